@@ -1,0 +1,199 @@
+#include "track/decimal_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+double Parse(const std::string& text) {
+  return ParseDecimal(text.data(), text.size());
+}
+
+std::string Fixed8(double x) {
+  char out[kFixed8MaxLength];
+  return std::string(out, FormatFixed8(x, out));
+}
+
+std::string PrintfFixed8(double x) {
+  char out[400];
+  std::snprintf(out, sizeof out, "%.8f", x);
+  return out;
+}
+
+double FromBits(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+TEST(ParseDecimal, TakesTheLongestNumberPrefix) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"39.984702", 39.984702},
+      {"116.318417", 116.318417},
+      {" \t+1.5", 1.5},
+      {"\v\f\r7", 7},
+      {"1e3", 1000},
+      {"1E3", 1000},
+      {"1d3", 1000},
+      {"1D-2", 0.01},
+      {"2.5e+1", 25},
+      {"1e", 1},
+      {"1e+", 1},
+      {"1d-x", 1},
+      {".5", 0.5},
+      {"5.", 5},
+      {"12abc", 12},
+      {"1.2.3", 1.2},
+      {"  -3.25e-1x", -0.325},
+      {"1,5", 1},
+      {"00012.50", 12.5},
+      {"0.000001", 0.000001},
+      {"39743.1106944444", 39743.1106944444},
+      {"1e400", HUGE_VAL},
+      {"-1e400", -HUGE_VAL},
+      {"1e-400", 0},
+      {"1e99999999999999", HUGE_VAL},
+      {"123456789012345678901234", 123456789012345678901234.0},
+      {"9007199254740993", 9007199254740992.0},
+      {"0.1000000000000000055511151231257827", 0.1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.text), c.expected) << c.text;
+}
+
+TEST(ParseDecimal, TextWithoutANumberGivesZero) {
+  for (const char* text : {"", " ", ".", "-", "+", "-.", "e5", "abc", "0x1A", "inf", "nan",
+                           "Infinity", "\xB1", ",1"}) {
+    double value = Parse(text);
+    EXPECT_EQ(value, 0) << text;
+    EXPECT_FALSE(std::signbit(value)) << text;
+  }
+  EXPECT_EQ(Parse("0x1A"), 0);
+}
+
+TEST(ParseDecimal, KeepsTheSignOfZero) {
+  EXPECT_TRUE(std::signbit(Parse("-0")));
+  EXPECT_TRUE(std::signbit(Parse("-0.000e7")));
+  EXPECT_FALSE(std::signbit(Parse("+0")));
+}
+
+TEST(ParseDecimal, StopsAtTheGivenLength) {
+  EXPECT_EQ(ParseDecimal("12345", 3), 123);
+  EXPECT_EQ(ParseDecimal("1e25", 2), 1);
+}
+
+TEST(ParseDecimal, RoundsLikeTheCLibraryOnRandomTexts) {
+  std::mt19937_64 random(20261216);
+  const char* exponentLetters = "eEdD";
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    if (random() % 2) text += random() % 2 ? '-' : '+';
+    int integerDigits = static_cast<int>(random() % 22);
+    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    if (random() % 3) {
+      text += '.';
+      int fractionDigits = static_cast<int>(random() % 25);
+      for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) {
+      text += exponentLetters[random() % 4];
+      if (random() % 2) text += random() % 2 ? '-' : '+';
+      text += std::to_string(random() % 330);
+    }
+    std::string forC = text;
+    for (char& c : forC) {
+      if (c == 'd' || c == 'D') c = 'e';
+    }
+    double expected = std::strtod(forC.c_str(), nullptr);
+    double got = Parse(text);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+  }
+}
+
+TEST(FormatFixed8, WritesWhatPrintfWrites) {
+  const double cases[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.5,
+                          39.984702,
+                          116.318417,
+                          30.48,
+                          -777 * 0.3048,
+                          39743.1106944444,
+                          0.001953125,  // a tie at the eighth decimal: to even
+                          0.005859375,
+                          1e-9,
+                          -1e-20,
+                          4.9e-324,
+                          99999999.999999995,
+                          8589934591.999999,
+                          8589934592.0,
+                          8589934592.000000005,
+                          123456789012.3456789,
+                          1e22,
+                          1e300,
+                          -1.7976931348623157e308,
+                          5e-9,
+                          -5e-9,
+                          1.5e-8,
+                          2.5e-8};
+  for (double x : cases) EXPECT_EQ(Fixed8(x), PrintfFixed8(x)) << x;
+}
+
+TEST(FormatFixed8, WritesInfinitiesAndNotANumber) {
+  EXPECT_EQ(Fixed8(HUGE_VAL), "inf");
+  EXPECT_EQ(Fixed8(-HUGE_VAL), "-inf");
+  EXPECT_EQ(Fixed8(std::nan("")), "nan");
+}
+
+TEST(FormatFixed8, WritesWhatPrintfWritesForRandomDoubles) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 300000; ++i) {
+    double x;
+    switch (i % 3) {
+      case 0:  // any finite bit pattern
+        do x = FromBits(random());
+        while (!std::isfinite(x));
+        break;
+      case 1:  // around the magnitudes of coordinates and day counts
+        x = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 70));
+        break;
+      default:  // values just around eighth-decimal ties
+        x = (static_cast<double>(random() % 2000000000) + 0.5) / 1e8;
+        break;
+    }
+    ASSERT_EQ(Fixed8(x), PrintfFixed8(x)) << std::hexfloat << x;
+  }
+}
+
+TEST(ExactDecimalDigits, AgreesWithTheExactExpansion) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    double x;
+    do x = std::fabs(FromBits(random()));
+    while (!std::isfinite(x) || x == 0);
+    char digits[kMaxExactDigits];
+    int point = 0;
+    std::size_t count = ExactDecimalDigits(x, digits, &point);
+    // glibc prints every digit exactly when asked for enough of them.
+    char printed[1200];
+    std::snprintf(printed, sizeof printed, "%.*e", static_cast<int>(count - 1), x);
+    std::string expected(1, printed[0]);
+    const char* e = std::strchr(printed, 'e');
+    if (count > 1) expected += std::string(static_cast<const char*>(printed + 2), e);
+    ASSERT_EQ(std::string(digits, count), expected) << printed;
+    ASSERT_EQ(point - 1, std::atoi(e + 1)) << printed;
+  }
+}
+
+}  // namespace

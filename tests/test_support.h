@@ -1,0 +1,83 @@
+// Helpers shared by the tests: a scratch working directory and trace capture.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "track/track_reader.h"
+
+// Runs each test in a fresh empty working directory, so that LoadTrack reads the test's own
+// plt.plt.
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/trackchart-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    previous_ = here;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(previous_.c_str()), 0);
+    std::string command = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  std::string dir_;
+  std::string previous_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Collects the trace of the loads made while it lives; standard output again afterwards.
+class TraceCapture {
+ public:
+  TraceCapture() : file_(std::tmpfile()) { SetTrackTraceStream(file_); }
+  ~TraceCapture() {
+    SetTrackTraceStream(stdout);
+    std::fclose(file_);
+  }
+  std::string Text() {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, got);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// A plt file with the usual six header lines and the given data lines, each ended by CR LF
+// unless lineEnd says otherwise.
+inline std::string PltFile(std::initializer_list<const char*> fixes, const char* lineEnd = "\r\n") {
+  std::string text;
+  const char* header[] = {"OziExplorer Track Point File Version 2.1",
+                          "WGS 84",
+                          "Altitude is in Feet",
+                          "Reserved 3",
+                          "0,2,255,Track,0,0,2,8421376",
+                          "0"};
+  for (const char* line : header) text += std::string(line) + lineEnd;
+  for (const char* fix : fixes) text += std::string(fix) + lineEnd;
+  return text;
+}

@@ -1,0 +1,129 @@
+#include "track/track_metrics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "track/track_table.h"
+
+namespace {
+
+void SetFix(int i, double latitude, double longitude, double date) {
+  TrackTable[i].latitudeDeg = latitude;
+  TrackTable[i].longitudeDeg = longitude;
+  TrackTable[i].dateDays = date;
+}
+
+constexpr double kHour = 1.0 / 24;
+
+TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
+  struct Case {
+    const char* name;
+    double lat0, lon0, lat1, lon1;
+    double expectedKm;
+  };
+  const double degreeKm = 6371.004 * 3.1415926 / 180;
+  const Case cases[] = {
+      {"one degree along the equator", 0, 0, 0, 1, degreeKm},
+      {"north step", 40, 116, 40.01, 116, 0.01 * degreeKm},
+      {"north step elsewhere", -33, 151, -33.01, 151, 0.01 * degreeKm},
+      {"east step at 40 degrees", 40, 116, 40, 116.01, 0.852},
+  };
+  for (const Case& c : cases) {
+    SetFix(0, c.lat0, c.lon0, 40000);
+    SetFix(1, c.lat1, c.lon1, 40000 + kHour);
+    ComputeTrackMetrics(2);
+    EXPECT_NEAR(TrackTable[1].segmentKm, c.expectedKm, 1e-3) << c.name;
+    EXPECT_EQ(TrackTable[1].distanceKm, TrackTable[1].segmentKm) << c.name;
+    EXPECT_NEAR(TrackTable[1].speedKmh, c.expectedKm, 1e-3) << c.name;
+  }
+}
+
+TEST(TrackMetrics, FollowsTheOrderOfOperations) {
+  SetFix(0, 39.984702, 116.318417, 39744.1201851852);
+  SetFix(1, 39.984683, 116.31845, 39744.1202546296);
+  SetFix(2, 39.984686, 116.318417, 39744.1203240741);
+  ComputeTrackMetrics(3);
+  double running = 0;
+  for (int i = 1; i < 3; ++i) {
+    double phi1 = TrackTable[i - 1].latitudeDeg * 3.1415926 / 180;
+    double phi2 = TrackTable[i].latitudeDeg * 3.1415926 / 180;
+    double dl = (TrackTable[i - 1].longitudeDeg - TrackTable[i].longitudeDeg) * 3.1415926 / 180;
+    double a = std::cos(phi1) * std::cos(phi2);
+    double b = std::sin(phi1) * std::sin(phi2);
+    double c = std::cos(dl) * a;
+    c = c + b;
+    double segment = std::acos(c) * 6371.004;
+    running = running + segment;
+    double hours = (TrackTable[i].dateDays - TrackTable[0].dateDays) * 24;
+    EXPECT_EQ(TrackTable[i].segmentKm, segment);
+    EXPECT_EQ(TrackTable[i].distanceKm, running);
+    EXPECT_EQ(TrackTable[i].elapsedHours, hours);
+    EXPECT_EQ(TrackTable[i].speedKmh, (TrackTable[i].distanceKm - TrackTable[i - 1].distanceKm) /
+                                          (hours - TrackTable[i - 1].elapsedHours));
+  }
+}
+
+TEST(TrackMetrics, TakesTimesFromTheFirstFix) {
+  SetFix(0, 1, 1, 40534.5);
+  SetFix(1, 1, 1, 40534.75);
+  ComputeTrackMetrics(2);
+  EXPECT_EQ(TrackTable[0].elapsedHours, 0);
+  EXPECT_EQ(TrackTable[1].elapsedHours, 6);
+}
+
+TEST(TrackMetrics, ZeroesTheFirstEntryWhateverTheCount) {
+  for (int n : {0, 1, 2}) {
+    TrackTable[0] = {1, 2, 3, 4, 5, 6, 7, 8};
+    TrackTable[1] = {1, 2, 3, 4.5, 5, 6, 7, 8};
+    ComputeTrackMetrics(n);
+    EXPECT_EQ(TrackTable[0].segmentKm, 0) << n;
+    EXPECT_EQ(TrackTable[0].distanceKm, 0) << n;
+    EXPECT_EQ(TrackTable[0].elapsedHours, 0) << n;
+    EXPECT_EQ(TrackTable[0].speedKmh, 0) << n;
+    EXPECT_EQ(TrackTable[0].latitudeDeg, 1) << n;
+    if (n < 2) {
+      EXPECT_EQ(TrackTable[1].segmentKm, 5) << "entry 1 is outside a track of " << n;
+    }
+  }
+}
+
+// A repeated position whose law-of-cosines sum rounds above 1 measures 0 km, and the
+// distances after it stay finite.
+TEST(TrackMetrics, ARepeatedPositionMeasuresZero) {
+  // At this latitude the cosine sum of a repeated fix rounds to 1 + 2^-52.
+  const double latitude = 39.900066;
+  const double longitude = 116.32661;
+  double phi = latitude * 3.1415926 / 180;
+  double sum = std::cos(0.0) * (std::cos(phi) * std::cos(phi)) + (std::sin(phi) * std::sin(phi));
+  ASSERT_GT(sum, 1.0) << "choose a latitude whose sum rounds above 1";
+  SetFix(0, latitude - 0.001, longitude, 40000);
+  SetFix(1, latitude, longitude, 40000 + kHour);
+  SetFix(2, latitude, longitude, 40000 + 2 * kHour);
+  SetFix(3, latitude + 0.001, longitude, 40000 + 3 * kHour);
+  ComputeTrackMetrics(4);
+  EXPECT_EQ(TrackTable[2].segmentKm, 0);
+  EXPECT_EQ(TrackTable[2].speedKmh, 0);
+  EXPECT_TRUE(std::isfinite(TrackTable[3].distanceKm));
+  EXPECT_NEAR(TrackTable[3].distanceKm, 0.002 * 6371.004 * 3.1415926 / 180, 1e-6);
+}
+
+TEST(TrackMetrics, KeepsInfiniteAndNegativeSpeedsOfBadTimeSteps) {
+  SetFix(0, 40, 116, 40000);
+  SetFix(1, 40.01, 116, 40000);          // moved in no time
+  SetFix(2, 40.01, 116, 40000);          // stood still in no time
+  SetFix(3, 40.02, 116, 40000 - kHour);  // backwards in time
+  ComputeTrackMetrics(4);
+  EXPECT_EQ(TrackTable[1].speedKmh, HUGE_VAL);
+  EXPECT_TRUE(std::isnan(TrackTable[2].speedKmh));
+  EXPECT_LT(TrackTable[3].speedKmh, 0);
+}
+
+TEST(TrackMetrics, OppositePointsAreHalfATurnApart) {
+  SetFix(0, 0, 0, 40000);
+  SetFix(1, 0, 180, 40001);
+  ComputeTrackMetrics(2);
+  EXPECT_NEAR(TrackTable[1].segmentKm, 6371.004 * 3.1415926, 1e-6);
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+#include "track/track_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_support.h"
+#include "track/track_table.h"
+
+namespace {
+
+using TrackReader = ScratchDirTest;
+
+constexpr TrackPoint kUntouched = {-1, -2, -3, -4, -5, -6, -7, -8};
+
+void FillTable(const TrackPoint& value) {
+  for (TrackPoint& point : TrackTable) point = value;
+}
+
+bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(TrackReader, StoresThreeFixesAndTracesEveryLine) {
+  FillTable(kUntouched);
+  WriteFile("plt.plt", PltFile({"39.984702,116.318417,0,492,39744.1201851852,2008-10-23,02:53:04",
+                                "39.984683,116.31845,0,492,39744.1202546296,2008-10-23,02:53:10",
+                                "-1.5,2,1,-100,40000"}));
+  TraceCapture trace;
+  EXPECT_EQ(LoadTrack(), 3);
+  EXPECT_EQ(trace.Text(),
+            "\n point -5\n point -4\n point -3\n point -2\n point -1\n point 0"
+            "\n point 1  39.98470200   116.31841700   149.96160000   39744.12018519 "
+            "\n point 2  39.98468300   116.31845000   149.96160000   39744.12025463 "
+            "\n point 3  -1.50000000   2.00000000   -30.48000000   40000.00000000 ");
+  EXPECT_EQ(TrackTable[0].latitudeDeg, 39.984702);
+  EXPECT_EQ(TrackTable[0].longitudeDeg, 116.318417);
+  EXPECT_EQ(TrackTable[0].altitudeM, 492 * 0.3048);
+  EXPECT_EQ(TrackTable[0].dateDays, 39744.1201851852);
+  EXPECT_EQ(TrackTable[2].altitudeM, -100 * 0.3048);
+  // Only fields 1 to 4 are written, and nothing past the count.
+  EXPECT_EQ(TrackTable[1].segmentKm, kUntouched.segmentKm);
+  EXPECT_EQ(TrackTable[1].speedKmh, kUntouched.speedKmh);
+  EXPECT_TRUE(SamePoint(TrackTable[3], kUntouched));
+}
+
+TEST_F(TrackReader, WritesTheTraceToStandardOutputByDefault) {
+  WriteFile("plt.plt", PltFile({"1,2,0,100,3"}));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadTrack(), 1);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n point -5\n point -4\n point -3\n point -2\n point -1\n point 0"
+            "\n point 1  1.00000000   2.00000000   30.48000000   3.00000000 ");
+}
+
+TEST_F(TrackReader, CountsOnlyLinesEndedByALineFeed) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int expected;
+  };
+  const std::string header = PltFile({});
+  const Case cases[] = {
+      {"empty file", "", 0},
+      {"header only", header, 0},
+      {"five lines", "a\nb\nc\nd\ne\n", 0},
+      {"fix without line feed", header + "1,2,0,3,4", 0},
+      {"last fix without line feed", header + "1,2,0,3,4\n5,6,0,7,8", 1},
+      {"blank line after header", header + "\n", 1},
+      {"lone carriage returns", "a\rb\rc\rd\re\rf\rg\r", 0},
+  };
+  for (const Case& c : cases) {
+    WriteFile("plt.plt", c.bytes);
+    TraceCapture trace;
+    EXPECT_EQ(LoadTrack(), c.expected) << c.name;
+  }
+}
+
+TEST_F(TrackReader, ShortLinesKeepTheFieldsTheyDoNotHold) {
+  FillTable(kUntouched);
+  WriteFile("plt.plt", PltFile({"", "7,8,9", "1,2,0,3"}));
+  TraceCapture trace;
+  EXPECT_EQ(LoadTrack(), 3);
+  // A blank line converts column 1 only.
+  EXPECT_EQ(TrackTable[0].latitudeDeg, 0);
+  EXPECT_EQ(TrackTable[0].longitudeDeg, kUntouched.longitudeDeg);
+  EXPECT_EQ(TrackTable[0].dateDays, kUntouched.dateDays);
+  EXPECT_EQ(TrackTable[1].latitudeDeg, 7);
+  EXPECT_EQ(TrackTable[1].longitudeDeg, 8);
+  EXPECT_EQ(TrackTable[1].altitudeM, kUntouched.altitudeM);
+  EXPECT_EQ(TrackTable[1].dateDays, kUntouched.dateDays);
+  EXPECT_EQ(TrackTable[2].altitudeM, 3 * 0.3048);
+  EXPECT_EQ(TrackTable[2].dateDays, kUntouched.dateDays);
+  EXPECT_EQ(trace.Text().substr(trace.Text().find("\n point 1")),
+            "\n point 1  0.00000000 "
+            "\n point 2  7.00000000   8.00000000 "
+            "\n point 3  1.00000000   2.00000000   0.91440000 ");
+}
+
+TEST_F(TrackReader, IgnoresColumnThreeAndColumnsPastFive) {
+  WriteFile("plt.plt", PltFile({"1,2,segment 9e9,100,5,2008-10-23,02:53:04,1e300,,,x"}));
+  TraceCapture trace;
+  EXPECT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(TrackTable[0].altitudeM, 30.48);
+  EXPECT_EQ(TrackTable[0].dateDays, 5);
+  EXPECT_EQ(trace.Text().substr(trace.Text().find("\n point 1")),
+            "\n point 1  1.00000000   2.00000000   30.48000000   5.00000000 ");
+}
+
+TEST_F(TrackReader, CarriageReturnLineFeedReadsLikeLineFeed) {
+  const std::initializer_list<const char*> fixes = {
+      "39.984702,116.318417,0,492,39744.1201851852,2008-10-23,02:53:04", "1,2,0,3,4", "",
+      "5,6,0,7,8"};
+  WriteFile("plt.plt", PltFile(fixes, "\n"));
+  TrackPoint unix[4];
+  std::string unixTrace;
+  {
+    TraceCapture trace;
+    ASSERT_EQ(LoadTrack(), 4);
+    unixTrace = trace.Text();
+    std::memcpy(unix, TrackTable, sizeof unix);
+  }
+  FillTable(kUntouched);
+  std::memcpy(TrackTable, unix, sizeof unix);  // blank line keeps fields: start alike
+  WriteFile("plt.plt", PltFile(fixes, "\r\n"));
+  TraceCapture trace;
+  ASSERT_EQ(LoadTrack(), 4);
+  EXPECT_EQ(trace.Text(), unixTrace);
+  EXPECT_EQ(std::memcmp(unix, TrackTable, sizeof unix), 0);
+}
+
+TEST_F(TrackReader, FollowsTheTextModeRules) {
+  struct Case {
+    const char* name;
+    std::string data;  // after the header
+    int count;
+    double lastLatitude;
+    double lastDate;
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      // A carriage return not followed by a line feed stays and ends the number.
+      {"lone CR", "1\r5,2,0,3,4\r\n", 1, 1, 4},
+      {"CR CR LF", "1,2,0,3,4\r\r\n", 1, 1, 4},
+      {"0x1A ends the file",
+       "1,2,0,3,4\n5,6,0,7,8\n\x1A"
+       "9,9,0,9,9\n",
+       2, 5, 8},
+      {"0x1A inside a line", "1,2,0,3,4\n5,6,0,7,8\x1A\n", 1, 1, 4},
+      {"NUL ends a number", "1" + nul + "9,2,0,3,4\n", 1, 1, 4},
+  };
+  for (const Case& c : cases) {
+    WriteFile("plt.plt", PltFile({}) + c.data);
+    TraceCapture trace;
+    int n = LoadTrack();
+    ASSERT_EQ(n, c.count) << c.name;
+    EXPECT_EQ(TrackTable[n - 1].latitudeDeg, c.lastLatitude) << c.name;
+    EXPECT_EQ(TrackTable[n - 1].dateDays, c.lastDate) << c.name;
+  }
+}
+
+// Long lines and columns keep their first characters; the rest up to the next comma or line
+// feed is dropped, and the line still counts once.
+TEST_F(TrackReader, CutsLongLinesAndColumns) {
+  FillTable(kUntouched);
+  const std::string longColumn = "0." + std::string(50, '0') + "1";  // 53 characters
+  const std::string keptColumn = longColumn.substr(0, 49);
+  // Column 5 starts at character 250: only "1234" of it lies within the 254 kept.
+  const std::string longLine =
+      "1,2," + std::string(243, 'x') + ",3,12345678,x" + std::string(300, 'y') + "\r";
+  ASSERT_EQ(longLine.find("12345678"), 250u);
+  const std::string data = longColumn + "," + longColumn + ",0,1,5\n" + longLine +
+                           "\n"
+                           "7,8,0,9,10\n";
+  WriteFile("plt.plt", PltFile({}) + data);
+  TraceCapture trace;
+  ASSERT_EQ(LoadTrack(), 3);
+  EXPECT_EQ(TrackTable[0].latitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
+  EXPECT_EQ(TrackTable[0].longitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
+  EXPECT_NE(TrackTable[0].latitudeDeg, std::strtod(longColumn.c_str(), nullptr));
+  EXPECT_EQ(TrackTable[1].dateDays, 1234);
+  EXPECT_EQ(TrackTable[2].latitudeDeg, 7);
+  EXPECT_EQ(TrackTable[2].dateDays, 10);
+}
+
+TEST_F(TrackReader, ALineOf254CharactersIsKeptWhole) {
+  // 254 characters before CR LF: all kept, the CR dropped.
+  std::string line = "1,2," + std::string(241, 'x') + ",3,123456";
+  ASSERT_EQ(line.size(), 254u);
+  WriteFile("plt.plt", PltFile({line.c_str()}));
+  TraceCapture trace;
+  ASSERT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(TrackTable[0].dateDays, 123456);
+}
+
+std::string ManyFixes(int count, bool lastLineFeed) {
+  std::string text = PltFile({}, "\n");
+  for (int i = 1; i <= count; ++i) {
+    text += std::to_string(i) + ",1,0,0,0";
+    if (i < count || lastLineFeed) text += '\n';
+  }
+  return text;
+}
+
+TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
+  struct Case {
+    int fixes;
+    bool lastLineFeed;
+    bool limitMessage;
+  };
+  const Case cases[] = {
+      {5000, true, false}, {5001, true, true}, {5001, false, false}, {6000, true, true}};
+  const std::string limit = "\nplease constract your point number less  than 5000\n";
+  for (const Case& c : cases) {
+    TrackTable[kMaxTrackPoints - 1].latitudeDeg = -1;
+    WriteFile("plt.plt", ManyFixes(c.fixes, c.lastLineFeed));
+    TraceCapture trace;
+    EXPECT_EQ(LoadTrack(), kMaxTrackPoints) << c.fixes;
+    EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 5000);
+    std::string text = trace.Text();
+    EXPECT_EQ(text.find("\n point 5001"), std::string::npos);
+    std::size_t at = text.find(limit);
+    if (c.limitMessage) {
+      ASSERT_NE(at, std::string::npos) << c.fixes;
+      EXPECT_EQ(at + limit.size(), text.size()) << "the limit message ends the trace";
+    } else {
+      EXPECT_EQ(at, std::string::npos) << c.fixes;
+    }
+  }
+}
+
+TEST_F(TrackReader, ReadsAcrossChunkBoundaries) {
+  // Lines of every length around the 64 KiB read size, CR LF split at the boundary too.
+  std::string text = PltFile({});
+  int i = 0;
+  while (text.size() < 3 * 65536) {
+    text += std::to_string(i % 90) + "." + std::string(static_cast<std::size_t>(i % 37), '5') +
+            ",1," + std::string(50, 'x') + "," + std::to_string(i) + "," + std::to_string(i) +
+            "\r\n";
+    ++i;
+  }
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    std::string shifted = std::string(shift, 'h') + text;
+    WriteFile("plt.plt", shifted);
+    std::string fromFile;
+    int n = 0;
+    {
+      TraceCapture trace;
+      n = LoadTrack();
+      fromFile = trace.Text();
+    }
+    TraceCapture trace;
+    EXPECT_EQ(LoadTrackBytes(shifted.data(), shifted.size()), n);
+    EXPECT_EQ(trace.Text(), fromFile);
+    EXPECT_EQ(n, i);
+    EXPECT_EQ(TrackTable[n - 1].dateDays, n - 1);
+  }
+}
+
+TEST_F(TrackReader, LoadingTwiceGivesTheSameTable) {
+  WriteFile("plt.plt", PltFile({"1,2,0,3,4", "5,6,0,7,8", "9,10,0,11,12"}));
+  TraceCapture trace;
+  ASSERT_EQ(LoadTrack(), 3);
+  TrackPoint first[3];
+  std::memcpy(first, TrackTable, sizeof first);
+  ASSERT_EQ(LoadTrack(), 3);
+  EXPECT_EQ(std::memcmp(first, TrackTable, sizeof first), 0);
+  // A shorter file leaves the later entries as they were.
+  WriteFile("plt.plt", PltFile({"20,21,0,22,23"}));
+  ASSERT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(TrackTable[0].latitudeDeg, 20);
+  EXPECT_TRUE(SamePoint(TrackTable[1], first[1]));
+  EXPECT_TRUE(SamePoint(TrackTable[2], first[2]));
+}
+
+int failuresReported = 0;
+void CountFailure() {
+  ++failuresReported;
+}
+
+TEST_F(TrackReader, ReportsAMissingFileThroughTheHandler) {
+  SetTrackOpenFailureHandler(CountFailure);
+  failuresReported = 0;
+  TraceCapture trace;
+  EXPECT_EQ(LoadTrack(), 0);
+  EXPECT_EQ(failuresReported, 1);
+  EXPECT_EQ(trace.Text(), "");
+  TrackLoad load = LoadTrackFile("missing.plt");
+  EXPECT_EQ(load.status, kTrackOpenFailed);
+  EXPECT_EQ(failuresReported, 1) << "LoadTrackFile leaves the report to its caller";
+  SetTrackOpenFailureHandler(nullptr);
+}
+
+TEST_F(TrackReader, WithoutAHandlerAMissingFileEndsTheProcessWithStatusZero) {
+  EXPECT_EXIT(LoadTrack(), testing::ExitedWithCode(0), "can't open plt");
+}
+
+TEST_F(TrackReader, AReadErrorEndsReading) {
+  ASSERT_EQ(mkdir("plt.plt", 0755), 0);  // opens, then fails to read
+  SetTrackOpenFailureHandler(CountFailure);
+  failuresReported = 0;
+  TraceCapture trace;
+  EXPECT_EQ(LoadTrack(), 0);
+  EXPECT_EQ(failuresReported, 0);
+  EXPECT_EQ(LoadTrackFile("plt.plt").status, kTrackReadFailed);
+  SetTrackOpenFailureHandler(nullptr);
+}
+
+TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {
+  WriteFile("plt.plt", PltFile({"1,2,0,3,4"}));
+  SetTrackTraceStream(nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  SetTrackTraceStream(stdout);
+}
+
+}  // namespace

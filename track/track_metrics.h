@@ -1,0 +1,14 @@
+// Segment lengths, running distance, elapsed hours and speeds of the loaded track.
+#pragma once
+
+inline constexpr double kEarthRadiusKm = 6371.004;
+inline constexpr double kPi = 3.1415926;  // eight digits on purpose: the results depend on it
+inline constexpr double kHoursPerDay = 24;
+
+// x * 3.1415926 / 180, the product first.
+double DegreesToRadians(double x);
+
+// Fills fields 5 to 8 of TrackTable entries 0 .. n-1 from fields 1, 2 and 4. Distances are
+// great circles by the spherical law of cosines; the cosine sum is held to [-1, 1] so that a
+// repeated fix whose sum rounds past 1 measures 0 km instead of not-a-number.
+void ComputeTrackMetrics(int n);

@@ -1,0 +1,3 @@
+#include "track/track_table.h"
+
+TrackPoint TrackTable[kMaxTrackPoints];

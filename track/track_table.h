@@ -1,0 +1,20 @@
+// The one table of fixes of the current track, with the values derived from each fix.
+#pragma once
+
+inline constexpr int kMaxTrackPoints = 5000;
+
+// One fix and what is derived from it, all as 64-bit floating point.
+struct TrackPoint {
+  double latitudeDeg;   // column 1 of the data line
+  double longitudeDeg;  // column 2
+  double altitudeM;     // column 4 (feet) x 0.3048
+  double dateDays;      // column 5: day count with the time of day as fraction
+  double segmentKm;     // great-circle length from the previous fix; 0 for the first
+  double distanceKm;    // running sum of segmentKm
+  double elapsedHours;  // hours since the first fix
+  double speedKmh;      // speed over the segment ending here; 0 for the first
+};
+
+// Entry i holds data line i + 1 (file line i + 7). Zero at start, never cleared: a load
+// writes only the fields it parses, entries past the current count keep old values.
+extern TrackPoint TrackTable[kMaxTrackPoints];
