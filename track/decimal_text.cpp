@@ -51,6 +51,22 @@ char* WriteText(char* out, const char* text) {
   return out;
 }
 
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+    "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+    "888990919293949596979899";
+
+// Writes value (< 10^8) as exactly eight digits.
+char* WriteEightDigits(char* out, std::uint32_t value) {
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value % 10000;
+  std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+  return out + 8;
+}
+
 // Writes value (< 10^19) in decimal, at least minDigits digits with leading zeros.
 char* WriteUnsigned(char* out, std::uint64_t value, int minDigits) {
   char digits[20];
@@ -98,35 +114,21 @@ double ParseDecimal(const char* text, std::size_t length) {
     negative = *p == '-';
     ++p;
   }
+  // Every mantissa digit goes into one integer; more than 19 of them go the slow way.
   std::uint64_t mantissa = 0;
-  int digitsKept = 0;
-  int exponent10 = 0;
-  bool anyDigit = false;
-  bool inexact = false;
-  bool afterPoint = false;
-  for (; p < end; ++p) {
-    char c = *p;
-    if (IsDigit(c)) {
-      anyDigit = true;
-      int digit = c - '0';
-      if (digitsKept == 0 && digit == 0) {
-        if (afterPoint) --exponent10;
-      } else if (digitsKept < kMaxMantissaDigits) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit);
-        ++digitsKept;
-        if (afterPoint) --exponent10;
-      } else {
-        if (!afterPoint) ++exponent10;
-        if (digit != 0) inexact = true;
-      }
-    } else if (c == '.' && !afterPoint) {
-      afterPoint = true;
-    } else {
-      break;
-    }
+  const char* digitsBegin = p;
+  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  std::ptrdiff_t digitCount = p - digitsBegin;
+  std::ptrdiff_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* fractionBegin = ++p;
+    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    fractionDigits = p - fractionBegin;
+    digitCount += fractionDigits;
   }
-  if (!anyDigit) return 0.0;
+  if (digitCount == 0) return 0.0;
 
+  int exponent10 = -static_cast<int>(fractionDigits);
   if (p < end && IsExponentLetter(*p)) {
     const char* q = p + 1;
     bool exponentNegative = false;
@@ -144,13 +146,15 @@ double ParseDecimal(const char* text, std::size_t length) {
     }
   }
 
-  if (mantissa == 0) return negative ? -0.0 : 0.0;
-  if (!inexact && mantissa <= kMaxExactMantissa && exponent10 >= -kMaxExactPow10 &&
-      exponent10 <= kMaxExactPow10) {
-    // Both operands are exact, so one IEEE operation rounds correctly.
-    double value = static_cast<double>(mantissa);
-    value = exponent10 < 0 ? value / kPow10[-exponent10] : value * kPow10[exponent10];
-    return negative ? -value : value;
+  if (digitCount <= kMaxMantissaDigits) {
+    if (mantissa == 0) return negative ? -0.0 : 0.0;
+    if (mantissa <= kMaxExactMantissa && exponent10 >= -kMaxExactPow10 &&
+        exponent10 <= kMaxExactPow10) {
+      // Both operands are exact, so one IEEE operation rounds correctly.
+      double value = static_cast<double>(mantissa);
+      value = exponent10 < 0 ? value / kPow10[-exponent10] : value * kPow10[exponent10];
+      return negative ? -value : value;
+    }
   }
   return ConvertSlowly(numberBegin, p);
 }
@@ -293,6 +297,6 @@ std::size_t FormatFixed8(double x, char* out) {
   }
   out = WriteUnsigned(out, scaled / kScale, 1);
   *out++ = '.';
-  out = WriteUnsigned(out, scaled % kScale, 8);
+  out = WriteEightDigits(out, static_cast<std::uint32_t>(scaled % kScale));
   return static_cast<std::size_t>(out - begin);
 }

@@ -250,10 +250,13 @@ TrackLoad LoadTrackFile(const char* path) {
   return {scan.stored, status};
 }
 
-int LoadTrackBytes(const char* data, std::size_t size) {
+int LoadTrackBytes(const char* data, std::size_t size, std::size_t pieceSize) {
+  if (pieceSize == 0) pieceSize = size;
   TrackScan scan;
   StartScan(scan);
-  ScanBytes(scan, data, size);
+  for (std::size_t at = 0; at < size && !scan.finished; at += pieceSize) {
+    ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
+  }
   FlushTrace();
   return scan.stored;
 }

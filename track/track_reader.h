@@ -34,5 +34,6 @@ struct TrackLoad {
 // LoadTrack on any path, reporting failures to the caller instead of the handler.
 TrackLoad LoadTrackFile(const char* path);
 
-// The same reading rules over a file's bytes held in memory.
-int LoadTrackBytes(const char* data, std::size_t size);
+// The same reading rules over a file's bytes held in memory, taken pieceSize bytes at a time
+// as reads from a file would deliver them (all at once when pieceSize is 0).
+int LoadTrackBytes(const char* data, std::size_t size, std::size_t pieceSize = 0);

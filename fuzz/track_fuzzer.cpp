@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the track reader, whole and in pieces, then runs the rest of the
+// per-message pipeline and the panel's value texts over what was read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chart/value_text.h"
+#include "track/speed_bands.h"
+#include "track/track_metrics.h"
+#include "track/track_reader.h"
+#include "track/track_table.h"
+
+namespace {
+
+constexpr std::size_t kTraceLimit = 8 << 20;
+char wholeTrace[kTraceLimit];
+char piecesTrace[kTraceLimit];
+TrackPoint wholeTable[kMaxTrackPoints];
+
+// Loads the bytes into a fresh table and returns the trace's length in trace.
+std::size_t Load(const std::uint8_t* data, std::size_t size, std::size_t pieceSize, char* trace,
+                 int* count) {
+  std::memset(TrackTable, 0, sizeof TrackTable);
+  std::FILE* stream = fmemopen(trace, kTraceLimit, "w");
+  setvbuf(stream, nullptr, _IONBF, 0);
+  SetTrackTraceStream(stream);
+  *count = LoadTrackBytes(reinterpret_cast<const char*>(data), size, pieceSize);
+  std::size_t length = static_cast<std::size_t>(std::ftell(stream));
+  std::fclose(stream);
+  SetTrackTraceStream(nullptr);
+  return length;
+}
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (1 << 20)) return 0;
+  std::size_t pieceSize = size == 0 ? 1 : 1 + data[0] % 64;
+
+  int whole = 0;
+  std::size_t wholeLength = Load(data, size, 0, wholeTrace, &whole);
+  std::memcpy(wholeTable, TrackTable, sizeof TrackTable);
+  int pieces = 0;
+  std::size_t piecesLength = Load(data, size, pieceSize, piecesTrace, &pieces);
+
+  Check(whole >= 0 && whole <= kMaxTrackPoints, "count within the table");
+  Check(whole == pieces, "same count whole and in pieces");
+  Check(wholeLength == piecesLength && std::memcmp(wholeTrace, piecesTrace, wholeLength) == 0,
+        "same trace whole and in pieces");
+  Check(std::memcmp(wholeTable, TrackTable, sizeof TrackTable) == 0,
+        "same table whole and in pieces");
+
+  ComputeTrackMetrics(whole);
+  AccumulateSpeedBands(whole);
+  for (int k = 0; k < kSpeedBandCount; ++k) {
+    Check(FormatValueText(SpeedBandTotals[k]).length <= kMaxValueTextLength, "hours text");
+    Check(FormatValueText(SpeedBandSharePercent(k, whole)).length <= kMaxValueTextLength,
+          "share text");
+  }
+  Check(FormatValueText(AverageSpeedKmh(whole)).length <= kMaxValueTextLength, "average text");
+  return 0;
+}

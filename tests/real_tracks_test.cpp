@@ -1,0 +1,105 @@
+// Runs the pipeline over real GPS tracks, when they are present beside the project.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "track/speed_bands.h"
+#include "track/track_metrics.h"
+#include "track/track_reader.h"
+#include "track/track_table.h"
+
+namespace {
+
+std::vector<std::string> RealTrackPaths() {
+  std::vector<std::string> paths;
+  if (DIR* dir = opendir(TRACKCHART_REAL_TRACKS)) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".plt") == 0) {
+        paths.push_back(std::string(TRACKCHART_REAL_TRACKS) + "/" + name);
+      }
+    }
+    closedir(dir);
+  }
+  return paths;
+}
+
+#define REQUIRE_REAL_TRACKS(paths)                                                       \
+  if ((paths).empty()) {                                                                 \
+    GTEST_SKIP() << "no real tracks in " TRACKCHART_REAL_TRACKS ", nothing to compare"; \
+  }
+
+class RealTracks : public ScratchDirTest {};
+
+TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
+  std::vector<std::string> paths = RealTrackPaths();
+  REQUIRE_REAL_TRACKS(paths);
+  const std::string limit = "please constract your point number less  than 5000";
+  for (const std::string& path : paths) {
+    std::string text = ReadFile(path);
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    TraceCapture trace;
+    TrackLoad load = LoadTrackFile(path.c_str());
+    ASSERT_EQ(load.status, kTrackLoaded) << path;
+    int fixes = static_cast<int>(lines) - 6;
+    EXPECT_EQ(load.count, fixes < kMaxTrackPoints ? fixes : kMaxTrackPoints) << path;
+    std::string traced = trace.Text();
+    std::size_t messages = 0;
+    for (std::size_t at = traced.find(limit); at != std::string::npos;
+         at = traced.find(limit, at + 1)) {
+      ++messages;
+    }
+    EXPECT_EQ(messages, fixes > kMaxTrackPoints ? 1u : 0u) << path;
+    ComputeTrackMetrics(load.count);
+    AccumulateSpeedBands(load.count);
+    for (int i = 0; i < load.count; ++i) {
+      ASSERT_FALSE(std::isnan(TrackTable[i].distanceKm)) << path << " entry " << i;
+    }
+    double sum = 0;
+    for (double hours : SpeedBandTotals) sum += hours;
+    EXPECT_NEAR(sum, TrackTotalHours(load.count), 1e-9) << path;
+  }
+}
+
+TEST_F(RealTracks, AgreeWithAnIndependentReader) {
+  std::vector<std::string> paths = RealTrackPaths();
+  REQUIRE_REAL_TRACKS(paths);
+  if (std::system("gpsbabel -V > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "gpsbabel is not installed, nothing to compare with";
+  }
+  for (const std::string& path : paths) {
+    // The other reader wants the header's first line to name the format.
+    std::string text = ReadFile(path);
+    WriteFile("named.plt",
+              "OziExplorer Track Point File Version 2.1\r\n" + text.substr(text.find('\n') + 1));
+    ASSERT_EQ(std::system("gpsbabel -t -i ozi -f named.plt -o unicsv -F named.csv"), 0) << path;
+    TraceCapture trace;
+    TrackLoad load = LoadTrackFile(path.c_str());
+    std::FILE* csv = std::fopen("named.csv", "r");
+    ASSERT_NE(csv, nullptr);
+    char line[512];
+    ASSERT_NE(std::fgets(line, sizeof line, csv), nullptr);  // column names
+    int compared = 0;
+    while (compared < load.count && std::fgets(line, sizeof line, csv)) {
+      int number = 0;
+      double latitude = 0;
+      double longitude = 0;
+      ASSERT_EQ(std::sscanf(line, "%d,%lf,%lf", &number, &latitude, &longitude), 3) << line;
+      // The other reader writes six decimals, as many as these files hold.
+      ASSERT_NEAR(TrackTable[compared].latitudeDeg, latitude, 5e-7) << path << " fix " << number;
+      ASSERT_NEAR(TrackTable[compared].longitudeDeg, longitude, 5e-7) << path << " fix " << number;
+      ++compared;
+    }
+    std::fclose(csv);
+    EXPECT_EQ(compared, load.count) << path;
+  }
+}
+
+}  // namespace
