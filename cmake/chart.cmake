@@ -1,1 +1,39 @@
+# The chart: the same painting code on the Win32 API (Windows) or on our own layer (Linux).
+set(CHART_PAINT_SOURCES chart/chart_plot.cpp chart/statistics_panel.cpp)
 
+if(WIN32)
+  add_executable(trackchart WIN32 chart/main_window.cpp ${CHART_PAINT_SOURCES}
+    platform/windows/gbk_calls.cpp)
+  target_link_libraries(trackchart PRIVATE track value_text user32 gdi32)
+  target_link_options(trackchart PRIVATE -static -static-libgcc -static-libstdc++)
+  return()
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
+
+# Device contexts, the drawing targets (window back buffer, PNG, SVG) and the texts.
+add_library(platform_gdi STATIC
+  platform/linux/gdi.cpp
+  platform/linux/raster_target.cpp
+  platform/linux/svg_target.cpp
+  platform/linux/text_font.cpp)
+target_include_directories(platform_gdi PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO)
+
+# Windows, messages and message boxes on X11.
+add_library(platform_window STATIC
+  platform/linux/entry.cpp
+  platform/linux/message_box.cpp
+  platform/linux/window.cpp
+  platform/linux/x11_display.cpp)
+target_link_libraries(platform_window PUBLIC platform_gdi)
+
+add_library(chart_paint STATIC ${CHART_PAINT_SOURCES})
+target_link_libraries(chart_paint PUBLIC track value_text platform_gdi)
+
+add_executable(trackchart chart/main_window.cpp)
+target_link_libraries(trackchart PRIVATE chart_paint platform_window)
+
+add_executable(trackchart-export tools/trackchart_export.cpp)
+target_link_libraries(trackchart-export PRIVATE chart_paint)

@@ -1,0 +1,119 @@
+#include "chart/chart_plot.h"
+
+#include <cmath>
+
+#include "track/speed_bands.h"
+#include "track/track_table.h"
+
+namespace {
+
+constexpr int kLeft = 40;
+constexpr int kTop = 20;
+constexpr int kRightMargin = 80;
+constexpr int kBottomMargin = 40;
+constexpr int kSpeedLines = 9;
+constexpr double kTopSpeedKmh = 10;
+
+// "速度(公里/小时)" (speed in km/h) and "时间(小时)" (time in hours), GBK.
+constexpr char kSpeedCaption[] = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
+constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
+
+POINT curve[kMaxCurvePoints];
+
+// Pixel arithmetic wraps around like the 32-bit registers it models.
+int Wrap(std::int64_t value) {
+  return static_cast<int>(static_cast<std::uint32_t>(value));
+}
+
+void DrawHourLine(HDC dc, int x, int height, std::int64_t hour) {
+  MoveToEx(dc, x, kTop, nullptr);
+  LineTo(dc, x, height - kBottomMargin);
+  char label[24];
+  int length = 0;
+  char digits[24];
+  int count = 0;
+  std::uint64_t rest = static_cast<std::uint64_t>(hour);
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (count > 0) label[length++] = digits[--count];
+  TextOutA(dc, Wrap(std::int64_t{x} - 6), Wrap(std::int64_t{height} - 38), label,
+           hour < 10 ? 1 : 2);
+}
+
+// One vertical line per whole hour, the hours spread evenly over the plot width.
+void DrawHourGrid(HDC dc, std::int64_t plotWidth, int height, std::int64_t hours) {
+  std::int64_t columns = plotWidth < 0 ? -plotWidth : plotWidth;
+  if (hours <= columns) {
+    for (std::int64_t h = 1; h <= hours; ++h) {
+      DrawHourLine(dc, Wrap(plotWidth * h / hours + kLeft), height, h);
+    }
+    return;
+  }
+  // More hours than pixel columns: many hours share a column. Lines and labels never overlap
+  // (lines end above the labels' row), and a later label covers an earlier one at the same
+  // place, so drawing only the last hour of each column gives the same picture.
+  for (std::int64_t k = 0; k <= columns; ++k) {
+    std::int64_t last = columns == 0 ? hours : ((k + 1) * hours - 1) / columns;
+    if (last > hours) last = hours;
+    if (last < 1 || (columns != 0 && columns * last / hours != k)) continue;
+    DrawHourLine(dc, Wrap(plotWidth * last / hours + kLeft), height, last);
+  }
+}
+
+}  // namespace
+
+int PixelFromDouble(double value) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!(value > -kTwoTo63 && value < kTwoTo63)) return 0;  // also not-a-number
+  return Wrap(static_cast<std::int64_t>(value));
+}
+
+void PaintChart(HDC dc, int width, int height, int n) {
+  const int right = Wrap(std::int64_t{width} - kRightMargin);
+  const int bottom = Wrap(std::int64_t{height} - kBottomMargin);
+  const std::int64_t plotWidth = std::int64_t{width} - 120;
+  const std::int64_t plotHeight = std::int64_t{height} - 60;
+
+  MoveToEx(dc, kLeft, kTop, nullptr);
+  LineTo(dc, kLeft, bottom);
+  LineTo(dc, right, bottom);
+  LineTo(dc, right, kTop);
+  LineTo(dc, kLeft, kTop);
+
+  // The curve, in polylines of at most kMaxCurvePoints vertices, each one starting at the
+  // last vertex of the one before.
+  const double totalHours = TrackTotalHours(n);
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (count == kMaxCurvePoints) {
+      Polyline(dc, curve, count);
+      curve[0] = curve[count - 1];
+      count = 1;
+    }
+    const TrackPoint& point = TrackTable[i];
+    curve[count].x = Wrap(std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) *
+                                                       point.elapsedHours / totalHours)} +
+                          kLeft);
+    curve[count].y = Wrap(std::int64_t{PixelFromDouble(static_cast<double>(plotHeight) *
+                                                       (1 - point.speedKmh / kTopSpeedKmh))} +
+                          kTop);
+    ++count;
+  }
+  if (count > 0) Polyline(dc, curve, count);
+
+  for (int s = 1; s <= kSpeedLines; ++s) {
+    int y = Wrap(std::int64_t{bottom} - plotHeight * s / 10);
+    MoveToEx(dc, kLeft, y, nullptr);
+    LineTo(dc, right, y);
+    char digit = static_cast<char>('0' + s);
+    TextOutA(dc, 20, Wrap(std::int64_t{y} - 5), &digit, 1);
+  }
+
+  const std::int64_t hours = PixelFromDouble(totalHours);
+  DrawHourGrid(dc, plotWidth, height, hours);
+
+  TextOutA(dc, 0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
+  TextOutA(dc, Wrap(std::int64_t{width} - 72), bottom, kTimeCaption, sizeof kTimeCaption - 1);
+}

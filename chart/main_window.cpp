@@ -1,0 +1,88 @@
+#include "chart/main_window.h"
+
+#include <cstdlib>
+
+#include "chart/chart_plot.h"
+#include "chart/statistics_panel.h"
+#include "track/speed_bands.h"
+#include "track/track_metrics.h"
+#include "track/track_reader.h"
+
+ClientExtent ClientSize;
+
+namespace {
+
+constexpr char kClassName[] = "SineWave";
+// "轨迹的 速度-时间 曲线" (the track's speed-time curve) in GBK, then the credit.
+constexpr char kCaption[] =
+    "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF"
+    " made by the trackchart developers";
+
+}  // namespace
+
+void ReportMissingTrack() {
+  // Messages sent while the box is up load the track again and fail again: they return
+  // quietly, and the first report ends the process once it is dismissed.
+  static bool reporting = false;
+  if (reporting) return;
+  reporting = true;
+  MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
+  std::exit(0);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  int n = LoadTrack();
+  ComputeTrackMetrics(n);
+  AccumulateSpeedBands(n);
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      ClientSize.width = LOWORD(lParam);
+      ClientSize.height = HIWORD(lParam);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      PaintChart(dc, ClientSize.width, ClientSize.height, n);
+      PaintStatistics(dc, ClientSize.width, n);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  SetTrackOpenFailureHandler(ReportMissingTrack);
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.cbClsExtra = 0;
+  windowClass.cbWndExtra = 0;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassA(&windowClass)) {
+    MessageBoxA(nullptr, "Program requires Windows NT!", kClassName, MB_ICONERROR);
+    return 0;
+  }
+
+  HWND window =
+      CreateWindowExA(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,78 @@
+#include "chart/statistics_panel.h"
+
+#include <cstdint>
+
+#include "track/speed_bands.h"
+
+namespace {
+
+struct PanelText {
+  const char* bytes;
+  int length;
+};
+
+#define PANEL_TEXT(literal)     \
+  PanelText {                   \
+    literal, sizeof literal - 1 \
+  }
+
+// "速度v[km/h]在某区间的累积时间[小时]" (accumulated hours of speed v in each interval), GBK.
+constexpr PanelText kHeading = PANEL_TEXT(
+    "\xCB\xD9\xB6\xC8v[km/h]\xD4\xDA\xC4\xB3\xC7\xF8\xBC\xE4\xB5\xC4\xC0\xDB\xBB\xFD\xCA\xB1\xBC"
+    "\xE4[\xD0\xA1\xCA\xB1]");
+// "平均速度:" (average speed), GBK.
+constexpr PanelText kAverageLabel = PANEL_TEXT("\xC6\xBD\xBE\xF9\xCB\xD9\xB6\xC8:");
+constexpr PanelText kBandLabels[kSpeedBandCount] = {
+    PANEL_TEXT("v>=6:"),   PANEL_TEXT("5<=v<6:"),   PANEL_TEXT("4<=v<5:"), PANEL_TEXT("3<=v<4:"),
+    PANEL_TEXT("2<=v<3:"), PANEL_TEXT("0.5<=v<2:"), PANEL_TEXT("v<0.5:"),
+};
+constexpr PanelText kPercent = PANEL_TEXT("%");
+constexpr PanelText kSpeedUnit = PANEL_TEXT("Km/h");
+
+#undef PANEL_TEXT
+
+constexpr int kLabelOffset = 77;
+constexpr int kHeadingOffset = 260;
+constexpr int kHoursOffset = 79;
+constexpr int kShareOffset = 39;
+constexpr int kPercentOffset = 10;
+constexpr int kFirstLabelY = 20;
+constexpr int kBandSpacing = 45;
+constexpr int kAverageGap = 50;
+constexpr int kValueDrop = 20;
+
+int Wrap(std::int64_t value) {
+  return static_cast<int>(static_cast<std::uint32_t>(value));
+}
+
+void Draw(HDC dc, std::int64_t x, int y, PanelText text) {
+  TextOutA(dc, Wrap(x), y, text.bytes, text.length);
+}
+
+// The value's text, cut to the field's width.
+void DrawField(HDC dc, std::int64_t x, int y, double value, int fieldWidth) {
+  ValueText text = FormatValueText(value);
+  TextOutA(dc, Wrap(x), y, text.bytes, text.length < fieldWidth ? text.length : fieldWidth);
+}
+
+}  // namespace
+
+void PaintStatistics(HDC dc, int width, int n) {
+  const std::int64_t w = width;
+  SetTextColor(dc, kPanelTextColor);
+  Draw(dc, w - kHeadingOffset, 0, kHeading);
+  int labelY = kFirstLabelY;
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    Draw(dc, w - kLabelOffset, labelY, kBandLabels[band]);
+    int valueY = labelY + kValueDrop;
+    DrawField(dc, w - kHoursOffset, valueY, SpeedBandTotals[band], kHoursFieldWidth);
+    DrawField(dc, w - kShareOffset, valueY, SpeedBandSharePercent(band, n), kShareFieldWidth);
+    Draw(dc, w - kPercentOffset, valueY, kPercent);
+    labelY += kBandSpacing;
+  }
+  labelY += kAverageGap - kBandSpacing;
+  Draw(dc, w - kLabelOffset, labelY, kAverageLabel);
+  DrawField(dc, w - kHoursOffset, labelY + kValueDrop, AverageSpeedKmh(n), kHoursFieldWidth);
+  Draw(dc, w - kShareOffset, labelY + kValueDrop, kSpeedUnit);
+  SetTextColor(dc, 0);
+}

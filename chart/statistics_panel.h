@@ -1,0 +1,13 @@
+// The blue panel: hours and share of every speed band, and the average speed.
+#pragma once
+
+#include "chart/value_text.h"
+#include "platform/win32.h"
+
+inline constexpr COLORREF kPanelTextColor = 0xFF0000;  // blue: red sits in the lowest byte
+inline constexpr int kHoursFieldWidth = 5;
+inline constexpr int kShareFieldWidth = 4;
+
+// Draws the panel along the right edge of a client area width pixels wide, from
+// SpeedBandTotals and TrackTable entry n-1.
+void PaintStatistics(HDC dc, int width, int n);

@@ -1,0 +1,25 @@
+// What a device context draws on: the window's back buffer, a picture file, or a recording.
+#pragma once
+
+#include "platform/linux/win32_api.h"
+
+class DrawTarget {
+ public:
+  virtual ~DrawTarget() = default;
+  // Fills the whole target with the white background brush.
+  virtual void Erase() = 0;
+  // A line with the black one-pixel pen from (x0, y0) to (x1, y1), its last pixel left out.
+  virtual void Line(int x0, int y0, int x1, int y1) = 0;
+  // Lines through the points in order; only the last point's pixel is left out.
+  virtual void Polyline(const POINT* points, int count) = 0;
+  // GBK text, top-left corner at (x, y), in color on an opaque white background.
+  virtual void Text(int x, int y, const char* gbk, int length, COLORREF color) = 0;
+};
+
+// A device context with the defaults of a fresh one (position (0, 0), black text) that draws
+// on target; DeleteDrawTargetDC releases it, not the target.
+HDC CreateDrawTargetDC(DrawTarget* target);
+void DeleteDrawTargetDC(HDC dc);
+// Back to the defaults, as a new paint starts.
+void ResetDrawTargetDC(HDC dc);
+DrawTarget* DrawTargetOf(HDC dc);

@@ -1,0 +1,181 @@
+// MessageBoxA: a small modal window with the caption as its title, the text and an OK button.
+// Return, Escape, a click on OK or the close button dismiss it. Events for other windows
+// wait until it is gone.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/linux/text_font.h"
+#include "platform/linux/win32_api.h"
+#include "platform/linux/x11_display.h"
+
+namespace {
+
+constexpr int kPadding = 24;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 28;
+constexpr int kMinWidth = 240;
+constexpr int kIconSize = 32;
+
+struct BoxLayout {
+  int width;
+  int height;
+  int textX;
+  int textY;
+  int buttonX;
+  int buttonY;
+  bool icon;
+};
+
+double TextWidth(const char* utf8) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  UseChartFont(cr);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, utf8, &extents);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return extents.x_advance;
+}
+
+void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* text, bool pressed) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  if (box.icon) {
+    cairo_set_source_rgb(cr, 0.85, 0.1, 0.1);
+    cairo_arc(cr, kPadding + kIconSize / 2.0, kPadding + kIconSize / 2.0 - 8, kIconSize / 2.0, 0,
+              2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 3);
+    double c = kPadding + kIconSize / 2.0;
+    cairo_move_to(cr, c - 7, c - 15);
+    cairo_line_to(cr, c + 7, c - 1);
+    cairo_move_to(cr, c + 7, c - 15);
+    cairo_line_to(cr, c - 7, c - 1);
+    cairo_stroke(cr);
+  }
+  UseChartFont(cr);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, box.textX, box.textY + std::round(font.ascent));
+  cairo_show_text(cr, text);
+  cairo_set_source_rgb(cr, pressed ? 0.8 : 0.92, pressed ? 0.8 : 0.92, pressed ? 0.8 : 0.92);
+  cairo_rectangle(cr, box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  cairo_text_extents_t ok;
+  cairo_text_extents(cr, "OK", &ok);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, box.buttonX + (kButtonWidth - ok.x_advance) / 2,
+                box.buttonY + (kButtonHeight - font.height) / 2 + font.ascent);
+  cairo_show_text(cr, "OK");
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+}
+
+bool InButton(const BoxLayout& box, int x, int y) {
+  return x >= box.buttonX && x < box.buttonX + kButtonWidth && y >= box.buttonY &&
+         y < box.buttonY + kButtonHeight;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  Display* display = XDisplayOrExit();
+  int screen = DefaultScreen(display);
+  char utf8[4096];
+  DecodeGbk(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0, utf8,
+            sizeof utf8);
+
+  BoxLayout box{};
+  box.icon = (type & 0xF0) == MB_ICONERROR;
+  box.textX = kPadding + (box.icon ? kIconSize + 12 : 0);
+  box.textY = kPadding;
+  int textWidth = static_cast<int>(std::ceil(TextWidth(utf8)));
+  box.width = std::max(kMinWidth, box.textX + textWidth + kPadding);
+  box.height = kPadding + 20 + kPadding + kButtonHeight + 16;
+  box.buttonX = (box.width - kButtonWidth) / 2;
+  box.buttonY = box.height - 16 - kButtonHeight;
+
+  int x = (DisplayWidth(display, screen) - box.width) / 2;
+  int y = (DisplayHeight(display, screen) - box.height) / 2;
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(display, screen);
+  attributes.event_mask =
+      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  Window window =
+      XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(box.width),
+                    static_cast<unsigned>(box.height), 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  SetXWindowTitle(display, window, caption != nullptr ? caption : "");
+  XClassHint hint;
+  hint.res_name = const_cast<char*>("trackchart");
+  hint.res_class = const_cast<char*>("MessageBox");
+  XSetClassHint(display, window, &hint);
+  Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&dialog), 1);
+  Atom deleteWindow = DeleteWindowAtom(display);
+  XSetWMProtocols(display, window, &deleteWindow, 1);
+  XMapRaised(display, window);
+
+  cairo_surface_t* surface = cairo_xlib_surface_create(
+      display, window, DefaultVisual(display, screen), box.width, box.height);
+  bool pressed = false;
+  bool done = false;
+  while (!done) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.xany.window != window) {
+      DeferXEvent(event);
+      continue;
+    }
+    switch (event.type) {
+      case MapNotify:
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        break;
+      case Expose:
+        if (event.xexpose.count == 0) DrawBox(surface, box, utf8, pressed);
+        break;
+      case ConfigureNotify:
+        cairo_xlib_surface_set_size(surface, event.xconfigure.width, event.xconfigure.height);
+        break;
+      case KeyPress: {
+        KeySym key = XLookupKeysym(&event.xkey, 0);
+        done = key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space;
+        break;
+      }
+      case ButtonPress:
+        pressed =
+            event.xbutton.button == Button1 && InButton(box, event.xbutton.x, event.xbutton.y);
+        DrawBox(surface, box, utf8, pressed);
+        break;
+      case ButtonRelease:
+        done = pressed && InButton(box, event.xbutton.x, event.xbutton.y);
+        pressed = false;
+        DrawBox(surface, box, utf8, pressed);
+        break;
+      case ClientMessage:
+        done = static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow;
+        break;
+      default:
+        break;
+    }
+    XFlush(display);
+  }
+  cairo_surface_destroy(surface);
+  XDestroyWindow(display, window);
+  XFlush(display);
+  return IDOK;
+}

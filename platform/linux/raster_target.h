@@ -1,0 +1,35 @@
+// Draws into a cairo image: lines pixel by pixel as GDI's cosmetic pen sets them, texts with
+// cairo. The window's back buffer and the PNG export both draw here.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+
+#include "platform/linux/draw_target.h"
+
+class RasterTarget : public DrawTarget {
+ public:
+  RasterTarget(int width, int height);
+  ~RasterTarget() override;
+  RasterTarget(const RasterTarget&) = delete;
+  RasterTarget& operator=(const RasterTarget&) = delete;
+
+  cairo_surface_t* surface() const { return surface_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  void Erase() override;
+  void Line(int x0, int y0, int x1, int y1) override;
+  void Polyline(const POINT* points, int count) override;
+  void Text(int x, int y, const char* gbk, int length, COLORREF color) override;
+
+ private:
+  void Rasterize(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                 bool lastPixel);
+
+  int width_;
+  int height_;
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+};

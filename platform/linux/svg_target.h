@@ -1,0 +1,26 @@
+// Writes every drawing call as one SVG element, in call order, at the call's coordinates.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/linux/draw_target.h"
+
+class SvgTarget : public DrawTarget {
+ public:
+  // Writes the document's head at once; the tail when destroyed.
+  SvgTarget(std::FILE* out, int width, int height);
+  ~SvgTarget() override;
+  SvgTarget(const SvgTarget&) = delete;
+  SvgTarget& operator=(const SvgTarget&) = delete;
+
+  void Erase() override;
+  void Line(int x0, int y0, int x1, int y1) override;
+  void Polyline(const POINT* points, int count) override;
+  void Text(int x, int y, const char* gbk, int length, COLORREF color) override;
+
+ private:
+  std::FILE* out_;
+  int width_;
+  int height_;
+  int ascent_;
+};
