@@ -30,8 +30,8 @@ std::vector<std::string> RealTrackPaths() {
   return paths;
 }
 
-#define REQUIRE_REAL_TRACKS(paths)                                                       \
-  if ((paths).empty()) {                                                                 \
+#define REQUIRE_REAL_TRACKS(paths)                                                      \
+  if ((paths).empty()) {                                                                \
     GTEST_SKIP() << "no real tracks in " TRACKCHART_REAL_TRACKS ", nothing to compare"; \
   }
 

@@ -1,0 +1,301 @@
+#include "chart/chart_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "recording_target.h"
+#include "track/track_table.h"
+
+namespace {
+
+struct Sample {
+  double elapsedHours;
+  double speedKmh;
+};
+
+int SetTrack(const std::vector<Sample>& samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    TrackTable[i].elapsedHours = samples[i].elapsedHours;
+    TrackTable[i].speedKmh = samples[i].speedKmh;
+  }
+  return static_cast<int>(samples.size());
+}
+
+RecordingTarget Paint(int width, int height, int n) {
+  RecordingTarget target;
+  HDC dc = CreateDrawTargetDC(&target);
+  PaintChart(dc, width, height, n);
+  DeleteDrawTargetDC(dc);
+  return target;
+}
+
+// Lines of the speed grid and hour grid: everything drawn after the frame's four lines.
+std::vector<DrawCall> GridLines(const RecordingTarget& target) {
+  std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
+  return std::vector<DrawCall>(lines.begin() + 4, lines.end());
+}
+
+std::vector<DrawCall> HourLines(const RecordingTarget& target) {
+  std::vector<DrawCall> lines = GridLines(target);
+  return std::vector<DrawCall>(lines.begin() + 9, lines.end());
+}
+
+// Hour labels: the texts drawn on the row below the frame.
+std::vector<DrawCall> HourLabels(const RecordingTarget& target, int height) {
+  std::vector<DrawCall> labels;
+  for (const DrawCall& text : target.Of(DrawCall::kText)) {
+    if (text.points[0].y == height - 38) labels.push_back(text);
+  }
+  return labels;
+}
+
+TEST(PixelFromDouble, TruncatesAndKeepsTheLow32Bits) {
+  struct Case {
+    double value;
+    int pixel;
+  };
+  const Case cases[] = {
+      {1.9, 1},
+      {-1.9, -1},
+      {0.0, 0},
+      {4294967301.0, 5},            // 2^32 + 5
+      {-2147483649.0, 2147483647},  // -2^31 - 1
+      {2147483648.0, -2147483647 - 1},
+      {9.2e18, static_cast<int>(static_cast<std::uint32_t>(9200000000000000000ULL))},
+      {9223372036854775808.0, 0},  // 2^63: beyond the 64-bit range
+      {-9223372036854775808.0, 0},
+      {-9223372036854774784.0, 1024},  // -2^63 + 1024
+      {HUGE_VAL, 0},
+      {-HUGE_VAL, 0},
+      {std::nan(""), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelFromDouble(c.value), c.pixel) << c.value;
+}
+
+TEST(ChartPlot, DrawsTheFrameFirst) {
+  RecordingTarget target = Paint(800, 600, 0);
+  std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
+  ASSERT_GE(lines.size(), 4u);
+  const POINT frame[5] = {{40, 20}, {40, 560}, {720, 560}, {720, 20}, {40, 20}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[i].points[0], frame[i]) << i;
+    EXPECT_EQ(lines[i].points[1], frame[i + 1]) << i;
+  }
+}
+
+TEST(ChartPlot, PlacesCurveVertices) {
+  // 800 x 600: PW 680, PH 540.
+  int n = SetTrack({{0, 0},
+                    {1, 5},
+                    {2, 10},
+                    {2.5, 12},
+                    {3, -1},
+                    {3.4, HUGE_VAL},
+                    {3.4, std::nan("")},
+                    {4, 3.5}});
+  RecordingTarget target = Paint(800, 600, n);
+  std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
+  ASSERT_EQ(curves.size(), 1u);
+  const std::vector<POINT> expected = {
+      {40, 560},   // start: left edge, bottom
+      {210, 290},  // 680 * 1 / 4 = 170; 540 * 0.5 = 270
+      {380, 20},   // 10 km/h: top edge
+      {465, -87},  // above the frame: 540 * -0.2 = -107.99... truncates to -107
+      {550, 614},  // below the frame
+      {618, 20},   // infinite speed: on the top edge (680 * 3.4 / 4 = 578)
+      {618, 20},   // not a number too
+      {720, 371},  // 540 * 0.65 = 351 (truncated)
+  };
+  EXPECT_EQ(curves[0].points, expected);
+}
+
+TEST(ChartPlot, ZeroTotalTimePutsEveryVertexOnTheLeftEdge) {
+  for (int n : {1, 3}) {
+    SetTrack({{0, 0}, {0, 4}, {0, 2}});
+    RecordingTarget target = Paint(800, 600, n);
+    std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].points.size(), static_cast<std::size_t>(n));
+    for (const POINT& vertex : curves[0].points) EXPECT_EQ(vertex.x, 40);
+    EXPECT_EQ(curves[0].points[0].y, 560);
+    EXPECT_TRUE(HourLines(target).empty());
+  }
+}
+
+TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
+  RecordingTarget target = Paint(800, 600, 0);
+  EXPECT_TRUE(target.Of(DrawCall::kPolyline).empty());
+  EXPECT_EQ(target.Of(DrawCall::kLine).size(), 4u + 9u);
+  std::vector<DrawCall> texts = target.Of(DrawCall::kText);
+  ASSERT_EQ(texts.size(), 9u + 2u);
+  EXPECT_EQ(texts[9].text, "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)");
+  EXPECT_EQ(texts[9].text.size(), 15u);
+  EXPECT_EQ(texts[9].points[0], (POINT{0, 0}));
+  EXPECT_EQ(texts[10].text, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)");
+  EXPECT_EQ(texts[10].points[0], (POINT{728, 560}));
+  for (const DrawCall& text : texts) EXPECT_EQ(text.color, 0u);
+}
+
+TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
+  struct Case {
+    int height;
+    int lineY[9];
+  };
+  const Case cases[] = {
+      // PH 540: exact tenths.
+      {600, {506, 452, 398, 344, 290, 236, 182, 128, 74}},
+      // PH 541: (541 * s) / 10 truncates.
+      {601, {507, 453, 399, 345, 291, 237, 183, 129, 75}},
+      // PH 0: every line on the frame's bottom.
+      {60, {20, 20, 20, 20, 20, 20, 20, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    RecordingTarget target = Paint(800, c.height, 0);
+    std::vector<DrawCall> lines = GridLines(target);
+    std::vector<DrawCall> texts = target.Of(DrawCall::kText);
+    for (int s = 1; s <= 9; ++s) {
+      const DrawCall& line = lines[s - 1];
+      EXPECT_EQ(line.points[0], (POINT{40, c.lineY[s - 1]})) << c.height << " s=" << s;
+      EXPECT_EQ(line.points[1], (POINT{720, c.lineY[s - 1]})) << c.height << " s=" << s;
+      EXPECT_EQ(texts[s - 1].text, std::string(1, static_cast<char>('0' + s)));
+      EXPECT_EQ(texts[s - 1].points[0], (POINT{20, c.lineY[s - 1] - 5}));
+    }
+  }
+}
+
+TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
+  for (int height : {600, 601, 477, 478}) {
+    std::vector<Sample> samples = {{0, 0}};
+    for (int s = 1; s <= 9; ++s)
+      samples.push_back({static_cast<double>(s), static_cast<double>(s)});
+    int n = SetTrack(samples);
+    RecordingTarget target = Paint(800, height, n);
+    std::vector<POINT> vertices = target.Of(DrawCall::kPolyline)[0].points;
+    std::vector<DrawCall> lines = GridLines(target);
+    for (int s = 1; s <= 9; ++s) {
+      int lineY = lines[s - 1].points[0].y;
+      int y = vertices[s].y;
+      EXPECT_TRUE(y == lineY || y == lineY - 1) << "height " << height << " s=" << s;
+    }
+    // At 5 km/h: on the line when PH is even, one pixel above when odd.
+    EXPECT_EQ(vertices[5].y, lines[4].points[0].y - ((height - 60) % 2));
+  }
+}
+
+TEST(ChartPlot, HourGridDividesTheWidthIntoWholeHours) {
+  struct Case {
+    double hours;
+    std::vector<int> lineX;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {0.9, {}, {}},
+      {2.5, {380, 720}, {"1", "2"}},
+      {3, {266, 493, 720}, {"1", "2", "3"}},
+      {12.2,
+       {96, 153, 210, 266, 323, 380, 436, 493, 550, 606, 663, 720},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
+  };
+  for (const Case& c : cases) {
+    int n = SetTrack({{0, 0}, {c.hours, 3}});
+    RecordingTarget target = Paint(800, 600, n);
+    std::vector<DrawCall> lines = HourLines(target);
+    std::vector<DrawCall> labels = HourLabels(target, 600);
+    ASSERT_EQ(lines.size(), c.lineX.size()) << c.hours;
+    ASSERT_EQ(labels.size(), c.labels.size()) << c.hours;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].points[0], (POINT{c.lineX[i], 20})) << c.hours;
+      EXPECT_EQ(lines[i].points[1], (POINT{c.lineX[i], 560})) << c.hours;
+      EXPECT_EQ(labels[i].text, c.labels[i]) << c.hours;
+      EXPECT_EQ(labels[i].points[0], (POINT{c.lineX[i] - 6, 562})) << c.hours;
+    }
+  }
+}
+
+TEST(ChartPlot, HourLabelsPast99ShowTheirFirstTwoDigits) {
+  int n = SetTrack({{0, 0}, {123.7, 3}});
+  RecordingTarget target = Paint(800, 600, n);
+  std::vector<DrawCall> labels = HourLabels(target, 600);
+  ASSERT_EQ(labels.size(), 123u);
+  EXPECT_EQ(labels[98].text, "99");
+  EXPECT_EQ(labels[99].text, "10");   // hour 100
+  EXPECT_EQ(labels[122].text, "12");  // hour 123
+}
+
+// More hours than pixel columns: one line and one label per column, the last hour's, which is
+// what drawing every hour would leave on the screen.
+TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
+  for (std::int64_t hours : {681, 1000, 100000}) {
+    int n = SetTrack({{0, 0}, {static_cast<double>(hours) + 0.5, 3}});
+    RecordingTarget target = Paint(800, 600, n);
+    std::vector<DrawCall> lines = HourLines(target);
+    std::vector<DrawCall> labels = HourLabels(target, 600);
+    // The screen after drawing every hour in turn: lines end above the labels' row, and a
+    // label covers the earlier ones at its place.
+    std::set<int> screenLines;
+    std::map<int, std::string> screenLabels;
+    for (std::int64_t h = 1; h <= hours; ++h) {
+      int x = static_cast<int>(680 * h / hours + 40);
+      screenLines.insert(x);
+      screenLabels[x] = std::to_string(h).substr(0, h < 10 ? 1 : 2);
+    }
+    ASSERT_EQ(lines.size(), labels.size());
+    std::set<int> drawnLines;
+    std::map<int, std::string> drawnLabels;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(drawnLines.insert(lines[i].points[0].x).second) << "one line per column";
+      drawnLabels[labels[i].points[0].x + 6] = labels[i].text;
+    }
+    EXPECT_EQ(drawnLines, screenLines) << hours;
+    EXPECT_EQ(drawnLabels, screenLabels) << hours;
+  }
+}
+
+TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
+  int n = SetTrack({{0, 0}, {1e9, 3}});
+  RecordingTarget target = Paint(800, 600, n);
+  std::vector<DrawCall> lines = HourLines(target);
+  ASSERT_EQ(lines.size(), 681u);
+  EXPECT_EQ(lines.front().points[0].x, 40);
+  EXPECT_EQ(lines.back().points[0].x, 720);
+  std::vector<DrawCall> labels = HourLabels(target, 600);
+  EXPECT_EQ(labels.back().text, "10");  // hour 1000000000
+}
+
+TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
+  for (int n : {3000, 3001, 5000}) {
+    std::vector<Sample> samples;
+    for (int i = 0; i < n; ++i) samples.push_back({i * 0.001, (i % 10) * 1.0});
+    SetTrack(samples);
+    RecordingTarget target = Paint(800, 600, n);
+    std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
+    ASSERT_EQ(curves.size(), n <= 3000 ? 1u : 2u) << n;
+    EXPECT_EQ(curves[0].points.size(), 3000u);
+    if (n > 3000) {
+      EXPECT_EQ(curves[1].points.size(), static_cast<std::size_t>(n - 3000 + 1));
+      EXPECT_EQ(curves[1].points.front(), curves[0].points.back());
+    }
+    EXPECT_EQ(curves.back().points.back().x, 720) << "the last vertex reaches the right edge";
+  }
+}
+
+TEST(ChartPlot, TinyClientAreasStillDraw) {
+  int n = SetTrack({{0, 0}, {5, 3}});
+  RecordingTarget target = Paint(100, 50, n);
+  std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
+  EXPECT_EQ(lines[0].points[1], (POINT{40, 10}));
+  EXPECT_EQ(lines[1].points[1], (POINT{20, 10}));
+  // PW = -20: five hours over -20 pixels.
+  std::vector<DrawCall> hours = HourLines(target);
+  ASSERT_EQ(hours.size(), 5u);
+  EXPECT_EQ(hours[0].points[0].x, 36);
+  EXPECT_EQ(hours[4].points[0].x, 20);
+}
+
+}  // namespace

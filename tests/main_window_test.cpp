@@ -1,0 +1,188 @@
+// The window procedure and the entry, against stand-ins for the window services that record
+// what they are asked to do.
+#include "chart/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "recording_target.h"
+#include "test_support.h"
+#include "track/speed_bands.h"
+#include "track/track_table.h"
+
+namespace {
+
+RecordingTarget paintTarget;
+HDC paintDC = nullptr;
+std::vector<std::string> events;
+int quitCode = -1;
+bool registrationFails = false;
+int boxes = 0;
+bool boxSendsAMessage = false;
+HWND const kWindow = reinterpret_cast<HWND>(0x1234);
+const LRESULT kDefaultResult = 77;
+
+}  // namespace
+
+HICON LoadIconA(HINSTANCE, LPCSTR) {
+  return nullptr;
+}
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
+  return nullptr;
+}
+ATOM RegisterClassA(const WNDCLASSA* description) {
+  events.push_back(std::string("register ") + description->lpszClassName + " style " +
+                   std::to_string(description->style));
+  return registrationFails ? 0 : 1;
+}
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR caption, DWORD style, int, int, int, int, HWND,
+                     HMENU, HINSTANCE, void*) {
+  events.push_back(std::string("create ") + className + " " + caption + " " +
+                   std::to_string(style));
+  return kWindow;
+}
+BOOL ShowWindow(HWND, int command) {
+  events.push_back("show " + std::to_string(command));
+  return FALSE;
+}
+BOOL UpdateWindow(HWND) {
+  events.push_back("update");
+  return TRUE;
+}
+BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
+  *message = MSG{nullptr, WM_QUIT, 5, 0, 0, {0, 0}};
+  return FALSE;
+}
+BOOL TranslateMessage(const MSG*) {
+  return FALSE;
+}
+LRESULT DispatchMessageA(const MSG*) {
+  return 0;
+}
+LRESULT DefWindowProcA(HWND, UINT message, WPARAM, LPARAM) {
+  events.push_back("default " + std::to_string(message));
+  return kDefaultResult;
+}
+void PostQuitMessage(int code) {
+  quitCode = code;
+}
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  ++boxes;
+  std::fprintf(stderr, "box %d: %s / %s / %u\n", boxes, text, caption, type);
+  // A message sent to the window while the box is up loads the track again.
+  if (boxSendsAMessage) MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  return IDOK;
+}
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  events.push_back(window == kWindow ? "begin paint" : "begin paint elsewhere");
+  if (paintDC == nullptr) paintDC = CreateDrawTargetDC(&paintTarget);
+  paint->hdc = paintDC;
+  return paintDC;
+}
+BOOL EndPaint(HWND, const PAINTSTRUCT*) {
+  events.push_back("end paint");
+  return TRUE;
+}
+
+namespace {
+
+class MainWindow : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    events.clear();
+    paintTarget.calls.clear();
+    quitCode = -1;
+    registrationFails = false;
+    boxes = 0;
+    boxSendsAMessage = false;
+    SetTrackOpenFailureHandler(ReportMissingTrack);
+  }
+  void TearDown() override {
+    SetTrackOpenFailureHandler(nullptr);
+    ScratchDirTest::TearDown();
+  }
+  TraceCapture trace_;
+};
+
+TEST_F(MainWindow, EveryMessageReloadsTheTrack) {
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.04,116,0,0,40000.125"}));
+  EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
+  EXPECT_EQ(TrackTable[1].elapsedHours, 3);
+  EXPECT_EQ(SpeedBandTotals[kBandHalfTo2], 3) << "4.4 km in 3 hours";
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25", "1,1,0,0,40001"}));
+  MainWindowProc(kWindow, 0x0400, 0, 0);  // any message at all
+  EXPECT_EQ(TrackTable[1].elapsedHours, 6);
+  EXPECT_EQ(TrackTable[2].elapsedHours, 24);
+  EXPECT_EQ(SpeedBandTotals[kBandHalfTo2], 0);
+  EXPECT_EQ(events, std::vector<std::string>({"default 512", "default 1024"}));
+}
+
+TEST_F(MainWindow, SizeMessagesStoreTheClientSize) {
+  WriteFile("plt.plt", PltFile({}));
+  EXPECT_EQ(MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)), 0);
+  EXPECT_EQ(ClientSize.width, 640);
+  EXPECT_EQ(ClientSize.height, 480);
+  MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(65535, 40000));
+  EXPECT_EQ(ClientSize.width, 65535) << "the low word is unsigned";
+  EXPECT_EQ(ClientSize.height, 40000);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}));
+  MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 300));
+  EXPECT_EQ(MainWindowProc(kWindow, WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(events, std::vector<std::string>({"begin paint", "end paint"}));
+  const std::vector<DrawCall>& calls = paintTarget.calls;
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].kind, DrawCall::kLine);
+  EXPECT_EQ(calls[0].points[1], (POINT{40, 260})) << "the frame at the stored size";
+  std::vector<DrawCall> curves = paintTarget.Of(DrawCall::kPolyline);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0].points.size(), 2u);
+  EXPECT_EQ(curves[0].points[1].x, 420);
+  // The panel comes last, in blue, ending with the speed unit.
+  EXPECT_EQ(calls.back().text, "Km/h");
+  EXPECT_EQ(calls.back().color, 0xFF0000u);
+  EXPECT_EQ(calls.back().points[0], (POINT{461, 360}));
+}
+
+TEST_F(MainWindow, DestroyPostsTheQuitMessage) {
+  WriteFile("plt.plt", PltFile({}));
+  EXPECT_EQ(MainWindowProc(kWindow, WM_DESTROY, 0, 0), 0);
+  EXPECT_EQ(quitCode, 0);
+}
+
+TEST_F(MainWindow, AMissingTrackIsReportedOnceAndEndsTheProcess) {
+  // The stand-in box sends one more message while it is up; that load fails quietly.
+  boxSendsAMessage = true;
+  EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
+              "^box 1: can't open plt / fts / 0\n$");
+}
+
+TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
+  WriteFile("plt.plt", PltFile({}));
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 3), 5) << "the quit message's code";
+  const std::string caption =
+      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
+      "trackchart developers";
+  EXPECT_EQ(events, std::vector<std::string>({"register SineWave style 3",
+                                              "create SineWave " + caption + " 13565952", "show 3",
+                                              "update"}));
+}
+
+TEST_F(MainWindow, AFailedRegistrationIsReported) {
+  registrationFails = true;
+  WriteFile("plt.plt", PltFile({}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "box 1: Program requires Windows NT! / SineWave / 16\n");
+  EXPECT_EQ(events.size(), 1u) << "nothing is created";
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A drawing target that keeps every call, for checking what the painting draws.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/draw_target.h"
+
+struct DrawCall {
+  enum Kind { kErase, kLine, kPolyline, kText } kind;
+  std::vector<POINT> points;  // line: start, end; polyline: its vertices; text: its corner
+  std::string text;
+  COLORREF color = 0;
+};
+
+class RecordingTarget : public DrawTarget {
+ public:
+  void Erase() override { calls.push_back({DrawCall::kErase, {}, {}, 0}); }
+  void Line(int x0, int y0, int x1, int y1) override {
+    calls.push_back({DrawCall::kLine, {{x0, y0}, {x1, y1}}, {}, 0});
+  }
+  void Polyline(const POINT* points, int count) override {
+    calls.push_back({DrawCall::kPolyline, std::vector<POINT>(points, points + count), {}, 0});
+  }
+  void Text(int x, int y, const char* gbk, int length, COLORREF color) override {
+    calls.push_back(
+        {DrawCall::kText, {{x, y}}, std::string(gbk, static_cast<std::size_t>(length)), color});
+  }
+
+  std::vector<DrawCall> Of(DrawCall::Kind kind) const {
+    std::vector<DrawCall> found;
+    for (const DrawCall& call : calls) {
+      if (call.kind == kind) found.push_back(call);
+    }
+    return found;
+  }
+
+  std::vector<DrawCall> calls;
+};
+
+inline bool operator==(const POINT& a, const POINT& b) {
+  return a.x == b.x && a.y == b.y;
+}

@@ -1,0 +1,123 @@
+#include "chart/statistics_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "recording_target.h"
+#include "track/speed_bands.h"
+#include "track/track_table.h"
+
+namespace {
+
+struct Placed {
+  int x;
+  int y;
+  std::string text;
+};
+
+std::vector<Placed> Paint(int width, int n, COLORREF* colorAfter = nullptr) {
+  RecordingTarget target;
+  HDC dc = CreateDrawTargetDC(&target);
+  PaintStatistics(dc, width, n);
+  TextOutA(dc, 0, 0, "x", 1);  // shows the colour the panel leaves behind
+  DeleteDrawTargetDC(dc);
+  std::vector<DrawCall> texts = target.Of(DrawCall::kText);
+  if (colorAfter != nullptr) *colorAfter = texts.back().color;
+  texts.pop_back();
+  std::vector<Placed> placed;
+  for (const DrawCall& text : texts) {
+    EXPECT_EQ(text.color, 0xFF0000u) << text.text << " is drawn in blue";
+    placed.push_back({text.points[0].x, text.points[0].y, text.text});
+  }
+  return placed;
+}
+
+void SetTrackTotals(double hours, double km, const std::vector<double>& bands) {
+  TrackTable[0].elapsedHours = 0;
+  TrackTable[0].distanceKm = 0;
+  TrackTable[1].elapsedHours = hours;
+  TrackTable[1].distanceKm = km;
+  for (int k = 0; k < kSpeedBandCount; ++k) SpeedBandTotals[k] = bands[k];
+}
+
+const char* const kLabels[] = {
+    "v>=6:", "5<=v<6:", "4<=v<5:", "3<=v<4:", "2<=v<3:", "0.5<=v<2:", "v<0.5:"};
+
+TEST(StatisticsPanel, LaysOutEveryRow) {
+  // 4.5 hours, all at 3.5 km/h.
+  SetTrackTotals(4.5, 15.75, {0, 0, 0, 4.5, 0, 0, 0});
+  COLORREF after = 0;
+  std::vector<Placed> texts = Paint(800, 2, &after);
+  std::vector<Placed> expected = {
+      {540, 0,
+       "\xCB\xD9\xB6\xC8v[km/h]\xD4\xDA\xC4\xB3\xC7\xF8\xBC\xE4\xB5\xC4\xC0\xDB\xBB\xFD\xCA\xB1"
+       "\xBC\xE4[\xD0\xA1\xCA\xB1]"}};
+  for (int k = 0; k < 7; ++k) {
+    int y = 20 + 45 * k;
+    expected.push_back({723, y, kLabels[k]});
+    expected.push_back({721, y + 20, k == 3 ? "4.5" : "0."});
+    expected.push_back({761, y + 20, k == 3 ? "100." : "0."});
+    expected.push_back({790, y + 20, "%"});
+  }
+  expected.push_back({723, 340, "\xC6\xBD\xBE\xF9\xCB\xD9\xB6\xC8:"});
+  expected.push_back({721, 360, "3.5"});
+  expected.push_back({761, 360, "Km/h"});
+  ASSERT_EQ(texts.size(), expected.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].x, expected[i].x) << i;
+    EXPECT_EQ(texts[i].y, expected[i].y) << i;
+    EXPECT_EQ(texts[i].text, expected[i].text) << i;
+  }
+  EXPECT_EQ(texts[0].text.size(), 35u);
+  EXPECT_EQ(after, 0u) << "the text colour is black again afterwards";
+}
+
+TEST(StatisticsPanel, CutsValuesToTheirFields) {
+  struct Case {
+    double bandHours;
+    double totalHours;
+    const char* hours;
+    const char* share;
+  };
+  const Case cases[] = {
+      {0.0123, 1, "1.23e", "1.23"},  // 1.23e-002 hours, 1.23 percent
+      {99999.7, 99999.7, "10000", "100."}, {1, 3, "1.", "33.3"},
+      {1.03125, 4.125, "1.031", "25."},  // "1.0313" cut to five characters
+      {12.3456, 100, "12.34", "12.3"},
+  };
+  for (const Case& c : cases) {
+    SetTrackTotals(c.totalHours, 0, {c.bandHours, 0, 0, 0, 0, 0, 0});
+    std::vector<Placed> texts = Paint(800, 2);
+    EXPECT_EQ(texts[2].text, c.hours) << c.bandHours;
+    EXPECT_EQ(texts[3].text, c.share) << c.bandHours;
+  }
+}
+
+TEST(StatisticsPanel, ShowsUndefinedSharesOfATrackWithoutDuration) {
+  for (int n : {0, 1}) {
+    SetTrackTotals(0, 0, {0, 0, 0, 0, 0, 0, 0});
+    TrackTable[0].elapsedHours = 0;
+    std::vector<Placed> texts = Paint(800, n);
+    for (int k = 0; k < 7; ++k) {
+      EXPECT_EQ(texts[2 + 4 * k].text, "0.") << n;
+      EXPECT_EQ(texts[3 + 4 * k].text, "-1.#") << n;
+    }
+    EXPECT_EQ(texts[30].text, "-1.#I") << n;
+  }
+}
+
+TEST(StatisticsPanel, MovesWithTheRightEdgeOnly) {
+  SetTrackTotals(1, 1, {1, 0, 0, 0, 0, 0, 0});
+  std::vector<Placed> wide = Paint(800, 2);
+  std::vector<Placed> narrow = Paint(333, 2);
+  ASSERT_EQ(wide.size(), narrow.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    EXPECT_EQ(wide[i].x - narrow[i].x, 800 - 333) << i;
+    EXPECT_EQ(wide[i].y, narrow[i].y) << i;
+  }
+}
+
+}  // namespace
