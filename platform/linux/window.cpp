@@ -63,8 +63,13 @@ HWND FindWindow(Window xid) {
   return nullptr;
 }
 
+bool IsLive(HWND window) {
+  return window != nullptr && !window->destroyed &&
+         std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window == nullptr || window->destroyed) return 0;
+  if (!IsLive(window)) return 0;
   return window->procedure(window, message, wParam, lParam);
 }
 
@@ -257,7 +262,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 }
 
 BOOL ShowWindow(HWND window, int) {
-  if (window == nullptr || window->destroyed) return FALSE;
+  if (!IsLive(window)) return FALSE;
   BOOL wasVisible = window->shown ? TRUE : FALSE;
   if (window->shown) return wasVisible;
   Send(window, WM_SHOWWINDOW, TRUE, 0);
@@ -277,13 +282,13 @@ BOOL ShowWindow(HWND window, int) {
 }
 
 BOOL UpdateWindow(HWND window) {
-  if (window == nullptr || window->destroyed) return FALSE;
+  if (!IsLive(window)) return FALSE;
   if (window->needsPaint && window->shown) Send(window, WM_PAINT, 0, 0);
   return TRUE;
 }
 
 BOOL DestroyWindow(HWND window) {
-  if (window == nullptr || window->destroyed) return FALSE;
+  if (!IsLive(window)) return FALSE;
   Send(window, WM_DESTROY, 0, 0);
   Send(window, WM_NCDESTROY, 0, 0);
   window->destroyed = true;
@@ -295,8 +300,8 @@ BOOL DestroyWindow(HWND window) {
   DeleteDrawTargetDC(window->paintDC);
   window->paintDC = nullptr;
   delete window->backBuffer;
-  window->backBuffer = nullptr;
-  // The handle stays allocated: a message already fetched for it finds it destroyed.
+  windows.erase(std::find(windows.begin(), windows.end(), window));
+  delete window;
   return TRUE;
 }
 
@@ -364,7 +369,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-  if (window == nullptr || window->destroyed || paint == nullptr) return nullptr;
+  if (!IsLive(window) || paint == nullptr) return nullptr;
   *paint = PAINTSTRUCT{};
   HDC dc = window->paintDC;
   ResetDrawTargetDC(dc);
@@ -374,14 +379,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   paint->hdc = dc;
   paint->fErase = erase && Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   // The erase message may have resized or destroyed the window.
-  if (window->destroyed) return nullptr;
+  if (!IsLive(window)) return nullptr;
   paint->hdc = window->paintDC;
   paint->rcPaint = RECT{0, 0, window->width, window->height};
   return paint->hdc;
 }
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT*) {
-  if (window == nullptr || window->destroyed || window->windowSurface == nullptr) return FALSE;
+  if (!IsLive(window)) return FALSE;
   cairo_t* cr = cairo_create(window->windowSurface);
   cairo_set_source_surface(cr, window->backBuffer->surface(), 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

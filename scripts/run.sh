@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds trackchart and opens it on the sample track.
+# Without an X display it writes the chart as a PNG instead and says where.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --run-only
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/run -j "$(nproc)" --target trackchart trackchart-export
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo > /dev/null 2>&1; then
+  cd examples
+  exec ../build/run/trackchart
+fi
+out="$PWD/build/run/sample-chart.png"
+./build/run/trackchart-export -o "$out" examples/plt.plt
+echo "No X display: the chart of examples/plt.plt is written to $out"

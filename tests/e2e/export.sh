@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# trackchart-export: PNG and SVG of the same chart, and clear failures.
+# usage: export.sh TRACKCHART_EXPORT SAMPLE_TRACK
+set -euo pipefail
+tool=$(realpath "$1")
+sample=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+echo "== SVG: one element per drawing call, at the call's coordinates"
+"$tool" --size 640x480 -o chart.svg "$sample" > out.txt
+[ ! -s out.txt ] || fail "the export wrote to standard output"
+grep -q '<line x1="40" y1="20" x2="40" y2="440" stroke="#000000"/>' chart.svg || fail "no frame"
+[ "$(grep -c '<line ' chart.svg)" -ge $((4 + 9)) ] || fail "too few lines"
+[ "$(grep -c '<polyline ' chart.svg)" = 1 ] || fail "not one polyline"
+grep -q '<polyline points="40,440 ' chart.svg || fail "the curve does not start at (40, H - 40)"
+grep -q '<text x="0" y="0" dy="[0-9]*" fill="#000000" xml:space="preserve">速度(公里/小时)</text>' chart.svg ||
+  fail "speed caption missing or not decoded"
+grep -q '<text x="568" y="440" [^>]*>时间(小时)</text>' chart.svg || fail "time caption"
+grep -q '<text x="380" y="0" [^>]*fill="#0000ff"[^>]*>速度v\[km/h\]在某区间的累积时间\[小时\]</text>' chart.svg ||
+  fail "panel heading"
+[ "$(grep -c 'fill="#0000ff"' chart.svg)" = $((1 + 7 * 4 + 3)) ] || fail "blue panel texts"
+
+echo "== PNG at the given size"
+"$tool" --size 321x200 -o chart.png "$sample"
+[ "$(identify -format '%wx%h' chart.png)" = 321x200 ] || fail "PNG size"
+[ "$(convert chart.png -format '%[hex:p{40,100}]' info: | cut -c1-6)" = 000000 ] || fail "PNG frame"
+cp "$sample" plt.plt
+"$tool" && [ -f chart.png ] || fail "defaults: plt.plt to chart.png"
+
+echo "== failures"
+expect_failure() {
+  local status=0
+  "$tool" "$@" > /dev/null 2> err.txt || status=$?
+  [ "$status" -ne 0 ] || fail "succeeded: $*"
+  grep -q '^trackchart-export: ' err.txt || fail "no message for: $*"
+}
+expect_failure --size 0x10 "$sample"
+expect_failure --size 10 "$sample"
+expect_failure --size 10x20y "$sample"
+expect_failure --size
+expect_failure -o chart.gif "$sample"
+expect_failure --bogus "$sample"
+expect_failure "$sample" "$sample"
+expect_failure missing.plt
+mkdir folder.plt
+expect_failure folder.plt
+expect_failure -o /nonexistent/dir/chart.png "$sample"
+expect_failure -o /nonexistent/dir/chart.svg "$sample"
+echo "all export checks passed"
