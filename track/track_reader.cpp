@@ -7,6 +7,8 @@
 #include "track/track_table.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -47,6 +49,14 @@ struct TrackScan {
 };
 
 void FlushTrace() {
+#if defined(_WIN32)
+  // The trace is the same bytes on every system: no CR before each LF.
+  static std::FILE* binaryStream = nullptr;
+  if (traceStream != nullptr && traceStream != binaryStream) {
+    _setmode(_fileno(traceStream), _O_BINARY);
+    binaryStream = traceStream;
+  }
+#endif
   if (traceLength != 0 && traceStream != nullptr) {
     std::fwrite(traceText, 1, traceLength, traceStream);
   }

@@ -1,0 +1,131 @@
+#define TRACKCHART_GBK_CALLS_IMPLEMENTATION
+#include "platform/windows/gbk_calls.h"
+
+namespace {
+
+constexpr UINT kGbkCodePage = 936;
+constexpr int kMaxWideText = 1024;
+
+// Decodes GBK bytes (length -1: up to the terminator) into out, terminated; returns the
+// number of wide characters without the terminator.
+int Decode(LPCSTR text, int length, WCHAR* out, int capacity) {
+  if (text == nullptr) {
+    out[0] = L'\0';
+    return 0;
+  }
+  if (length < 0) length = lstrlenA(text);
+  int count =
+      length == 0 ? 0 : MultiByteToWideChar(kGbkCodePage, 0, text, length, out, capacity - 1);
+  out[count] = L'\0';
+  return count;
+}
+
+}  // namespace
+
+ATOM GbkRegisterClass(const WNDCLASSA* description) {
+  static WCHAR className[256];
+  static WCHAR menuName[256];
+  Decode(description->lpszClassName, -1, className, 256);
+  WNDCLASSW wide{};
+  wide.style = description->style;
+  wide.lpfnWndProc = description->lpfnWndProc;
+  wide.cbClsExtra = description->cbClsExtra;
+  wide.cbWndExtra = description->cbWndExtra;
+  wide.hInstance = description->hInstance;
+  wide.hIcon = description->hIcon;
+  wide.hCursor = description->hCursor;
+  wide.hbrBackground = description->hbrBackground;
+  if (description->lpszMenuName != nullptr) {
+    Decode(description->lpszMenuName, -1, menuName, 256);
+    wide.lpszMenuName = menuName;
+  }
+  wide.lpszClassName = className;
+  return RegisterClassW(&wide);
+}
+
+HWND GbkCreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                       int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                       LPVOID param) {
+  WCHAR wideClass[256];
+  WCHAR wideName[kMaxWideText];
+  Decode(className, -1, wideClass, 256);
+  Decode(windowName, -1, wideName, kMaxWideText);
+  return CreateWindowExW(exStyle, wideClass, wideName, style, x, y, width, height, parent, menu,
+                         instance, param);
+}
+
+LRESULT GbkDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+BOOL GbkGetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
+  return GetMessageW(message, window, filterMin, filterMax);
+}
+
+LRESULT GbkDispatchMessage(const MSG* message) {
+  return DispatchMessageW(message);
+}
+
+int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  WCHAR wideText[kMaxWideText];
+  WCHAR wideCaption[kMaxWideText];
+  Decode(text, -1, wideText, kMaxWideText);
+  Decode(caption, -1, wideCaption, kMaxWideText);
+  return MessageBoxW(owner, wideText, wideCaption, type);
+}
+
+namespace {
+
+bool HasNonAscii(LPCSTR text, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Where the system font cannot show Chinese (any system whose ANSI code page is not 936), a
+// font of the same height from the GB2312 character set stands in for it.
+HFONT ChineseStandIn(HDC dc) {
+  static HFONT font = nullptr;
+  static bool decided = false;
+  if (!decided) {
+    decided = true;
+    if (GetACP() != kGbkCodePage) {
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      font = CreateFontW(metrics.tmHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+    }
+  }
+  return font;
+}
+
+}  // namespace
+
+BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
+  WCHAR wide[kMaxWideText];
+  int count = Decode(text, length, wide, kMaxWideText);
+  HFONT standIn = nullptr;
+  if (HasNonAscii(text, length) && GetCurrentObject(dc, OBJ_FONT) == GetStockObject(SYSTEM_FONT)) {
+    standIn = ChineseStandIn(dc);
+  }
+  if (standIn == nullptr) return TextOutW(dc, x, y, wide, count);
+  // ASCII runs keep the system font; the Chinese runs between them take the stand-in.
+  HGDIOBJ systemFont = GetCurrentObject(dc, OBJ_FONT);
+  BOOL drawn = TRUE;
+  int start = 0;
+  while (start < count) {
+    bool ascii = wide[start] < 0x80;
+    int end = start + 1;
+    while (end < count && (wide[end] < 0x80) == ascii) ++end;
+    SelectObject(dc, ascii ? systemFont : standIn);
+    drawn = TextOutW(dc, x, y, wide + start, end - start) && drawn;
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, wide + start, end - start, &extent);
+    x += extent.cx;
+    start = end;
+  }
+  SelectObject(dc, systemFont);
+  return drawn;
+}
