@@ -10,10 +10,18 @@ jobs=$(nproc)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_BENCH=ON
 cmake --build build/release -j "$jobs"
 
+# Windows builds, 32 and 64 bits, with mingw-w64.
+for arch in i686:win32 x86_64:win64; do
+  cmake -S . -B "build/${arch#*:}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${arch%:*}.cmake"
+  cmake --build "build/${arch#*:}" -j "$jobs"
+done
+
 # Test build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, plus the fuzzer.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTRACKCHART_SANITIZE=ON -DTRACKCHART_TESTS=ON \
-  -DTRACKCHART_FUZZ=ON -DTRACKCHART_RELEASE_DIR="$PWD/build/release"
+  -DTRACKCHART_FUZZ=ON -DTRACKCHART_RELEASE_DIR="$PWD/build/release" \
+  -DTRACKCHART_WINDOWS_BUILDS="$PWD/build"
 cmake --build build/test -j "$jobs"
 
 cd build/test

@@ -63,3 +63,89 @@ pixel() {
 count_blue() {
   convert "$1" -crop "$2" +repage -fx '(b>0.6 && r<0.4 && g<0.4) ? 1 : 0' -format '%[fx:mean*w*h]' info:
 }
+
+# write_track FILE LATITUDE_STEP: ten fixes 15 minutes apart, walking north.
+write_track() {
+  {
+    printf 'OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n'
+    printf 'Reserved 3\r\n0,2,255,Test,0,0,2,8421376\r\n0\r\n'
+    for i in $(seq 0 10); do
+      awk -v i="$i" -v step="$2" 'BEGIN { printf "%.6f,116.300000,0,100,%.10f\r\n", 40 + i * step * (1 + (i % 3) / 4), 40000 + i / 96 }'
+    done
+  } > "$1.new"
+  mv "$1.new" "$1"  # at once: a load sees the old file or the new one
+}
+
+# check_picture SHOT TRACK WIDTH HEIGHT: frame, speed grid, curve vertices and panel, where
+# the export of the same track at the same size puts them.
+check_picture() {
+  local shot=$1 track=$2 w=$3 h=$4
+  local size
+  size=$(identify -format '%wx%h' "$shot")
+  [ "$size" = "${w}x${h}" ] || fail "screenshot is $size, not ${w}x${h}"
+  [ "$(pixel "$shot" 40 200)" = 000000 ] || fail "no frame at x = 40"
+  [ "$(pixel "$shot" $((w - 80)) 200)" = 000000 ] || fail "no frame at x = W - 80"
+  [ "$(pixel "$shot" 39 200)" = ffffff ] || fail "left of the frame is not white"
+  [ "$(pixel "$shot" 300 20)" = 000000 ] || fail "no frame at y = 20"
+  [ "$(pixel "$shot" 300 $((h - 40)))" = 000000 ] || fail "no frame at y = H - 40"
+  for s in 1 2 3 4 5 6 7 8 9; do
+    local grid_y=$(((h - 40) - ((h - 60) * s) / 10))
+    for x in 45 $((w / 3)) $((w - 90)); do
+      [ "$(pixel "$shot" "$x" "$grid_y")" = 000000 ] || fail "no $s km/h line at $x,$grid_y"
+    done
+  done
+  # The curve passes through the vertices the export computes for the same size.
+  "$export_tool" --size "${w}x${h}" -o "$work/chart.svg" "$track"
+  local vertices
+  vertices=$(sed -n 's/.*<polyline points="\([^"]*\)".*/\1/p' "$work/chart.svg" | tr ' ' '\n')
+  local count=0
+  for vertex in $(echo "$vertices" | head -n -1); do
+    local x=${vertex%,*} y=${vertex#*,}
+    if [ "$y" -ge 0 ] && [ "$y" -lt "$h" ]; then
+      [ "$(pixel "$shot" "$x" "$y")" = 000000 ] || fail "curve misses vertex $x,$y"
+      count=$((count + 1))
+    fi
+  done
+  [ "$count" -ge 5 ] || fail "only $count vertices checked"
+  local blue
+  blue=$(count_blue "$shot" "80x400+$((w - 80))+0")
+  [ "${blue%.*}" -gt 200 ] || fail "no blue panel ($blue blue pixels)"
+}
+
+# shoot ID FILE WIDTH: a screenshot of the window once it shows its frame at W - 80.
+shoot() {
+  for _ in $(seq 50); do
+    import -window "$1" "$2" 2>/dev/null || true
+    if [ -f "$2" ] && [ "$(pixel "$2" $(($3 - 80)) 100)" = 000000 ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the window never showed its frame at $(($3 - 80))"
+}
+
+# check_trace TRACE TRACK...: the trace is whole loads, of the first track, then of the next, and
+# so on, as the file was replaced while the program ran.
+check_trace() {
+  local trace=$1
+  shift
+  local count=0
+  local -a sizes
+  for track in "$@"; do
+    mkdir -p "$work/one-load-$count"
+    cp "$track" "$work/one-load-$count/plt.plt"
+    (cd "$work/one-load-$count" && "$pipeline_bench" 1 > "$work/one-load-$count.txt")
+    sizes[$count]=$(stat -c %s "$work/one-load-$count.txt")
+    count=$((count + 1))
+  done
+  local total offset=0 current=0 loads=0
+  total=$(stat -c %s "$trace")
+  while [ "$offset" -lt "$total" ]; do
+    while ! cmp -s -i "$offset:0" -n "${sizes[$current]}" "$trace" "$work/one-load-$current.txt"; do
+      current=$((current + 1))
+      [ "$current" -lt "$count" ] || fail "the trace is not whole loads of the track (byte $offset)"
+    done
+    offset=$((offset + sizes[current]))
+    loads=$((loads + 1))
+  done
+  [ "$loads" -gt 0 ] || fail "no trace"
+  [ "$offset" = "$total" ] || fail "the trace ends inside a load"
+}

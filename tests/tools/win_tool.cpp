@@ -1,0 +1,106 @@
+// win_tool COMMAND: looks at and steers the chart window of class "SineWave" from another
+// Windows process, for the tests that run the Windows program under Wine.
+//   wait-window           waits up to 20 s for a visible SineWave window
+//   caption               prints the window's caption as UTF-8
+//   set-client W H        sizes the window so that its client area is W x H
+//   client-origin         prints the screen position of the client area's top-left corner
+//   close                 sends WM_CLOSE to the window
+//   wait-box CAPTION      waits for a message box with that caption; fails if a SineWave
+//                         window is visible meanwhile; prints the box's text as UTF-8
+//   dismiss-box CAPTION   presses the box's OK button
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+HWND FindChart() {
+  return FindWindowW(L"SineWave", nullptr);
+}
+
+void PrintUtf8(const wchar_t* text) {
+  char utf8[4096];
+  int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  if (length > 0) std::fwrite(utf8, 1, static_cast<size_t>(length - 1), stdout);
+  std::fputc('\n', stdout);
+}
+
+HWND FindBox(const char* caption) {
+  wchar_t wide[256];
+  MultiByteToWideChar(CP_UTF8, 0, caption, -1, wide, 256);
+  return FindWindowW(L"#32770", wide);
+}
+
+int Fail(const char* message) {
+  std::fprintf(stderr, "win_tool: %s\n", message);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail("no command");
+  const char* command = argv[1];
+  if (std::strcmp(command, "wait-window") == 0) {
+    for (int i = 0; i < 200; ++i) {
+      HWND window = FindChart();
+      if (window != nullptr && IsWindowVisible(window)) return 0;
+      Sleep(100);
+    }
+    return Fail("no visible SineWave window");
+  }
+  if (std::strcmp(command, "wait-box") == 0 && argc == 3) {
+    for (int i = 0; i < 200; ++i) {
+      HWND chart = FindChart();
+      if (chart != nullptr && IsWindowVisible(chart)) return Fail("the chart window is visible");
+      if (HWND box = FindBox(argv[2])) {
+        wchar_t text[1024] = L"";
+        GetDlgItemTextW(box, 0xFFFF, text, 1024);
+        PrintUtf8(text);
+        return 0;
+      }
+      Sleep(100);
+    }
+    return Fail("no message box");
+  }
+  if (std::strcmp(command, "dismiss-box") == 0 && argc == 3) {
+    HWND box = FindBox(argv[2]);
+    if (box == nullptr) return Fail("no message box");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  HWND window = FindChart();
+  if (window == nullptr) return Fail("no SineWave window");
+  if (std::strcmp(command, "caption") == 0) {
+    wchar_t caption[1024];
+    GetWindowTextW(window, caption, 1024);
+    PrintUtf8(caption);
+    return 0;
+  }
+  if (std::strcmp(command, "set-client") == 0 && argc == 4) {
+    RECT frame{0, 0, std::atoi(argv[2]), std::atoi(argv[3])};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(window, &client);
+    if (client.right != std::atoi(argv[2]) || client.bottom != std::atoi(argv[3])) {
+      return Fail("the client area did not take the size");
+    }
+    return 0;
+  }
+  if (std::strcmp(command, "client-origin") == 0) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("%ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
+    return 0;
+  }
+  if (std::strcmp(command, "close") == 0) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  return Fail("unknown command");
+}
