@@ -20,11 +20,6 @@ constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
 
 POINT curve[kMaxCurvePoints];
 
-// Pixel arithmetic wraps around like the 32-bit registers it models.
-int Wrap(std::int64_t value) {
-  return static_cast<int>(static_cast<std::uint32_t>(value));
-}
-
 void DrawHourLine(HDC dc, int x, int height, std::int64_t hour) {
   MoveToEx(dc, x, kTop, nullptr);
   LineTo(dc, x, height - kBottomMargin);
@@ -38,7 +33,7 @@ void DrawHourLine(HDC dc, int x, int height, std::int64_t hour) {
     rest /= 10;
   } while (rest != 0);
   while (count > 0) label[length++] = digits[--count];
-  TextOutA(dc, Wrap(std::int64_t{x} - 6), Wrap(std::int64_t{height} - 38), label,
+  TextOutA(dc, WrapPixel(std::int64_t{x} - 6), WrapPixel(std::int64_t{height} - 38), label,
            hour < 10 ? 1 : 2);
 }
 
@@ -47,7 +42,7 @@ void DrawHourGrid(HDC dc, std::int64_t plotWidth, int height, std::int64_t hours
   std::int64_t columns = plotWidth < 0 ? -plotWidth : plotWidth;
   if (hours <= columns) {
     for (std::int64_t h = 1; h <= hours; ++h) {
-      DrawHourLine(dc, Wrap(plotWidth * h / hours + kLeft), height, h);
+      DrawHourLine(dc, WrapPixel(plotWidth * h / hours + kLeft), height, h);
     }
     return;
   }
@@ -58,21 +53,25 @@ void DrawHourGrid(HDC dc, std::int64_t plotWidth, int height, std::int64_t hours
     std::int64_t last = columns == 0 ? hours : ((k + 1) * hours - 1) / columns;
     if (last > hours) last = hours;
     if (last < 1 || (columns != 0 && columns * last / hours != k)) continue;
-    DrawHourLine(dc, Wrap(plotWidth * last / hours + kLeft), height, last);
+    DrawHourLine(dc, WrapPixel(plotWidth * last / hours + kLeft), height, last);
   }
 }
 
 }  // namespace
 
+int WrapPixel(std::int64_t value) {
+  return static_cast<int>(static_cast<std::uint32_t>(value));
+}
+
 int PixelFromDouble(double value) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   if (!(value > -kTwoTo63 && value < kTwoTo63)) return 0;  // also not-a-number
-  return Wrap(static_cast<std::int64_t>(value));
+  return WrapPixel(static_cast<std::int64_t>(value));
 }
 
 void PaintChart(HDC dc, int width, int height, int n) {
-  const int right = Wrap(std::int64_t{width} - kRightMargin);
-  const int bottom = Wrap(std::int64_t{height} - kBottomMargin);
+  const int right = WrapPixel(std::int64_t{width} - kRightMargin);
+  const int bottom = WrapPixel(std::int64_t{height} - kBottomMargin);
   const std::int64_t plotWidth = std::int64_t{width} - 120;
   const std::int64_t plotHeight = std::int64_t{height} - 60;
 
@@ -93,27 +92,27 @@ void PaintChart(HDC dc, int width, int height, int n) {
       count = 1;
     }
     const TrackPoint& point = TrackTable[i];
-    curve[count].x = Wrap(std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) *
-                                                       point.elapsedHours / totalHours)} +
-                          kLeft);
-    curve[count].y = Wrap(std::int64_t{PixelFromDouble(static_cast<double>(plotHeight) *
-                                                       (1 - point.speedKmh / kTopSpeedKmh))} +
-                          kTop);
+    curve[count].x = WrapPixel(std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) *
+                                                            point.elapsedHours / totalHours)} +
+                               kLeft);
+    curve[count].y = WrapPixel(std::int64_t{PixelFromDouble(static_cast<double>(plotHeight) *
+                                                            (1 - point.speedKmh / kTopSpeedKmh))} +
+                               kTop);
     ++count;
   }
   if (count > 0) Polyline(dc, curve, count);
 
   for (int s = 1; s <= kSpeedLines; ++s) {
-    int y = Wrap(std::int64_t{bottom} - plotHeight * s / 10);
+    int y = WrapPixel(std::int64_t{bottom} - plotHeight * s / 10);
     MoveToEx(dc, kLeft, y, nullptr);
     LineTo(dc, right, y);
     char digit = static_cast<char>('0' + s);
-    TextOutA(dc, 20, Wrap(std::int64_t{y} - 5), &digit, 1);
+    TextOutA(dc, 20, WrapPixel(std::int64_t{y} - 5), &digit, 1);
   }
 
   const std::int64_t hours = PixelFromDouble(totalHours);
   DrawHourGrid(dc, plotWidth, height, hours);
 
   TextOutA(dc, 0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
-  TextOutA(dc, Wrap(std::int64_t{width} - 72), bottom, kTimeCaption, sizeof kTimeCaption - 1);
+  TextOutA(dc, WrapPixel(std::int64_t{width} - 72), bottom, kTimeCaption, sizeof kTimeCaption - 1);
 }

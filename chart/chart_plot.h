@@ -7,6 +7,9 @@
 
 inline constexpr int kMaxCurvePoints = 3000;
 
+// Keeps the low 32 bits: pixel arithmetic wraps around like the 32-bit integers it models.
+int WrapPixel(std::int64_t value);
+
 // Truncates toward zero to 64 bits and keeps the low 32; infinite, not-a-number and values
 // beyond the 64-bit range give 0.
 int PixelFromDouble(double value);

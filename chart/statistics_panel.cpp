@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "chart/chart_plot.h"
 #include "track/speed_bands.h"
 
 namespace {
@@ -41,18 +42,14 @@ constexpr int kBandSpacing = 45;
 constexpr int kAverageGap = 50;
 constexpr int kValueDrop = 20;
 
-int Wrap(std::int64_t value) {
-  return static_cast<int>(static_cast<std::uint32_t>(value));
-}
-
 void Draw(HDC dc, std::int64_t x, int y, PanelText text) {
-  TextOutA(dc, Wrap(x), y, text.bytes, text.length);
+  TextOutA(dc, WrapPixel(x), y, text.bytes, text.length);
 }
 
 // The value's text, cut to the field's width.
 void DrawField(HDC dc, std::int64_t x, int y, double value, int fieldWidth) {
   ValueText text = FormatValueText(value);
-  TextOutA(dc, Wrap(x), y, text.bytes, text.length < fieldWidth ? text.length : fieldWidth);
+  TextOutA(dc, WrapPixel(x), y, text.bytes, text.length < fieldWidth ? text.length : fieldWidth);
 }
 
 }  // namespace
