@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes to the track reader, whole and in pieces, then runs the rest of the
-// per-message pipeline and the panel's value texts over what was read.
+// per-message pipeline over what was read and paints the chart and the panel, at a client
+// size taken from the input, into a target that only counts the drawing calls.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "chart/chart_plot.h"
+#include "chart/statistics_panel.h"
 #include "chart/value_text.h"
+#include "platform/linux/draw_target.h"
 #include "track/speed_bands.h"
 #include "track/track_metrics.h"
 #include "track/track_reader.h"
@@ -40,6 +44,21 @@ void Check(bool condition, const char* what) {
   }
 }
 
+class CountingTarget : public DrawTarget {
+ public:
+  void Erase() override {}
+  void Line(int, int, int, int) override { ++calls; }
+  void Polyline(const POINT*, int count) override {
+    Check(count >= 1 && count <= kMaxCurvePoints, "polyline within the vertex buffer");
+    ++calls;
+  }
+  void Text(int, int, const char*, int length, COLORREF) override {
+    Check(length >= 1 && length <= 35, "text length");
+    ++calls;
+  }
+  long calls = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,5 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "share text");
   }
   Check(FormatValueText(AverageSpeedKmh(whole)).length <= kMaxValueTextLength, "average text");
+
+  // Client sizes from 0 to 65535, as a size message can give them.
+  int width = size >= 3 ? (data[1] | data[2] << 8) : 800;
+  int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
+  CountingTarget target;
+  HDC dc = CreateDrawTargetDC(&target);
+  PaintChart(dc, width, height, whole);
+  PaintStatistics(dc, width, whole);
+  DeleteDrawTargetDC(dc);
+  // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
+  long plotColumns = width >= 120 ? width - 120 : 120 - width;
+  Check(target.calls <= 4 + 2 + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
   return 0;
 }
