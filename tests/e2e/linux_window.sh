@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The real program in a real X window on Xvfb: the picture, following the file, closing, and
 # the missing-file box.
-# usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT PIPELINE_BENCH X_CLOSE_WINDOW DISPLAY
+# usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT PIPELINE_BENCH X_CLOSE_WINDOW
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
 pipeline_bench=$(realpath "$3")
 x_close=$(realpath "$4")
-start_xvfb "$5"
+start_xvfb
 
 echo "== the chart, following the file"
 mkdir "$work/run"
@@ -42,7 +42,7 @@ mkdir "$work/empty"
 cd "$work/empty"
 "$trackchart" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
-box=$(wait_for_window --name '^fts$')
+box=$(wait_for_window --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
 if [ -n "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; then
   fail "a chart window shows before the box is dismissed"
 fi

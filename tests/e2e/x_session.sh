@@ -1,5 +1,5 @@
 # Helpers for tests that run real programs on a private Xvfb display. Source it, then call
-# start_xvfb DISPLAY_NUMBER; the display and the work folder go away on exit.
+# start_xvfb; the display and the work folder go away on exit.
 set -euo pipefail
 
 work=$(mktemp -d)
@@ -15,15 +15,19 @@ fail() {
   exit 1
 }
 
+# start_xvfb: a new Xvfb on a display number that it picks itself, as DISPLAY.
 start_xvfb() {
-  export DISPLAY=":$1"
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" \
+    > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
-    xdpyinfo > /dev/null 2>&1 && return 0
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n 1 "$work/display")"
+      xdpyinfo > /dev/null 2>&1 && return 0
+    fi
     sleep 0.1
   done
-  fail "Xvfb did not start on $DISPLAY"
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # wait_for_window ARGS...: the id of the first window xdotool search ARGS finds, within 20 s.
