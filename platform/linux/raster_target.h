@@ -8,7 +8,7 @@
 
 #include "platform/linux/draw_target.h"
 
-class RasterTarget : public DrawTarget {
+class RasterTarget final : public DrawTarget {
  public:
   RasterTarget(int width, int height);
   ~RasterTarget() override;

@@ -5,7 +5,7 @@
 
 #include "platform/linux/draw_target.h"
 
-class SvgTarget : public DrawTarget {
+class SvgTarget final : public DrawTarget {
  public:
   // Writes the document's head at once; the tail when destroyed.
   SvgTarget(std::FILE* out, int width, int height);
