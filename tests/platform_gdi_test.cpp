@@ -1,0 +1,160 @@
+// Our Linux drawing layer: GDI's pixels for lines, the device context's state, GBK texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/linux/raster_target.h"
+#include "platform/linux/svg_target.h"
+#include "platform/linux/text_font.h"
+#include "recording_target.h"
+
+namespace {
+
+std::uint32_t Pixel(const RasterTarget& target, int x, int y) {
+  cairo_surface_flush(target.surface());
+  const unsigned char* data = cairo_image_surface_get_data(target.surface());
+  int stride = cairo_image_surface_get_stride(target.surface());
+  return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+}
+
+int BlackPixels(const RasterTarget& target) {
+  int count = 0;
+  for (int y = 0; y < target.height(); ++y) {
+    for (int x = 0; x < target.width(); ++x) count += Pixel(target, x, y) == 0;
+  }
+  return count;
+}
+
+TEST(RasterTarget, LinesLeaveOutTheirLastPixel) {
+  struct Case {
+    POINT from;
+    POINT to;
+    int pixels;
+  };
+  const Case cases[] = {
+      {{2, 5}, {12, 5}, 10},  // horizontal
+      {{5, 12}, {5, 2}, 10},  // vertical, upwards
+      {{1, 1}, {9, 9}, 8},    // diagonal
+      {{3, 4}, {3, 4}, 0},    // a single point draws nothing
+      {{0, 0}, {15, 4}, 15},  // shallow: one pixel per column
+  };
+  for (const Case& c : cases) {
+    RasterTarget target(20, 20);
+    target.Line(c.from.x, c.from.y, c.to.x, c.to.y);
+    EXPECT_EQ(BlackPixels(target), c.pixels) << c.to.x << "," << c.to.y;
+    if (c.pixels > 0) {
+      EXPECT_EQ(Pixel(target, c.from.x, c.from.y), 0u);
+      EXPECT_EQ(Pixel(target, c.to.x, c.to.y), 0xFFFFFFu);
+    }
+  }
+}
+
+TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
+  RasterTarget target(20, 20);
+  const POINT points[] = {{2, 2}, {10, 2}, {10, 10}};
+  target.Polyline(points, 3);
+  EXPECT_EQ(BlackPixels(target), 16);
+  EXPECT_EQ(Pixel(target, 10, 2), 0u);
+  EXPECT_EQ(Pixel(target, 10, 10), 0xFFFFFFu);
+}
+
+TEST(RasterTarget, FarLinesAreCutToTheImage) {
+  RasterTarget target(100, 80);
+  target.Line(50, 40, 50, -2000000000);          // straight up, far beyond the top
+  target.Line(-2147483647, -5, 2147483647, 70);  // across, from far left to far right
+  EXPECT_EQ(Pixel(target, 50, 0), 0u);
+  EXPECT_EQ(Pixel(target, 50, 40), 0u);
+  EXPECT_EQ(Pixel(target, 50, 41), 0xFFFFFFu);
+  int crossing = 0;
+  for (int y = 0; y < 80; ++y) crossing += Pixel(target, 10, y) == 0;
+  EXPECT_GE(crossing, 1) << "the long line crosses the image";
+}
+
+TEST(RasterTarget, TextsHaveAnOpaqueBackgroundAndTheirColour) {
+  RasterTarget target(120, 30);
+  target.Line(0, 5, 120, 5);
+  target.Text(2, 0, "\xCB\xD9\xB6\xC8", 4, 0xFF0000);  // two Chinese characters, blue
+  bool blue = false;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 2; x < 30; ++x) {
+      std::uint32_t p = Pixel(target, x, y);
+      blue = blue || ((p & 0xFF) > 0xC0 && (p >> 16) < 0x40);
+    }
+  }
+  EXPECT_TRUE(blue) << "the text is drawn in blue";
+  EXPECT_NE(Pixel(target, 3, 5), 0u) << "the text's background covers the line";
+  EXPECT_EQ(Pixel(target, 100, 5), 0u) << "beyond the text the line stays";
+}
+
+TEST(DeviceContext, KeepsPositionAndTextColour) {
+  RecordingTarget target;
+  HDC dc = CreateDrawTargetDC(&target);
+  POINT previous{-1, -1};
+  MoveToEx(dc, 3, 4, &previous);
+  EXPECT_EQ(previous, (POINT{0, 0}));
+  LineTo(dc, 7, 8);
+  LineTo(dc, 9, 1);
+  EXPECT_EQ(SetTextColor(dc, 0xFF0000), 0u);
+  TextOutA(dc, 1, 2, "ab", 2);
+  EXPECT_EQ(SetTextColor(dc, 0), 0xFF0000u);
+  ResetDrawTargetDC(dc);
+  LineTo(dc, 5, 5);
+  DeleteDrawTargetDC(dc);
+  ASSERT_EQ(target.calls.size(), 4u);
+  EXPECT_EQ(target.calls[0].points, (std::vector<POINT>{{3, 4}, {7, 8}}));
+  EXPECT_EQ(target.calls[1].points, (std::vector<POINT>{{7, 8}, {9, 1}}));
+  EXPECT_EQ(target.calls[2].color, 0xFF0000u);
+  EXPECT_EQ(target.calls[3].points, (std::vector<POINT>{{0, 0}, {5, 5}}));
+}
+
+TEST(DecodeGbk, DecodesAndReplacesWhatIsNotGbk) {
+  struct Case {
+    std::string gbk;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)", "速度(公里/小时)"},
+      {"v>=6:", "v>=6:"},
+      {"a\xFF"
+       "b",
+       "a?b"},
+      {"\xCB", "?"},  // cut in the middle of a character
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    std::size_t length = DecodeGbk(c.gbk.data(), c.gbk.size(), out, sizeof out);
+    EXPECT_EQ(std::string(out, length), c.utf8);
+  }
+  char tiny[4];
+  EXPECT_LE(DecodeGbk("\xCB\xD9\xB6\xC8", 4, tiny, sizeof tiny), 3u) << "never overruns";
+}
+
+TEST(SvgTarget, WritesOneElementPerCall) {
+  std::FILE* file = std::tmpfile();
+  {
+    SvgTarget target(file, 50, 40);
+    target.Line(1, 2, 3, 4);
+    const POINT points[] = {{5, 6}, {7, 8}};
+    target.Polyline(points, 2);
+    target.Text(9, 10, "<a&b>", 5, 0xFF0000);
+  }
+  std::rewind(file);
+  std::string svg;
+  char buffer[1024];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) svg.append(buffer, got);
+  std::fclose(file);
+  EXPECT_NE(svg.find("<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" stroke=\"#000000\"/>\n<polyline "
+                     "points=\"5,6 7,8\" fill=\"none\" stroke=\"#000000\"/>\n<text x=\"9\" "
+                     "y=\"10\" "),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("fill=\"#0000ff\" xml:space=\"preserve\">&lt;a&amp;b&gt;</text>\n</svg>\n"),
+            std::string::npos)
+      << svg;
+}
+
+}  // namespace
