@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_table.h"
 
@@ -24,15 +25,7 @@ void DrawHourLine(HDC dc, int x, int height, std::int64_t hour) {
   MoveToEx(dc, x, kTop, nullptr);
   LineTo(dc, x, height - kBottomMargin);
   char label[24];
-  int length = 0;
-  char digits[24];
-  int count = 0;
-  std::uint64_t rest = static_cast<std::uint64_t>(hour);
-  do {
-    digits[count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  while (count > 0) label[length++] = digits[--count];
+  FormatInteger(hour, label);
   TextOutA(dc, WrapPixel(std::int64_t{x} - 6), WrapPixel(std::int64_t{height} - 38), label,
            hour < 10 ? 1 : 2);
 }

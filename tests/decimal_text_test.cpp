@@ -197,3 +197,24 @@ TEST(ExactDecimalDigits, AgreesWithTheExactExpansion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatInteger, WritesSignedDecimals) {
+  struct Case {
+    std::int64_t value;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},
+                        {7, "7"},
+                        {-5, "-5"},
+                        {1000000000, "1000000000"},
+                        {INT64_MAX, "9223372036854775807"},
+                        {INT64_MIN, "-9223372036854775808"}};
+  for (const Case& c : cases) {
+    char out[24];
+    EXPECT_EQ(std::string(out, FormatInteger(c.value, out)), c.text);
+  }
+}
+
+}  // namespace

@@ -67,7 +67,7 @@ char* WriteEightDigits(char* out, std::uint32_t value) {
   return out + 8;
 }
 
-// Writes value (< 10^19) in decimal, at least minDigits digits with leading zeros.
+// Writes value in decimal, at least minDigits (at most 20) digits with leading zeros.
 char* WriteUnsigned(char* out, std::uint64_t value, int minDigits) {
   char digits[20];
   int count = 0;
@@ -157,6 +157,17 @@ double ParseDecimal(const char* text, std::size_t length) {
     }
   }
   return ConvertSlowly(numberBegin, p);
+}
+
+std::size_t FormatInteger(std::int64_t value, char* out) {
+  char* begin = out;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  out = WriteUnsigned(out, magnitude, 1);
+  return static_cast<std::size_t>(out - begin);
 }
 
 std::size_t ExactDecimalDigits(double x, char* digits, int* pointPosition) {

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Converts the longest prefix of text[0, length) of the form
 //   [white space] [+|-] digits [. digits] [(e|E|d|D) [+|-] digits]
 // (at least one digit in the mantissa) to the nearest double. No hexadecimal form, no
 // words for infinity or not-a-number. A text without a number gives 0.
 double ParseDecimal(const char* text, std::size_t length);
+
+// Writes value in decimal, with a minus sign when negative, into out (at least 20 bytes);
+// returns the number of bytes written.
+std::size_t FormatInteger(std::int64_t value, char* out);
 
 // Most digits of an exact decimal expansion of a double (2^53 * 5^1074 has 767).
 inline constexpr std::size_t kMaxExactDigits = 800;

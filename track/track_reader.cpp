@@ -68,22 +68,9 @@ void ReserveTrace(std::size_t bytes) {
 }
 
 void TraceLineNumber(int number) {
-  char* out = traceText + traceLength;
-  std::memcpy(out, "\n point ", 8);
-  out += 8;
-  unsigned magnitude = static_cast<unsigned>(number);
-  if (number < 0) {
-    *out++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) *out++ = digits[--count];
-  traceLength = static_cast<std::size_t>(out - traceText);
+  std::memcpy(traceText + traceLength, "\n point ", 8);
+  traceLength += 8;
+  traceLength += FormatInteger(number, traceText + traceLength);
 }
 
 void TraceValue(double value) {
