@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,6 @@ struct WindowClass {
 };
 
 std::vector<WindowClass> classes;
-std::deque<MSG> postedMessages;
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -313,11 +311,6 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
   Display* display = XDisplayOrExit();
   for (;;) {
-    if (!postedMessages.empty()) {
-      *message = postedMessages.front();
-      postedMessages.pop_front();
-      return TRUE;
-    }
     if (quitPosted) {
       quitPosted = false;
       *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, 0, {0, 0}};
