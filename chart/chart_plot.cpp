@@ -1,7 +1,5 @@
 #include "chart/chart_plot.h"
 
-#include <cmath>
-
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_table.h"
