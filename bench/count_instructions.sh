@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions per fix and run of the track pipeline with callgrind: the difference
 # between 11 runs and 1 run, divided by 10 runs and by the number of fixes, trace to /dev/null.
-# usage: count_instructions.sh PIPELINE_BENCH TRACK [LIMIT]
+# usage: count_instructions.sh TRACKCHART_TRACE TRACK [LIMIT]
 # With LIMIT, exits non-zero when the figure is above it.
 set -euo pipefail
 limit=${3:-}
@@ -9,14 +9,14 @@ if [ ! -f "$2" ]; then
   echo "skipped: no track at $2" >&2
   exit 77
 fi
-bench=$(realpath "$1")
+trace_tool=$(realpath "$1")
 track=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$track" "$work/plt.plt"
 cd "$work"
 count() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/out.$1" "$bench" "$1" > /dev/null 2> "$work/log.$1"
+  valgrind --tool=callgrind --callgrind-out-file="$work/out.$1" "$trace_tool" "$1" > /dev/null 2> "$work/log.$1"
   grep -E '^summary:|^totals:' "$work/out.$1" | head -n 1 | awk '{print $2}'
 }
 one=$(count 1)
@@ -26,7 +26,7 @@ per=$(( (eleven - one) / 10 / fixes ))
 echo "instructions: 1 run $one, 11 runs $eleven, fixes $fixes: $per per fix per run"
 # No heap allocation inside the pipeline: 11 runs allocate what 1 run does.
 allocations() {
-  valgrind --tool=memcheck "$bench" "$1" 2>&1 > /dev/null | sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
+  valgrind --tool=memcheck "$trace_tool" "$1" 2>&1 > /dev/null | sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
 }
 allocs_one=$(allocations 1)
 allocs_eleven=$(allocations 11)

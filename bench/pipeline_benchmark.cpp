@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "track/speed_bands.h"
-#include "track/track_metrics.h"
-#include "track/track_reader.h"
+#include "track/track_pipeline.h"
 
 namespace {
 
@@ -21,14 +20,12 @@ void RunPipeline(benchmark::State& state, bool tracing) {
   SetTrackTraceStream(tracing ? sink : nullptr);
   int n = 0;
   for (auto _ : state) {
-    TrackLoad load = LoadTrackFile(TrackPath());
+    TrackLoad load = RunTrackPipeline(TrackFile(TrackPath()));
     if (load.status != kTrackLoaded) {
       state.SkipWithError("cannot read the track");
       break;
     }
     n = load.count;
-    ComputeTrackMetrics(n);
-    AccumulateSpeedBands(n);
     benchmark::DoNotOptimize(SpeedBandTotals);
   }
   state.counters["fixes"] = n;
@@ -37,8 +34,12 @@ void RunPipeline(benchmark::State& state, bool tracing) {
   std::fclose(sink);
 }
 
-void BM_PipelineWithTrace(benchmark::State& state) { RunPipeline(state, true); }
-void BM_PipelineWithoutTrace(benchmark::State& state) { RunPipeline(state, false); }
+void BM_PipelineWithTrace(benchmark::State& state) {
+  RunPipeline(state, true);
+}
+void BM_PipelineWithoutTrace(benchmark::State& state) {
+  RunPipeline(state, false);
+}
 
 BENCHMARK(BM_PipelineWithTrace);
 BENCHMARK(BM_PipelineWithoutTrace);

@@ -1,5 +1,8 @@
 #include "chart/chart_plot.h"
 
+#include <cstdint>
+
+#include "chart/pixels.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_table.h"
@@ -49,16 +52,6 @@ void DrawHourGrid(HDC dc, std::int64_t plotWidth, int height, std::int64_t hours
 }
 
 }  // namespace
-
-int WrapPixel(std::int64_t value) {
-  return static_cast<int>(static_cast<std::uint32_t>(value));
-}
-
-int PixelFromDouble(double value) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (!(value > -kTwoTo63 && value < kTwoTo63)) return 0;  // also not-a-number
-  return WrapPixel(static_cast<std::int64_t>(value));
-}
 
 void PaintChart(HDC dc, int width, int height, int n) {
   const int right = WrapPixel(std::int64_t{width} - kRightMargin);

@@ -2,16 +2,14 @@
 
 #include <cstdlib>
 
-#include "chart/chart_plot.h"
-#include "chart/statistics_panel.h"
-#include "track/speed_bands.h"
-#include "track/track_metrics.h"
-#include "track/track_reader.h"
+#include "chart/client_area.h"
+#include "track/track_pipeline.h"
 
 ClientExtent ClientSize;
 
 namespace {
 
+// The class name and the caption are kept byte for byte: other programs find the window by them.
 constexpr char kClassName[] = "SineWave";
 // "轨迹的 速度-时间 曲线" (the track's speed-time curve) in GBK, then the credit.
 constexpr char kCaption[] =
@@ -31,9 +29,9 @@ void ReportMissingTrack() {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  int n = LoadTrack();
-  ComputeTrackMetrics(n);
-  AccumulateSpeedBands(n);
+  TrackLoad load = RunTrackPipeline();
+  if (load.status == kTrackOpenFailed) ReportMissingTrack();
+  const int n = load.count;
   switch (message) {
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -45,8 +43,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      PaintChart(dc, ClientSize.width, ClientSize.height, n);
-      PaintStatistics(dc, ClientSize.width, n);
+      PaintClientArea(dc, ClientSize.width, ClientSize.height, n);
       EndPaint(window, &paint);
       return 0;
     }
@@ -56,7 +53,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  SetTrackOpenFailureHandler(ReportMissingTrack);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "chart/chart_plot.h"
+#include "chart/pixels.h"
 #include "track/speed_bands.h"
 
 namespace {

@@ -1,5 +1,5 @@
 # The chart: the same painting code on the Win32 API (Windows) or on our own layer (Linux).
-set(CHART_PAINT_SOURCES chart/chart_plot.cpp chart/statistics_panel.cpp)
+set(CHART_PAINT_SOURCES chart/chart_plot.cpp chart/client_area.cpp chart/statistics_panel.cpp)
 
 if(WIN32)
   add_executable(trackchart WIN32 chart/main_window.cpp ${CHART_PAINT_SOURCES}

@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the track reader, whole and in pieces, then runs the rest of the
-// per-message pipeline over what was read and paints the chart and the panel, at a client
-// size taken from the input, into a target that only counts the drawing calls.
+// Feeds arbitrary bytes to the track reader whole, then to the per-message pipeline in pieces,
+// checks that both read the same, and paints the client area at a size taken from the input
+// into a target that only counts the drawing calls.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,12 +8,11 @@
 #include <cstring>
 
 #include "chart/chart_plot.h"
-#include "chart/statistics_panel.h"
+#include "chart/client_area.h"
 #include "chart/value_text.h"
 #include "platform/linux/draw_target.h"
 #include "track/speed_bands.h"
-#include "track/track_metrics.h"
-#include "track/track_reader.h"
+#include "track/track_pipeline.h"
 #include "track/track_table.h"
 
 namespace {
@@ -23,18 +22,28 @@ char wholeTrace[kTraceLimit];
 char piecesTrace[kTraceLimit];
 TrackPoint wholeTable[kMaxTrackPoints];
 
-// Loads the bytes into a fresh table and returns the trace's length in trace.
-std::size_t Load(const std::uint8_t* data, std::size_t size, std::size_t pieceSize, char* trace,
-                 int* count) {
+// Runs load (into a fresh table) with its trace going to trace; returns the trace's length.
+template <typename Load>
+std::size_t Traced(char* trace, Load load) {
   std::memset(TrackTable, 0, sizeof TrackTable);
   std::FILE* stream = fmemopen(trace, kTraceLimit, "w");
   setvbuf(stream, nullptr, _IONBF, 0);
   SetTrackTraceStream(stream);
-  *count = LoadTrackBytes(reinterpret_cast<const char*>(data), size, pieceSize);
+  load();
   std::size_t length = static_cast<std::size_t>(std::ftell(stream));
   std::fclose(stream);
   SetTrackTraceStream(nullptr);
   return length;
+}
+
+// The fields a load writes are equal in both tables.
+bool SameLoadedFields(const TrackPoint* a, const TrackPoint* b) {
+  for (int i = 0; i < kMaxTrackPoints; ++i) {
+    const double left[] = {a[i].latitudeDeg, a[i].longitudeDeg, a[i].altitudeM, a[i].dateDays};
+    const double right[] = {b[i].latitudeDeg, b[i].longitudeDeg, b[i].altitudeM, b[i].dateDays};
+    if (std::memcmp(left, right, sizeof left) != 0) return false;
+  }
+  return true;
 }
 
 void Check(bool condition, const char* what) {
@@ -65,21 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > (1 << 20)) return 0;
   std::size_t pieceSize = size == 0 ? 1 : 1 + data[0] % 64;
 
+  const char* bytes = reinterpret_cast<const char*>(data);
   int whole = 0;
-  std::size_t wholeLength = Load(data, size, 0, wholeTrace, &whole);
+  std::size_t wholeLength =
+      Traced(wholeTrace, [&] { whole = LoadTrack(TrackBytes(bytes, size)).count; });
   std::memcpy(wholeTable, TrackTable, sizeof TrackTable);
   int pieces = 0;
-  std::size_t piecesLength = Load(data, size, pieceSize, piecesTrace, &pieces);
+  std::size_t piecesLength = Traced(
+      piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)).count; });
 
   Check(whole >= 0 && whole <= kMaxTrackPoints, "count within the table");
   Check(whole == pieces, "same count whole and in pieces");
   Check(wholeLength == piecesLength && std::memcmp(wholeTrace, piecesTrace, wholeLength) == 0,
         "same trace whole and in pieces");
-  Check(std::memcmp(wholeTable, TrackTable, sizeof TrackTable) == 0,
-        "same table whole and in pieces");
+  Check(SameLoadedFields(wholeTable, TrackTable), "same table whole and in pieces");
 
-  ComputeTrackMetrics(whole);
-  AccumulateSpeedBands(whole);
   for (int k = 0; k < kSpeedBandCount; ++k) {
     Check(FormatValueText(SpeedBandTotals[k]).length <= kMaxValueTextLength, "hours text");
     Check(FormatValueText(SpeedBandSharePercent(k, whole)).length <= kMaxValueTextLength,
@@ -92,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
   CountingTarget target;
   HDC dc = CreateDrawTargetDC(&target);
-  PaintChart(dc, width, height, whole);
-  PaintStatistics(dc, width, whole);
+  PaintClientArea(dc, width, height, whole);
   DeleteDrawTargetDC(dc);
   // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
   long plotColumns = width >= 120 ? width - 120 : 120 - width;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/pixels.h"
 #include "recording_target.h"
 #include "track/track_table.h"
 

@@ -99,11 +99,6 @@ class MainWindow : public ScratchDirTest {
     registrationFails = false;
     boxes = 0;
     boxSendsAMessage = false;
-    SetTrackOpenFailureHandler(ReportMissingTrack);
-  }
-  void TearDown() override {
-    SetTrackOpenFailureHandler(nullptr);
-    ScratchDirTest::TearDown();
   }
   TraceCapture trace_;
 };

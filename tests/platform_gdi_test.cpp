@@ -109,10 +109,10 @@ TEST(DeviceContext, KeepsPositionAndTextColour) {
   EXPECT_EQ(target.calls[3].points, (std::vector<POINT>{{0, 0}, {5, 5}}));
 }
 
-TEST(DecodeGbk, DecodesAndReplacesWhatIsNotGbk) {
+TEST(GbkToUtf8, DecodesAndReplacesWhatIsNotGbk) {
   struct Case {
     std::string gbk;
-    const char* utf8;
+    std::string utf8;
   };
   const Case cases[] = {
       {"\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)", "速度(公里/小时)"},
@@ -121,15 +121,19 @@ TEST(DecodeGbk, DecodesAndReplacesWhatIsNotGbk) {
        "b",
        "a?b"},
       {"\xCB", "?"},  // cut in the middle of a character
+      {"\xCB\xD9\xFF", "速?"},
+      {"\xFF\xFF\xCB\xD9\xCB", "??速?"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
       {"", ""},
   };
   for (const Case& c : cases) {
-    char out[64];
-    std::size_t length = DecodeGbk(c.gbk.data(), c.gbk.size(), out, sizeof out);
-    EXPECT_EQ(std::string(out, length), c.utf8);
+    EXPECT_EQ(GbkToUtf8(c.gbk.data(), c.gbk.size()), c.utf8);
+    // Whatever the size of the buffer the converter writes into: a full buffer in the middle
+    // of a character or just before an invalid byte loses and repeats nothing.
+    for (std::size_t chunk = 1; chunk <= 24; ++chunk) {
+      EXPECT_EQ(GbkToUtf8(c.gbk.data(), c.gbk.size(), chunk), c.utf8) << "chunk " << chunk;
+    }
   }
-  char tiny[4];
-  EXPECT_LE(DecodeGbk("\xCB\xD9\xB6\xC8", 4, tiny, sizeof tiny), 3u) << "never overruns";
 }
 
 TEST(SvgTarget, WritesOneElementPerCall) {
@@ -140,6 +144,7 @@ TEST(SvgTarget, WritesOneElementPerCall) {
     const POINT points[] = {{5, 6}, {7, 8}};
     target.Polyline(points, 2);
     target.Text(9, 10, "<a&b>", 5, 0xFF0000);
+    target.Text(0, 0, "\x01\t\x1F\x7F\xFF", 5, 0);
   }
   std::rewind(file);
   std::string svg;
@@ -152,8 +157,11 @@ TEST(SvgTarget, WritesOneElementPerCall) {
                      "y=\"10\" "),
             std::string::npos)
       << svg;
-  EXPECT_NE(svg.find("fill=\"#0000ff\" xml:space=\"preserve\">&lt;a&amp;b&gt;</text>\n</svg>\n"),
+  EXPECT_NE(svg.find("fill=\"#0000ff\" xml:space=\"preserve\">&lt;a&amp;b&gt;</text>\n"),
             std::string::npos)
+      << svg;
+  // XML 1.0 allows no control character but tab, line feed and carriage return.
+  EXPECT_NE(svg.find("xml:space=\"preserve\">?\t?\x7F?</text>\n</svg>\n"), std::string::npos)
       << svg;
 }
 

@@ -10,8 +10,7 @@
 
 #include "test_support.h"
 #include "track/speed_bands.h"
-#include "track/track_metrics.h"
-#include "track/track_reader.h"
+#include "track/track_pipeline.h"
 #include "track/track_table.h"
 
 namespace {
@@ -46,7 +45,7 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';
     TraceCapture trace;
-    TrackLoad load = LoadTrackFile(path.c_str());
+    TrackLoad load = RunTrackPipeline(TrackFile(path.c_str()));
     ASSERT_EQ(load.status, kTrackLoaded) << path;
     int fixes = static_cast<int>(lines) - 6;
     EXPECT_EQ(load.count, fixes < kMaxTrackPoints ? fixes : kMaxTrackPoints) << path;
@@ -57,8 +56,6 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
       ++messages;
     }
     EXPECT_EQ(messages, fixes > kMaxTrackPoints ? 1u : 0u) << path;
-    ComputeTrackMetrics(load.count);
-    AccumulateSpeedBands(load.count);
     for (int i = 0; i < load.count; ++i) {
       ASSERT_FALSE(std::isnan(TrackTable[i].distanceKm)) << path << " entry " << i;
     }
@@ -81,7 +78,7 @@ TEST_F(RealTracks, AgreeWithAnIndependentReader) {
               "OziExplorer Track Point File Version 2.1\r\n" + text.substr(text.find('\n') + 1));
     ASSERT_EQ(std::system("gpsbabel -t -i ozi -f named.plt -o unicsv -F named.csv"), 0) << path;
     TraceCapture trace;
-    TrackLoad load = LoadTrackFile(path.c_str());
+    TrackLoad load = LoadTrack(TrackFile(path.c_str()));
     std::FILE* csv = std::fopen("named.csv", "r");
     ASSERT_NE(csv, nullptr);
     char line[512];

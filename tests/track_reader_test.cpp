@@ -29,7 +29,7 @@ TEST_F(TrackReader, StoresThreeFixesAndTracesEveryLine) {
                                 "39.984683,116.31845,0,492,39744.1202546296,2008-10-23,02:53:10",
                                 "-1.5,2,1,-100,40000"}));
   TraceCapture trace;
-  EXPECT_EQ(LoadTrack(), 3);
+  EXPECT_EQ(LoadTrack().count, 3);
   EXPECT_EQ(trace.Text(),
             "\n point -5\n point -4\n point -3\n point -2\n point -1\n point 0"
             "\n point 1  39.98470200   116.31841700   149.96160000   39744.12018519 "
@@ -49,7 +49,7 @@ TEST_F(TrackReader, StoresThreeFixesAndTracesEveryLine) {
 TEST_F(TrackReader, WritesTheTraceToStandardOutputByDefault) {
   WriteFile("plt.plt", PltFile({"1,2,0,100,3"}));
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(LoadTrack().count, 1);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\n point -5\n point -4\n point -3\n point -2\n point -1\n point 0"
@@ -75,7 +75,7 @@ TEST_F(TrackReader, CountsOnlyLinesEndedByALineFeed) {
   for (const Case& c : cases) {
     WriteFile("plt.plt", c.bytes);
     TraceCapture trace;
-    EXPECT_EQ(LoadTrack(), c.expected) << c.name;
+    EXPECT_EQ(LoadTrack().count, c.expected) << c.name;
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(TrackReader, ShortLinesKeepTheFieldsTheyDoNotHold) {
   FillTable(kUntouched);
   WriteFile("plt.plt", PltFile({"", "7,8,9", "1,2,0,3"}));
   TraceCapture trace;
-  EXPECT_EQ(LoadTrack(), 3);
+  EXPECT_EQ(LoadTrack().count, 3);
   // A blank line converts column 1 only.
   EXPECT_EQ(TrackTable[0].latitudeDeg, 0);
   EXPECT_EQ(TrackTable[0].longitudeDeg, kUntouched.longitudeDeg);
@@ -103,7 +103,7 @@ TEST_F(TrackReader, ShortLinesKeepTheFieldsTheyDoNotHold) {
 TEST_F(TrackReader, IgnoresColumnThreeAndColumnsPastFive) {
   WriteFile("plt.plt", PltFile({"1,2,segment 9e9,100,5,2008-10-23,02:53:04,1e300,,,x"}));
   TraceCapture trace;
-  EXPECT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(LoadTrack().count, 1);
   EXPECT_EQ(TrackTable[0].altitudeM, 30.48);
   EXPECT_EQ(TrackTable[0].dateDays, 5);
   EXPECT_EQ(trace.Text().substr(trace.Text().find("\n point 1")),
@@ -119,7 +119,7 @@ TEST_F(TrackReader, CarriageReturnLineFeedReadsLikeLineFeed) {
   std::string unixTrace;
   {
     TraceCapture trace;
-    ASSERT_EQ(LoadTrack(), 4);
+    ASSERT_EQ(LoadTrack().count, 4);
     unixTrace = trace.Text();
     std::memcpy(unix, TrackTable, sizeof unix);
   }
@@ -127,7 +127,7 @@ TEST_F(TrackReader, CarriageReturnLineFeedReadsLikeLineFeed) {
   std::memcpy(TrackTable, unix, sizeof unix);  // blank line keeps fields: start alike
   WriteFile("plt.plt", PltFile(fixes, "\r\n"));
   TraceCapture trace;
-  ASSERT_EQ(LoadTrack(), 4);
+  ASSERT_EQ(LoadTrack().count, 4);
   EXPECT_EQ(trace.Text(), unixTrace);
   EXPECT_EQ(std::memcmp(unix, TrackTable, sizeof unix), 0);
 }
@@ -155,7 +155,7 @@ TEST_F(TrackReader, FollowsTheTextModeRules) {
   for (const Case& c : cases) {
     WriteFile("plt.plt", PltFile({}) + c.data);
     TraceCapture trace;
-    int n = LoadTrack();
+    int n = LoadTrack().count;
     ASSERT_EQ(n, c.count) << c.name;
     EXPECT_EQ(TrackTable[n - 1].latitudeDeg, c.lastLatitude) << c.name;
     EXPECT_EQ(TrackTable[n - 1].dateDays, c.lastDate) << c.name;
@@ -177,7 +177,7 @@ TEST_F(TrackReader, CutsLongLinesAndColumns) {
                            "7,8,0,9,10\n";
   WriteFile("plt.plt", PltFile({}) + data);
   TraceCapture trace;
-  ASSERT_EQ(LoadTrack(), 3);
+  ASSERT_EQ(LoadTrack().count, 3);
   EXPECT_EQ(TrackTable[0].latitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
   EXPECT_EQ(TrackTable[0].longitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
   EXPECT_NE(TrackTable[0].latitudeDeg, std::strtod(longColumn.c_str(), nullptr));
@@ -192,7 +192,7 @@ TEST_F(TrackReader, ALineOf254CharactersIsKeptWhole) {
   ASSERT_EQ(line.size(), 254u);
   WriteFile("plt.plt", PltFile({line.c_str()}));
   TraceCapture trace;
-  ASSERT_EQ(LoadTrack(), 1);
+  ASSERT_EQ(LoadTrack().count, 1);
   EXPECT_EQ(TrackTable[0].dateDays, 123456);
 }
 
@@ -218,7 +218,7 @@ TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
     TrackTable[kMaxTrackPoints - 1].latitudeDeg = -1;
     WriteFile("plt.plt", ManyFixes(c.fixes, c.lastLineFeed));
     TraceCapture trace;
-    EXPECT_EQ(LoadTrack(), kMaxTrackPoints) << c.fixes;
+    EXPECT_EQ(LoadTrack().count, kMaxTrackPoints) << c.fixes;
     EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 5000);
     std::string text = trace.Text();
     EXPECT_EQ(text.find("\n point 5001"), std::string::npos);
@@ -249,11 +249,11 @@ TEST_F(TrackReader, ReadsAcrossChunkBoundaries) {
     int n = 0;
     {
       TraceCapture trace;
-      n = LoadTrack();
+      n = LoadTrack().count;
       fromFile = trace.Text();
     }
     TraceCapture trace;
-    EXPECT_EQ(LoadTrackBytes(shifted.data(), shifted.size()), n);
+    EXPECT_EQ(LoadTrack(TrackBytes(shifted.data(), shifted.size())).count, n);
     EXPECT_EQ(trace.Text(), fromFile);
     EXPECT_EQ(n, i);
     EXPECT_EQ(TrackTable[n - 1].dateDays, n - 1);
@@ -263,57 +263,37 @@ TEST_F(TrackReader, ReadsAcrossChunkBoundaries) {
 TEST_F(TrackReader, LoadingTwiceGivesTheSameTable) {
   WriteFile("plt.plt", PltFile({"1,2,0,3,4", "5,6,0,7,8", "9,10,0,11,12"}));
   TraceCapture trace;
-  ASSERT_EQ(LoadTrack(), 3);
+  ASSERT_EQ(LoadTrack().count, 3);
   TrackPoint first[3];
   std::memcpy(first, TrackTable, sizeof first);
-  ASSERT_EQ(LoadTrack(), 3);
+  ASSERT_EQ(LoadTrack().count, 3);
   EXPECT_EQ(std::memcmp(first, TrackTable, sizeof first), 0);
   // A shorter file leaves the later entries as they were.
   WriteFile("plt.plt", PltFile({"20,21,0,22,23"}));
-  ASSERT_EQ(LoadTrack(), 1);
+  ASSERT_EQ(LoadTrack().count, 1);
   EXPECT_EQ(TrackTable[0].latitudeDeg, 20);
   EXPECT_TRUE(SamePoint(TrackTable[1], first[1]));
   EXPECT_TRUE(SamePoint(TrackTable[2], first[2]));
 }
 
-int failuresReported = 0;
-void CountFailure() {
-  ++failuresReported;
-}
-
-TEST_F(TrackReader, ReportsAMissingFileThroughTheHandler) {
-  SetTrackOpenFailureHandler(CountFailure);
-  failuresReported = 0;
+TEST_F(TrackReader, LeavesFailuresToTheCaller) {
   TraceCapture trace;
-  EXPECT_EQ(LoadTrack(), 0);
-  EXPECT_EQ(failuresReported, 1);
-  EXPECT_EQ(trace.Text(), "");
-  TrackLoad load = LoadTrackFile("missing.plt");
-  EXPECT_EQ(load.status, kTrackOpenFailed);
-  EXPECT_EQ(failuresReported, 1) << "LoadTrackFile leaves the report to its caller";
-  SetTrackOpenFailureHandler(nullptr);
-}
-
-TEST_F(TrackReader, WithoutAHandlerAMissingFileEndsTheProcessWithStatusZero) {
-  EXPECT_EXIT(LoadTrack(), testing::ExitedWithCode(0), "can't open plt");
-}
-
-TEST_F(TrackReader, AReadErrorEndsReading) {
+  TrackLoad missing = LoadTrack();
+  EXPECT_EQ(missing.status, kTrackOpenFailed);
+  EXPECT_EQ(missing.count, 0);
+  EXPECT_EQ(LoadTrack(TrackFile("missing.plt")).status, kTrackOpenFailed);
   ASSERT_EQ(mkdir("plt.plt", 0755), 0);  // opens, then fails to read
-  SetTrackOpenFailureHandler(CountFailure);
-  failuresReported = 0;
-  TraceCapture trace;
-  EXPECT_EQ(LoadTrack(), 0);
-  EXPECT_EQ(failuresReported, 0);
-  EXPECT_EQ(LoadTrackFile("plt.plt").status, kTrackReadFailed);
-  SetTrackOpenFailureHandler(nullptr);
+  TrackLoad unreadable = LoadTrack();
+  EXPECT_EQ(unreadable.status, kTrackReadFailed);
+  EXPECT_EQ(unreadable.count, 0);
+  EXPECT_EQ(trace.Text(), "");
 }
 
 TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {
   WriteFile("plt.plt", PltFile({"1,2,0,3,4"}));
   SetTrackTraceStream(nullptr);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadTrack(), 1);
+  EXPECT_EQ(LoadTrack().count, 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   SetTrackTraceStream(stdout);
 }

@@ -10,13 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "chart/chart_plot.h"
-#include "chart/statistics_panel.h"
+#include "chart/client_area.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/svg_target.h"
-#include "track/speed_bands.h"
-#include "track/track_metrics.h"
-#include "track/track_reader.h"
+#include "track/track_pipeline.h"
 
 namespace {
 
@@ -62,8 +59,7 @@ bool ParseSize(const char* text, int* width, int* height) {
 void Paint(DrawTarget& target, int width, int height, int n) {
   HDC dc = CreateDrawTargetDC(&target);
   target.Erase();
-  PaintChart(dc, width, height, n);
-  PaintStatistics(dc, width, n);
+  PaintClientArea(dc, width, height, n);
   DeleteDrawTargetDC(dc);
 }
 
@@ -103,11 +99,9 @@ int main(int argc, char** argv) {
   if (!svg && !EndsWith(out, ".png")) return Fail("OUT must end in .png or .svg: %s", out.c_str());
 
   SetTrackTraceStream(nullptr);
-  TrackLoad load = LoadTrackFile(track);
+  TrackLoad load = RunTrackPipeline(TrackFile(track));
   if (load.status == kTrackOpenFailed) return Fail("cannot open the track %s", track);
   if (load.status == kTrackReadFailed) return Fail("cannot read the track %s", track);
-  ComputeTrackMetrics(load.count);
-  AccumulateSpeedBands(load.count);
 
   if (svg) {
     std::FILE* file = std::fopen(out.c_str(), "wb");

@@ -1,6 +1,5 @@
 #include "track/track_reader.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "track/decimal_text.h"
@@ -30,7 +29,6 @@ constexpr std::size_t kReadChunkSize = 64 * 1024;
 constexpr std::size_t kTraceCapacity = 64 * 1024;
 constexpr std::size_t kTraceLineReserve = 32 + 4 * (kFixed8MaxLength + 3);
 
-TrackOpenFailureHandler openFailureHandler = nullptr;
 std::FILE* traceStream = stdout;
 
 char readChunk[kReadChunkSize];
@@ -222,15 +220,13 @@ void CloseFile(FileHandle file) {
 
 }  // namespace
 
-void SetTrackOpenFailureHandler(TrackOpenFailureHandler handler) {
-  openFailureHandler = handler;
-}
-
 void SetTrackTraceStream(std::FILE* stream) {
   traceStream = stream;
 }
 
-TrackLoad LoadTrackFile(const char* path) {
+namespace {
+
+TrackLoad LoadFile(const char* path) {
   FileHandle file;
   if (!OpenForReading(path, &file)) return {0, kTrackOpenFailed};
   TrackScan scan;
@@ -247,7 +243,7 @@ TrackLoad LoadTrackFile(const char* path) {
   return {scan.stored, status};
 }
 
-int LoadTrackBytes(const char* data, std::size_t size, std::size_t pieceSize) {
+TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
   if (pieceSize == 0) pieceSize = size;
   TrackScan scan;
   StartScan(scan);
@@ -255,17 +251,12 @@ int LoadTrackBytes(const char* data, std::size_t size, std::size_t pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
   FlushTrace();
-  return scan.stored;
+  return {scan.stored, kTrackLoaded};
 }
 
-int LoadTrack() {
-  TrackLoad load = LoadTrackFile(kTrackFileName);
-  if (load.status != kTrackOpenFailed) return load.count;
-  if (openFailureHandler != nullptr) {
-    openFailureHandler();
-  } else {
-    std::fputs("can't open plt\n", stderr);
-    std::exit(0);
-  }
-  return 0;
+}  // namespace
+
+TrackLoad LoadTrack(const TrackSource& source) {
+  if (source.path != nullptr) return LoadFile(source.path);
+  return LoadBytes(source.bytes, source.size, source.pieceSize);
 }

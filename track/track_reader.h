@@ -6,34 +6,38 @@
 
 inline constexpr char kTrackFileName[] = "plt.plt";
 
-// Reads plt.plt from the working directory into TrackTable (fields 1 to 4) and returns the
-// number of fixes stored, 0 to kMaxTrackPoints. When the file cannot be opened the failure
-// handler runs; should it return, so does LoadTrack, with 0.
-int LoadTrack();
+// Where a load reads from: a file, or a file's bytes held in memory.
+struct TrackSource {
+  const char* path;  // the file; nullptr when the bytes are given
+  const char* bytes;
+  std::size_t size;
+  std::size_t pieceSize;  // bytes are taken this many at a time, as reads from a file would
+                          // deliver them; 0 takes them all at once
+};
 
-// Runs when plt.plt cannot be opened. The window side reports the failure and ends the
-// process; without a handler the failure is written to standard error and the process ends
-// with status 0.
-using TrackOpenFailureHandler = void (*)();
-void SetTrackOpenFailureHandler(TrackOpenFailureHandler handler);
-
-// Where the trace goes: standard output unless changed; nullptr writes no trace at all.
-void SetTrackTraceStream(std::FILE* stream);
+inline TrackSource TrackFile(const char* path = kTrackFileName) {
+  return {path, nullptr, 0, 0};
+}
+inline TrackSource TrackBytes(const char* bytes, std::size_t size, std::size_t pieceSize = 0) {
+  return {nullptr, bytes, size, pieceSize};
+}
 
 enum TrackLoadStatus {
   kTrackLoaded,      // read to the end of the file, the 0x1A byte or the point limit
-  kTrackOpenFailed,  // nothing read
+  kTrackOpenFailed,  // the file cannot be opened: nothing read, count 0
   kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
 };
 
 struct TrackLoad {
-  int count;
+  int count;  // fixes stored, 0 to kMaxTrackPoints
   TrackLoadStatus status;
 };
 
-// LoadTrack on any path, reporting failures to the caller instead of the handler.
-TrackLoad LoadTrackFile(const char* path);
+// Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
+// latitudeDeg, longitudeDeg, altitudeM and dateDays of entries 0 .. count-1, and nothing else.
+// Writes the trace of every line and stored value. Failures are the caller's to report.
+TrackLoad LoadTrack(const TrackSource& source = TrackFile());
 
-// The same reading rules over a file's bytes held in memory, taken pieceSize bytes at a time
-// as reads from a file would deliver them (all at once when pieceSize is 0).
-int LoadTrackBytes(const char* data, std::size_t size, std::size_t pieceSize = 0);
+// Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
+// stream that fails to take it loses the trace and nothing else.
+void SetTrackTraceStream(std::FILE* stream);

@@ -1,15 +1,14 @@
 // MessageBoxA: a small modal window with the caption as its title, the text and an OK button.
-// Return, Escape, a click on OK or the close button dismiss it. Events for other windows
-// wait until it is gone.
-#include <X11/Xatom.h>
+// Return, Escape, space, a click on OK or the close button dismiss it. The box has a display
+// connection of its own: events for the chart windows wait in theirs until it is gone.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"
@@ -33,18 +32,8 @@ struct BoxLayout {
   bool icon;
 };
 
-double TextWidth(const char* utf8) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  UseChartFont(cr);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, utf8, &extents);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return extents.x_advance;
-}
-
-void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* text, bool pressed) {
+void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const std::string& text,
+             bool pressed) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -63,22 +52,21 @@ void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* text, b
     cairo_stroke(cr);
   }
   UseChartFont(cr);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
+  TextExtent line = MeasureText(text);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, box.textX, box.textY + std::round(font.ascent));
-  cairo_show_text(cr, text);
-  cairo_set_source_rgb(cr, pressed ? 0.8 : 0.92, pressed ? 0.8 : 0.92, pressed ? 0.8 : 0.92);
+  cairo_move_to(cr, box.textX, box.textY + std::round(line.ascent));
+  cairo_show_text(cr, text.c_str());
+  double shade = pressed ? 0.8 : 0.92;
+  cairo_set_source_rgb(cr, shade, shade, shade);
   cairo_rectangle(cr, box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  cairo_text_extents_t ok;
-  cairo_text_extents(cr, "OK", &ok);
+  TextExtent ok = MeasureText("OK");
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, box.buttonX + (kButtonWidth - ok.x_advance) / 2,
-                box.buttonY + (kButtonHeight - font.height) / 2 + font.ascent);
+  cairo_move_to(cr, box.buttonX + (kButtonWidth - ok.advance) / 2,
+                box.buttonY + (kButtonHeight - ok.height) / 2 + ok.ascent);
   cairo_show_text(cr, "OK");
   cairo_destroy(cr);
   cairo_surface_flush(surface);
@@ -89,45 +77,33 @@ bool InButton(const BoxLayout& box, int x, int y) {
          y < box.buttonY + kButtonHeight;
 }
 
+std::string FromGbk(LPCSTR text) {
+  return text != nullptr ? GbkToUtf8(text, std::strlen(text)) : std::string();
+}
+
 }  // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  Display* display = XDisplayOrExit();
+  Display* display = OpenDisplayOrExit();
   int screen = DefaultScreen(display);
-  char utf8[4096];
-  DecodeGbk(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0, utf8,
-            sizeof utf8);
+  std::string utf8 = FromGbk(text);
 
   BoxLayout box{};
   box.icon = (type & 0xF0) == MB_ICONERROR;
   box.textX = kPadding + (box.icon ? kIconSize + 12 : 0);
   box.textY = kPadding;
-  int textWidth = static_cast<int>(std::ceil(TextWidth(utf8)));
+  int textWidth = static_cast<int>(std::ceil(MeasureText(utf8).advance));
   box.width = std::max(kMinWidth, box.textX + textWidth + kPadding);
   box.height = kPadding + 20 + kPadding + kButtonHeight + 16;
   box.buttonX = (box.width - kButtonWidth) / 2;
   box.buttonY = box.height - 16 - kButtonHeight;
 
-  int x = (DisplayWidth(display, screen) - box.width) / 2;
-  int y = (DisplayHeight(display, screen) - box.height) / 2;
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = WhitePixel(display, screen);
-  attributes.event_mask =
-      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-  Window window =
-      XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(box.width),
-                    static_cast<unsigned>(box.height), 0, CopyFromParent, InputOutput,
-                    CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-  SetXWindowTitle(display, window, caption != nullptr ? caption : "");
-  XClassHint hint;
-  hint.res_name = const_cast<char*>("trackchart");
-  hint.res_class = const_cast<char*>("MessageBox");
-  XSetClassHint(display, window, &hint);
-  Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(&dialog), 1);
-  Atom deleteWindow = DeleteWindowAtom(display);
-  XSetWMProtocols(display, window, &deleteWindow, 1);
+  Window window = CreateTopLevelWindow(
+      display,
+      {(DisplayWidth(display, screen) - box.width) / 2,
+       (DisplayHeight(display, screen) - box.height) / 2, box.width, box.height,
+       ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask,
+       FromGbk(caption), "MessageBox", true});
   XMapRaised(display, window);
 
   cairo_surface_t* surface = cairo_xlib_surface_create(
@@ -137,10 +113,6 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   while (!done) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.xany.window != window) {
-      DeferXEvent(event);
-      continue;
-    }
     switch (event.type) {
       case MapNotify:
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -167,7 +139,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         DrawBox(surface, box, utf8, pressed);
         break;
       case ClientMessage:
-        done = static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow;
+        done = static_cast<Atom>(event.xclient.data.l[0]) == Atoms.wmDeleteWindow;
         break;
       default:
         break;
@@ -176,6 +148,6 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   }
   cairo_surface_destroy(surface);
   XDestroyWindow(display, window);
-  XFlush(display);
+  XCloseDisplay(display);
   return IDOK;
 }

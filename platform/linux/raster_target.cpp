@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/linux/text_font.h"
 
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::size_t kMaxUtf8 = 4096;
 
 // Cuts the segment to the rectangle [left, right] x [top, bottom] (Liang-Barsky). Returns
 // false when nothing of it lies inside; endClipped tells whether the far end moved.
@@ -134,19 +134,15 @@ void RasterTarget::Rasterize(std::int64_t x0, std::int64_t y0, std::int64_t x1, 
 
 void RasterTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {
   if (length <= 0) return;
-  char utf8[kMaxUtf8];
-  DecodeGbk(gbk, static_cast<std::size_t>(length), utf8, sizeof utf8);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr_, &font);
-  cairo_text_extents_t text;
-  cairo_text_extents(cr_, utf8, &text);
+  std::string utf8 = GbkToUtf8(gbk, static_cast<std::size_t>(length));
+  TextExtent extent = MeasureText(utf8);
   // Opaque background: the text's cell, as wide as its advance and a line high.
   cairo_set_source_rgb(cr_, 1, 1, 1);
-  cairo_rectangle(cr_, x, y, std::ceil(text.x_advance), std::ceil(font.ascent + font.descent));
+  cairo_rectangle(cr_, x, y, std::ceil(extent.advance), std::ceil(extent.height));
   cairo_fill(cr_);
   cairo_set_source_rgb(cr_, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                        ((color >> 16) & 0xFF) / 255.0);
-  cairo_move_to(cr_, x, y + std::round(font.ascent));
-  cairo_show_text(cr_, utf8);
+  cairo_move_to(cr_, x, y + std::round(extent.ascent));
+  cairo_show_text(cr_, utf8.c_str());
   cairo_new_path(cr_);
 }

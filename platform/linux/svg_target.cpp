@@ -1,18 +1,17 @@
 #include "platform/linux/svg_target.h"
 
-#include <cairo.h>
-
 #include <cmath>
+#include <string>
 
 #include "platform/linux/text_font.h"
 
 namespace {
 
-constexpr std::size_t kMaxUtf8 = 4096;
-
-void WriteEscaped(std::FILE* out, const char* text) {
-  for (; *text != '\0'; ++text) {
-    switch (*text) {
+// Writes text as XML character data. Control characters, which XML 1.0 does not allow even as
+// references, are written as '?', as undecodable bytes are.
+void WriteEscaped(std::FILE* out, const std::string& text) {
+  for (char c : text) {
+    switch (c) {
       case '&':
         std::fputs("&amp;", out);
         break;
@@ -25,37 +24,31 @@ void WriteEscaped(std::FILE* out, const char* text) {
       case '"':
         std::fputs("&quot;", out);
         break;
+      case '\t':
+      case '\n':
+      case '\r':
+        std::fputc(c, out);
+        break;
       default:
-        if (static_cast<unsigned char>(*text) < 0x20) {
-          std::fprintf(out, "&#x%X;", static_cast<unsigned>(static_cast<unsigned char>(*text)));
-        } else {
-          std::fputc(*text, out);
-        }
+        std::fputc(static_cast<unsigned char>(c) < 0x20 ? '?' : c, out);
     }
   }
-}
-
-int FontAscent() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  UseChartFont(cr);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return static_cast<int>(std::lround(font.ascent));
 }
 
 }  // namespace
 
 SvgTarget::SvgTarget(std::FILE* out, int width, int height)
-    : out_(out), width_(width), height_(height), ascent_(FontAscent()) {
+    : out_(out),
+      width_(width),
+      height_(height),
+      ascent_(static_cast<int>(std::lround(MeasureText("").ascent))) {
   std::fprintf(out_,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-               "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\" "
-               "font-family=\"%s\" font-size=\"%g\">\n",
-               width_, height_, width_, height_, ChartFontFamily(), kFontPixelSize);
+               "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\" font-family=\"",
+               width_, height_, width_, height_);
+  WriteEscaped(out_, ChartFontFamily());
+  std::fprintf(out_, "\" font-size=\"%g\">\n", kFontPixelSize);
 }
 
 SvgTarget::~SvgTarget() {
@@ -80,12 +73,10 @@ void SvgTarget::Polyline(const POINT* points, int count) {
 }
 
 void SvgTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {
-  char utf8[kMaxUtf8];
-  DecodeGbk(gbk, length > 0 ? static_cast<std::size_t>(length) : 0, utf8, sizeof utf8);
   // x and y are the text's top-left corner; dy moves the baseline below it.
   std::fprintf(out_,
                "<text x=\"%d\" y=\"%d\" dy=\"%d\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
                x, y, ascent_, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-  WriteEscaped(out_, utf8);
+  WriteEscaped(out_, GbkToUtf8(gbk, length > 0 ? static_cast<std::size_t>(length) : 0));
   std::fputs("</text>\n", out_);
 }

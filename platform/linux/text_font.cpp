@@ -5,44 +5,50 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
 constexpr char kPreferredFamily[] = "WenQuanYi Micro Hei";
+constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
+constexpr std::size_t kDefaultChunk = 256;
 
-char matchedFamily[256] = "sans-serif";
+std::string matchedFamily = "sans-serif";
 
 }  // namespace
 
-std::size_t DecodeGbk(const char* gbk, std::size_t length, char* utf8, std::size_t capacity) {
+std::string GbkToUtf8(const char* gbk, std::size_t length) {
+  return GbkToUtf8(gbk, length, kDefaultChunk);
+}
+
+std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize) {
   static iconv_t decoder = iconv_open("UTF-8", "GBK");
-  if (capacity == 0) return 0;
-  char* out = utf8;
-  std::size_t room = capacity - 1;
+  std::string utf8;
   if (decoder == reinterpret_cast<iconv_t>(-1)) {
     // No converter: keep the ASCII bytes.
-    for (std::size_t i = 0; i < length && room > 0; ++i, --room) {
-      *out++ = static_cast<unsigned char>(gbk[i]) < 0x80 ? gbk[i] : '?';
+    for (std::size_t i = 0; i < length; ++i) {
+      utf8 += static_cast<unsigned char>(gbk[i]) < 0x80 ? gbk[i] : '?';
     }
-    *out = '\0';
-    return static_cast<std::size_t>(out - utf8);
+    return utf8;
   }
+  std::string chunk(chunkSize < kMinChunk ? kMinChunk : chunkSize, '\0');
   iconv(decoder, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(gbk);
   std::size_t left = length;
-  while (left > 0 && room > 0) {
-    if (iconv(decoder, &in, &left, &out, &room) != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) break;
-    // An invalid or cut sequence: show one '?' for its first byte and go on.
-    *out++ = '?';
-    --room;
+  while (left > 0) {
+    char* out = chunk.data();
+    std::size_t room = chunk.size();
+    bool converted = iconv(decoder, &in, &left, &out, &room) != static_cast<std::size_t>(-1);
+    int error = errno;
+    utf8.append(chunk.data(), static_cast<std::size_t>(out - chunk.data()));
+    if (converted) break;
+    if (error == E2BIG) continue;  // the chunk is full: on with an empty one
+    // An invalid or cut sequence: one '?' for its first byte, then on after it.
+    utf8 += '?';
     ++in;
     --left;
     iconv(decoder, nullptr, nullptr, nullptr, nullptr);
   }
-  *out = '\0';
-  return static_cast<std::size_t>(out - utf8);
+  return utf8;
 }
 
 cairo_font_face_t* ChartFontFace() {
@@ -55,12 +61,13 @@ cairo_font_face_t* ChartFontFace() {
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr)
+    if (match == nullptr) {
       return cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
                                         CAIRO_FONT_WEIGHT_NORMAL);
+    }
     FcChar8* family = nullptr;
     if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
-      std::strncpy(matchedFamily, reinterpret_cast<const char*>(family), sizeof matchedFamily - 1);
+      matchedFamily = reinterpret_cast<const char*>(family);
     }
     cairo_font_face_t* created = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
@@ -71,7 +78,7 @@ cairo_font_face_t* ChartFontFace() {
 
 const char* ChartFontFamily() {
   ChartFontFace();
-  return matchedFamily;
+  return matchedFamily.c_str();
 }
 
 void UseChartFont(cairo_t* cr) {
@@ -83,4 +90,19 @@ void UseChartFont(cairo_t* cr) {
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
+}
+
+TextExtent MeasureText(const std::string& utf8) {
+  static cairo_t* cr = [] {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* created = cairo_create(surface);
+    cairo_surface_destroy(surface);  // the context keeps it
+    UseChartFont(created);
+    return created;
+  }();
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  cairo_text_extents_t text;
+  cairo_text_extents(cr, utf8.c_str(), &text);
+  return {text.x_advance, font.ascent, font.ascent + font.descent};
 }

@@ -14,6 +14,7 @@
 
 #include "platform/linux/draw_target.h"
 #include "platform/linux/raster_target.h"
+#include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"
 #include "platform/linux/x11_display.h"
 
@@ -32,6 +33,12 @@ struct WindowClass {
 std::vector<WindowClass> classes;
 bool quitPosted = false;
 int quitCode = 0;
+
+// The connection of the windows, opened by the first one.
+Display* WindowDisplay() {
+  static Display* display = OpenDisplayOrExit();
+  return display;
+}
 
 }  // namespace
 
@@ -54,7 +61,7 @@ namespace {
 
 std::vector<HWND> windows;
 
-HWND FindWindow(Window xid) {
+HWND WindowOfXid(Window xid) {
   for (HWND window : windows) {
     if (window->xid == xid && !window->destroyed) return window;
   }
@@ -93,7 +100,7 @@ LPARAM PointParam(int x, int y) {
 
 // Turns an X event into a message to return from GetMessageA, or handles it here.
 bool TranslateXEvent(const XEvent& event, MSG* message) {
-  HWND window = FindWindow(event.xany.window);
+  HWND window = WindowOfXid(event.xany.window);
   if (window == nullptr) return false;
   *message = MSG{window, 0, 0, 0, 0, {0, 0}};
   switch (event.type) {
@@ -112,9 +119,7 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       return false;
     }
     case ClientMessage:
-      if (static_cast<Atom>(event.xclient.data.l[0]) != DeleteWindowAtom(XDisplayOrExit())) {
-        return false;
-      }
+      if (static_cast<Atom>(event.xclient.data.l[0]) != Atoms.wmDeleteWindow) return false;
       message->message = WM_CLOSE;
       return true;
     case MotionNotify:
@@ -204,30 +209,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (width == CW_USEDEFAULT) width = kDefaultWidth;
   if (height == CW_USEDEFAULT) height = kDefaultHeight;
 
-  Display* display = XDisplayOrExit();
-  int screen = DefaultScreen(display);
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = WhitePixel(display, screen);
-  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
-  Window xid = XCreateWindow(display, RootWindow(display, screen), x, y,
-                             static_cast<unsigned>(std::max(width, 1)),
-                             static_cast<unsigned>(std::max(height, 1)), 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-  SetXWindowTitle(display, xid, windowName != nullptr ? windowName : "");
-  XClassHint hint;
-  hint.res_name = const_cast<char*>("trackchart");
-  hint.res_class = const_cast<char*>(windowClass->name.c_str());
-  XSetClassHint(display, xid, &hint);
-  XSizeHints sizeHints{};
-  sizeHints.flags = PPosition | PSize;
-  sizeHints.x = x;
-  sizeHints.y = y;
-  sizeHints.width = width;
-  sizeHints.height = height;
-  XSetWMNormalHints(display, xid, &sizeHints);
-  Atom deleteWindow = DeleteWindowAtom(display);
-  XSetWMProtocols(display, xid, &deleteWindow, 1);
+  Display* display = WindowDisplay();
+  const char* title = windowName != nullptr ? windowName : "";
+  Window xid = CreateTopLevelWindow(
+      display, {x, y, std::max(width, 1), std::max(height, 1),
+                ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
+                GbkToUtf8(title, std::strlen(title)), windowClass->name.c_str(), false});
 
   HWND window = new HWND__{};
   window->xid = xid;
@@ -235,8 +223,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window->classStyle = windowClass->description.style;
   window->width = width;
   window->height = height;
-  window->windowSurface = cairo_xlib_surface_create(display, xid, DefaultVisual(display, screen),
-                                                    std::max(width, 1), std::max(height, 1));
+  window->windowSurface =
+      cairo_xlib_surface_create(display, xid, DefaultVisual(display, DefaultScreen(display)),
+                                std::max(width, 1), std::max(height, 1));
   ResizeBuffers(window);
   windows.push_back(window);
 
@@ -264,7 +253,7 @@ BOOL ShowWindow(HWND window, int) {
   BOOL wasVisible = window->shown ? TRUE : FALSE;
   if (window->shown) return wasVisible;
   Send(window, WM_SHOWWINDOW, TRUE, 0);
-  Display* display = XDisplayOrExit();
+  Display* display = WindowDisplay();
   XMapWindow(display, window->xid);
   XEvent event;
   XIfEvent(
@@ -290,7 +279,7 @@ BOOL DestroyWindow(HWND window) {
   Send(window, WM_DESTROY, 0, 0);
   Send(window, WM_NCDESTROY, 0, 0);
   window->destroyed = true;
-  Display* display = XDisplayOrExit();
+  Display* display = WindowDisplay();
   cairo_surface_destroy(window->windowSurface);
   window->windowSurface = nullptr;
   XDestroyWindow(display, window->xid);
@@ -309,7 +298,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
-  Display* display = XDisplayOrExit();
+  Display* display = WindowDisplay();
   for (;;) {
     if (quitPosted) {
       quitPosted = false;
@@ -317,8 +306,8 @@ BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
       return FALSE;
     }
     XEvent event;
-    if (TakeDeferredXEvent(&event) ||
-        (XPending(display) > 0 && (XNextEvent(display, &event), true))) {
+    if (XPending(display) > 0) {
+      XNextEvent(display, &event);
       if (TranslateXEvent(event, message)) return TRUE;
       continue;
     }
@@ -386,6 +375,6 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT*) {
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(window->windowSurface);
-  XFlush(XDisplayOrExit());
+  XFlush(WindowDisplay());
   return TRUE;
 }

@@ -5,57 +5,74 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 
-#include "platform/linux/text_font.h"
+XAtoms Atoms;
 
-namespace {
-
-std::deque<XEvent> deferredEvents;
-
-}  // namespace
-
-Display* XDisplayOrExit() {
-  static Display* display = nullptr;
+Display* OpenDisplayOrExit() {
+  Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      const char* name = std::getenv("DISPLAY");
-      std::fprintf(stderr,
-                   "trackchart: cannot open the X display \"%s\"; a window needs a running X "
-                   "server (set DISPLAY)\n",
-                   name != nullptr ? name : "");
-      std::exit(1);
-    }
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "trackchart: cannot open the X display \"%s\"; a window needs a running X "
+                 "server (set DISPLAY)\n",
+                 name != nullptr ? name : "");
+    std::exit(1);
+  }
+  if (Atoms.wmDeleteWindow == None) {
+    const char* names[] = {
+        "WM_DELETE_WINDOW",           "WM_STATE",   "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING"};
+    Atom atoms[6];
+    XInternAtoms(display, const_cast<char**>(names), 6, False, atoms);
+    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
   }
   return display;
 }
 
-void DeferXEvent(const XEvent& event) {
-  deferredEvents.push_back(event);
-}
+namespace {
 
-bool TakeDeferredXEvent(XEvent* event) {
-  if (deferredEvents.empty()) return false;
-  *event = deferredEvents.front();
-  deferredEvents.pop_front();
-  return true;
-}
-
-void SetXWindowTitle(Display* display, Window window, const char* gbk) {
-  char utf8[2048];
-  std::size_t length = DecodeGbk(gbk, std::strlen(gbk), utf8, sizeof utf8);
-  Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
-  for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
-    XChangeProperty(display, window, XInternAtom(display, property, False),
-                    std::strcmp(property, "WM_NAME") == 0 ? XA_STRING : utf8String, 8,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(utf8),
-                    static_cast<int>(length));
+// WM_NAME and WM_ICON_NAME as compound text, which every window manager reads, and
+// _NET_WM_NAME as UTF-8 for those that prefer it.
+void SetTitle(Display* display, Window window, const std::string& utf8) {
+  char* list[] = {const_cast<char*>(utf8.c_str())};
+  XTextProperty property;
+  if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property) >= 0) {
+    XSetWMName(display, window, &property);
+    XSetWMIconName(display, window, &property);
+    XFree(property.value);
   }
+  XChangeProperty(display, window, Atoms.netWmName, Atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()),
+                  static_cast<int>(utf8.size()));
 }
 
-Atom DeleteWindowAtom(Display* display) {
-  static Atom atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  return atom;
+}  // namespace
+
+Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description) {
+  int screen = DefaultScreen(display);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(display, screen);
+  attributes.event_mask = description.eventMask;
+  Window window = XCreateWindow(
+      display, RootWindow(display, screen), description.x, description.y,
+      static_cast<unsigned>(description.width), static_cast<unsigned>(description.height), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  SetTitle(display, window, description.title);
+  XClassHint hint;
+  hint.res_name = const_cast<char*>("trackchart");
+  hint.res_class = const_cast<char*>(description.className);
+  XSetClassHint(display, window, &hint);
+  XSizeHints sizeHints{};
+  sizeHints.flags = PPosition | PSize;
+  sizeHints.x = description.x;
+  sizeHints.y = description.y;
+  sizeHints.width = description.width;
+  sizeHints.height = description.height;
+  XSetWMNormalHints(display, window, &sizeHints);
+  XSetWMProtocols(display, window, &Atoms.wmDeleteWindow, 1);
+  if (description.dialog) {
+    XChangeProperty(display, window, Atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&Atoms.netWmWindowTypeDialog), 1);
+  }
+  return window;
 }

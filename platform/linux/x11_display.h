@@ -1,19 +1,37 @@
-// The one X display connection of the process, shared by windows and message boxes.
+// X display connections and the top-level windows of the layer: the chart windows on one
+// connection, each message box on a connection of its own.
 #pragma once
 
 #include <X11/Xlib.h>
 
-// The display, opened on first use. Without one the process cannot show anything: it says so
-// on standard error and exits with status 1.
-Display* XDisplayOrExit();
+#include <string>
 
-// Events that arrived for other windows while a message box was up; the message loop takes
-// them before reading new ones.
-void DeferXEvent(const XEvent& event);
-bool TakeDeferredXEvent(XEvent* event);
+// The atoms the layer uses, interned once when the first connection opens.
+struct XAtoms {
+  Atom wmDeleteWindow;
+  Atom wmState;
+  Atom netWmName;
+  Atom netWmWindowType;
+  Atom netWmWindowTypeDialog;
+  Atom utf8String;
+};
+extern XAtoms Atoms;
 
-// Sets the window's title from GBK bytes.
-void SetXWindowTitle(Display* display, Window window, const char* gbk);
+// A new connection to the display named by DISPLAY. Without one the process cannot show
+// anything: it says so on standard error and exits with status 1.
+Display* OpenDisplayOrExit();
 
-// Asks the window manager to send WM_DELETE_WINDOW instead of killing the client.
-Atom DeleteWindowAtom(Display* display);
+struct TopLevelWindow {
+  int x;
+  int y;
+  int width;
+  int height;
+  long eventMask;
+  std::string title;  // UTF-8
+  const char* className;
+  bool dialog;
+};
+
+// Creates a top-level window with a white background that the window manager places, titles
+// and asks (WM_DELETE_WINDOW) instead of killing when its close button is pressed.
+Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description);

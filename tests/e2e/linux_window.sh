@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real program in a real X window on Xvfb: the picture, following the file, closing, and
 # the missing-file box.
-# usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT PIPELINE_BENCH X_CLOSE_WINDOW
+# usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
-pipeline_bench=$(realpath "$3")
+trace_tool=$(realpath "$3")
 x_close=$(realpath "$4")
 start_xvfb
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Windows program under Wine on Xvfb: the picture at the same pixels as on Linux, the
 # Chinese caption, the trace, closing, and the missing-file box.
-# usage: wine_window.sh TRACKCHART_EXE WIN_TOOL_EXE TRACKCHART_EXPORT PIPELINE_BENCH
+# usage: wine_window.sh TRACKCHART_EXE WIN_TOOL_EXE TRACKCHART_EXPORT TRACKCHART_TRACE
 source "$(dirname "$0")/x_session.sh"
 exe=$(realpath "$1")
 win_tool=$(realpath "$2")
 export_tool=$(realpath "$3")
-pipeline_bench=$(realpath "$4")
+trace_tool=$(realpath "$4")
 start_xvfb
 
 wine=/usr/lib/wine/wine64

@@ -136,7 +136,7 @@ check_trace() {
   for track in "$@"; do
     mkdir -p "$work/one-load-$count"
     cp "$track" "$work/one-load-$count/plt.plt"
-    (cd "$work/one-load-$count" && "$pipeline_bench" 1 > "$work/one-load-$count.txt")
+    (cd "$work/one-load-$count" && "$trace_tool" > "$work/one-load-$count.txt")
     sizes[$count]=$(stat -c %s "$work/one-load-$count.txt")
     count=$((count + 1))
   done

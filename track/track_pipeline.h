@@ -1,0 +1,8 @@
+// The work every window message starts with, from the track file to the band totals.
+#pragma once
+
+#include "track/track_reader.h"
+
+// LoadTrack, then ComputeTrackMetrics and AccumulateSpeedBands over the fixes it read. A source
+// that cannot be opened counts as a track of no fixes; reporting it is the caller's.
+TrackLoad RunTrackPipeline(const TrackSource& source = TrackFile());
