@@ -9,7 +9,8 @@ ClientExtent ClientSize;
 
 namespace {
 
-// The class name and the caption are kept byte for byte: other programs find the window by them.
+// The class name and the message box texts look odd, but other programs find the window and
+// its reports by them: they stay byte for byte.
 constexpr char kClassName[] = "SineWave";
 // "轨迹的 速度-时间 曲线" (the track's speed-time curve) in GBK, then the credit.
 constexpr char kCaption[] =

@@ -36,7 +36,7 @@ std::size_t Traced(char* trace, Load load) {
   return length;
 }
 
-// The fields a load writes are equal in both tables.
+// latitudeDeg, longitudeDeg, altitudeM and dateDays, which a load writes, are equal in both.
 bool SameLoadedFields(const TrackPoint* a, const TrackPoint* b) {
   for (int i = 0; i < kMaxTrackPoints; ++i) {
     const double left[] = {a[i].latitudeDeg, a[i].longitudeDeg, a[i].altitudeM, a[i].dateDays};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -36,15 +37,47 @@ RecordingTarget Paint(int width, int height, int n) {
   return target;
 }
 
-// Lines of the speed grid and hour grid: everything drawn after the frame's four lines.
-std::vector<DrawCall> GridLines(const RecordingTarget& target) {
+// The frame's four lines, drawn first.
+std::vector<DrawCall> FrameLines(const RecordingTarget& target) {
   std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
-  return std::vector<DrawCall>(lines.begin() + 4, lines.end());
+  lines.resize(std::min<std::size_t>(lines.size(), 4));
+  return lines;
 }
 
+// Grid lines: everything drawn after the frame, across (speed lines) or upright (hour lines).
+std::vector<DrawCall> GridLines(const RecordingTarget& target, bool across) {
+  std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
+  std::vector<DrawCall> found;
+  for (std::size_t i = 4; i < lines.size(); ++i) {
+    bool horizontal = lines[i].points[0].y == lines[i].points[1].y;
+    if (horizontal == across) found.push_back(lines[i]);
+  }
+  return found;
+}
+std::vector<DrawCall> SpeedLines(const RecordingTarget& target) {
+  return GridLines(target, true);
+}
 std::vector<DrawCall> HourLines(const RecordingTarget& target) {
-  std::vector<DrawCall> lines = GridLines(target);
-  return std::vector<DrawCall>(lines.begin() + 9, lines.end());
+  return GridLines(target, false);
+}
+
+// The digits of the speed lines, left of the frame.
+std::vector<DrawCall> SpeedLabels(const RecordingTarget& target) {
+  std::vector<DrawCall> labels;
+  for (const DrawCall& text : target.Of(DrawCall::kText)) {
+    if (text.points[0].x == 20) labels.push_back(text);
+  }
+  return labels;
+}
+
+// The one text with these bytes.
+DrawCall TextOf(const RecordingTarget& target, const std::string& bytes) {
+  std::vector<DrawCall> found;
+  for (const DrawCall& text : target.Of(DrawCall::kText)) {
+    if (text.text == bytes) found.push_back(text);
+  }
+  EXPECT_EQ(found.size(), 1u) << bytes;
+  return found.empty() ? DrawCall{} : found[0];
 }
 
 // Hour labels: the texts drawn on the row below the frame.
@@ -81,8 +114,9 @@ TEST(PixelFromDouble, TruncatesAndKeepsTheLow32Bits) {
 
 TEST(ChartPlot, DrawsTheFrameFirst) {
   RecordingTarget target = Paint(800, 600, 0);
-  std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
-  ASSERT_GE(lines.size(), 4u);
+  std::vector<DrawCall> lines = FrameLines(target);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(target.calls.front().kind, DrawCall::kLine) << "the frame is drawn first";
   const POINT frame[5] = {{40, 20}, {40, 560}, {720, 560}, {720, 20}, {40, 20}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(lines[i].points[0], frame[i]) << i;
@@ -133,13 +167,14 @@ TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
   RecordingTarget target = Paint(800, 600, 0);
   EXPECT_TRUE(target.Of(DrawCall::kPolyline).empty());
   EXPECT_EQ(target.Of(DrawCall::kLine).size(), 4u + 9u);
+  EXPECT_EQ(SpeedLines(target).size(), 9u);
   std::vector<DrawCall> texts = target.Of(DrawCall::kText);
   ASSERT_EQ(texts.size(), 9u + 2u);
-  EXPECT_EQ(texts[9].text, "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)");
-  EXPECT_EQ(texts[9].text.size(), 15u);
-  EXPECT_EQ(texts[9].points[0], (POINT{0, 0}));
-  EXPECT_EQ(texts[10].text, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)");
-  EXPECT_EQ(texts[10].points[0], (POINT{728, 560}));
+  const std::string speedCaption = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
+  EXPECT_EQ(speedCaption.size(), 15u);
+  EXPECT_EQ(TextOf(target, speedCaption).points[0], (POINT{0, 0}));
+  EXPECT_EQ(TextOf(target, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)").points[0], (POINT{728, 560}));
+  EXPECT_EQ(texts.back().text, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)") << "the captions come last";
   for (const DrawCall& text : texts) EXPECT_EQ(text.color, 0u);
 }
 
@@ -158,8 +193,10 @@ TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
   };
   for (const Case& c : cases) {
     RecordingTarget target = Paint(800, c.height, 0);
-    std::vector<DrawCall> lines = GridLines(target);
-    std::vector<DrawCall> texts = target.Of(DrawCall::kText);
+    std::vector<DrawCall> lines = SpeedLines(target);
+    std::vector<DrawCall> texts = SpeedLabels(target);
+    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(texts.size(), 9u);
     for (int s = 1; s <= 9; ++s) {
       const DrawCall& line = lines[s - 1];
       EXPECT_EQ(line.points[0], (POINT{40, c.lineY[s - 1]})) << c.height << " s=" << s;
@@ -178,7 +215,8 @@ TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
     int n = SetTrack(samples);
     RecordingTarget target = Paint(800, height, n);
     std::vector<POINT> vertices = target.Of(DrawCall::kPolyline)[0].points;
-    std::vector<DrawCall> lines = GridLines(target);
+    std::vector<DrawCall> lines = SpeedLines(target);
+    ASSERT_EQ(lines.size(), 9u);
     for (int s = 1; s <= 9; ++s) {
       int lineY = lines[s - 1].points[0].y;
       int y = vertices[s].y;
@@ -289,7 +327,8 @@ TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
 TEST(ChartPlot, TinyClientAreasStillDraw) {
   int n = SetTrack({{0, 0}, {5, 3}});
   RecordingTarget target = Paint(100, 50, n);
-  std::vector<DrawCall> lines = target.Of(DrawCall::kLine);
+  std::vector<DrawCall> lines = FrameLines(target);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].points[1], (POINT{40, 10}));
   EXPECT_EQ(lines[1].points[1], (POINT{20, 10}));
   // PW = -20: five hours over -20 pixels.

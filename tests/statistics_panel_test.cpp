@@ -43,6 +43,28 @@ void SetTrackTotals(double hours, double km, const std::vector<double>& bands) {
   for (int k = 0; k < kSpeedBandCount; ++k) SpeedBandTotals[k] = bands[k];
 }
 
+// The texts of one panel row: its label, and on the line below it the hours (or the average),
+// the share (or the unit) and the percent sign. Rows 0 to 6 are the bands, row 7 the average.
+struct PanelRow {
+  std::string label;
+  std::string value;
+  std::string share;
+  std::string percent;
+};
+
+PanelRow RowOf(const std::vector<Placed>& texts, int width, int row) {
+  int labelY = row < 7 ? 20 + 45 * row : 340;
+  PanelRow found;
+  for (const Placed& text : texts) {
+    if (text.y == labelY && text.x == width - 77) found.label = text.text;
+    if (text.y != labelY + 20) continue;
+    if (text.x == width - 79) found.value = text.text;
+    if (text.x == width - 39) found.share = text.text;
+    if (text.x == width - 10) found.percent = text.text;
+  }
+  return found;
+}
+
 const char* const kLabels[] = {
     "v>=6:", "5<=v<6:", "4<=v<5:", "3<=v<4:", "2<=v<3:", "0.5<=v<2:", "v<0.5:"};
 
@@ -90,9 +112,9 @@ TEST(StatisticsPanel, CutsValuesToTheirFields) {
   };
   for (const Case& c : cases) {
     SetTrackTotals(c.totalHours, 0, {c.bandHours, 0, 0, 0, 0, 0, 0});
-    std::vector<Placed> texts = Paint(800, 2);
-    EXPECT_EQ(texts[2].text, c.hours) << c.bandHours;
-    EXPECT_EQ(texts[3].text, c.share) << c.bandHours;
+    PanelRow row = RowOf(Paint(800, 2), 800, kBandAtLeast6);
+    EXPECT_EQ(row.value, c.hours) << c.bandHours;
+    EXPECT_EQ(row.share, c.share) << c.bandHours;
   }
 }
 
@@ -102,10 +124,12 @@ TEST(StatisticsPanel, ShowsUndefinedSharesOfATrackWithoutDuration) {
     TrackTable[0].elapsedHours = 0;
     std::vector<Placed> texts = Paint(800, n);
     for (int k = 0; k < 7; ++k) {
-      EXPECT_EQ(texts[2 + 4 * k].text, "0.") << n;
-      EXPECT_EQ(texts[3 + 4 * k].text, "-1.#") << n;
+      PanelRow row = RowOf(texts, 800, k);
+      EXPECT_EQ(row.label, kLabels[k]) << n;
+      EXPECT_EQ(row.value, "0.") << n;
+      EXPECT_EQ(row.share, "-1.#") << n;
     }
-    EXPECT_EQ(texts[30].text, "-1.#I") << n;
+    EXPECT_EQ(RowOf(texts, 800, 7).value, "-1.#I") << n;
   }
 }
 

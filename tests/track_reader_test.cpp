@@ -40,7 +40,8 @@ TEST_F(TrackReader, StoresThreeFixesAndTracesEveryLine) {
   EXPECT_EQ(TrackTable[0].altitudeM, 492 * 0.3048);
   EXPECT_EQ(TrackTable[0].dateDays, 39744.1201851852);
   EXPECT_EQ(TrackTable[2].altitudeM, -100 * 0.3048);
-  // Only fields 1 to 4 are written, and nothing past the count.
+  // Only latitudeDeg, longitudeDeg, altitudeM and dateDays are written, and nothing past the
+  // count.
   EXPECT_EQ(TrackTable[1].segmentKm, kUntouched.segmentKm);
   EXPECT_EQ(TrackTable[1].speedKmh, kUntouched.speedKmh);
   EXPECT_TRUE(SamePoint(TrackTable[3], kUntouched));

@@ -2,13 +2,16 @@
 #pragma once
 
 inline constexpr double kEarthRadiusKm = 6371.004;
-inline constexpr double kPi = 3.1415926;  // eight digits on purpose: the results depend on it
+// Eight digits, not the full double: files and other programs depend on the distances staying
+// bit for bit what this value gives.
+inline constexpr double kPi = 3.1415926;
 inline constexpr double kHoursPerDay = 24;
 
 // x * 3.1415926 / 180, the product first.
 double DegreesToRadians(double x);
 
-// Fills fields 5 to 8 of TrackTable entries 0 .. n-1 from fields 1, 2 and 4. Distances are
-// great circles by the spherical law of cosines; the cosine sum is held to [-1, 1] so that a
-// repeated fix whose sum rounds past 1 measures 0 km instead of not-a-number.
+// Fills segmentKm, distanceKm, elapsedHours and speedKmh of TrackTable entries 0 .. n-1 from
+// latitudeDeg, longitudeDeg and dateDays. Distances are great circles by the spherical law of
+// cosines; the cosine sum is held to [-1, 1] so that a repeated fix whose sum rounds past 1
+// measures 0 km instead of not-a-number.
 void ComputeTrackMetrics(int n);

@@ -23,6 +23,7 @@ constexpr std::size_t kMaxLineLength = kLineCapacity - 2;
 constexpr std::size_t kMaxColumnLength = 49;  // a column buffer holds 50 bytes
 constexpr double kMetresPerFoot = 0.3048;
 constexpr char kEndOfFileByte = 0x1A;
+// Spelling and spacing kept: programs reading the trace depend on it staying byte for byte.
 constexpr char kLimitMessage[] = "\nplease constract your point number less  than 5000\n";
 
 constexpr std::size_t kReadChunkSize = 64 * 1024;
