@@ -8,7 +8,7 @@ if(WIN32)
   target_link_options(trackchart PRIVATE -static -static-libgcc -static-libstdc++)
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
-  target_link_libraries(win_tool PRIVATE user32)
+  target_link_libraries(win_tool PRIVATE user32 gdi32)
   target_link_options(win_tool PRIVATE -static -static-libgcc -static-libstdc++)
   return()
 endif()

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "platform/linux/raster_target.h"
@@ -51,6 +52,38 @@ TEST(RasterTarget, LinesLeaveOutTheirLastPixel) {
   }
 }
 
+// Pixels Windows GDI sets for lines from (50, 50) whose ideal path passes exactly between two
+// pixels: in every octant the one with the smaller coordinate is taken.
+TEST(RasterTarget, TiesTakeTheSmallerCoordinateInEveryOctant) {
+  struct Case {
+    POINT to;
+    std::set<std::pair<int, int>> pixels;
+  };
+  const Case cases[] = {
+      {{54, 51}, {{50, 50}, {51, 50}, {52, 50}, {53, 51}}},
+      {{46, 51}, {{50, 50}, {49, 50}, {48, 50}, {47, 51}}},
+      {{54, 49}, {{50, 50}, {51, 50}, {52, 49}, {53, 49}}},
+      {{46, 49}, {{50, 50}, {49, 50}, {48, 49}, {47, 49}}},
+      {{51, 54}, {{50, 50}, {50, 51}, {50, 52}, {51, 53}}},
+      {{49, 54}, {{50, 50}, {50, 51}, {49, 52}, {49, 53}}},
+      {{51, 46}, {{50, 50}, {50, 49}, {50, 48}, {51, 47}}},
+      {{49, 46}, {{50, 50}, {50, 49}, {49, 48}, {49, 47}}},
+      {{56, 53}, {{50, 50}, {51, 50}, {52, 51}, {53, 51}, {54, 52}, {55, 52}}},
+      {{44, 47}, {{50, 50}, {49, 49}, {48, 49}, {47, 48}, {46, 48}, {45, 47}}},
+  };
+  for (const Case& c : cases) {
+    RasterTarget target(100, 100);
+    target.Line(50, 50, c.to.x, c.to.y);
+    std::set<std::pair<int, int>> black;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        if (Pixel(target, x, y) == 0) black.insert({x, y});
+      }
+    }
+    EXPECT_EQ(black, c.pixels) << "to " << c.to.x << "," << c.to.y;
+  }
+}
+
 TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
   RasterTarget target(20, 20);
   const POINT points[] = {{2, 2}, {10, 2}, {10, 10}};
@@ -60,16 +93,21 @@ TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
   EXPECT_EQ(Pixel(target, 10, 10), 0xFFFFFFu);
 }
 
-TEST(RasterTarget, FarLinesAreCutToTheImage) {
+TEST(RasterTarget, FarLinesSetThePixelsOfTheWholeLine) {
   RasterTarget target(100, 80);
   target.Line(50, 40, 50, -2000000000);          // straight up, far beyond the top
   target.Line(-2147483647, -5, 2147483647, 70);  // across, from far left to far right
   EXPECT_EQ(Pixel(target, 50, 0), 0u);
   EXPECT_EQ(Pixel(target, 50, 40), 0u);
   EXPECT_EQ(Pixel(target, 50, 41), 0xFFFFFFu);
-  int crossing = 0;
-  for (int y = 0; y < 80; ++y) crossing += Pixel(target, 10, y) == 0;
-  EXPECT_GE(crossing, 1) << "the long line crosses the image";
+  // The long line climbs 75 pixels over 2^32 - 2. At x = 0 it passes exactly between rows 32
+  // and 33 and takes row 32; a pixel further right it is nearer row 33.
+  for (POINT on : {POINT{0, 32}, POINT{1, 33}, POINT{99, 33}}) {
+    int crossing = 0;
+    for (int y = 0; y < 80; ++y) crossing += Pixel(target, on.x, y) == 0;
+    EXPECT_EQ(crossing, 1) << on.x;
+    EXPECT_EQ(Pixel(target, on.x, on.y), 0u) << on.x;
+  }
 }
 
 TEST(RasterTarget, TextsHaveAnOpaqueBackgroundAndTheirColour) {

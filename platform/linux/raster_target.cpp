@@ -11,37 +11,10 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
 
-// Cuts the segment to the rectangle [left, right] x [top, bottom] (Liang-Barsky). Returns
-// false when nothing of it lies inside; endClipped tells whether the far end moved.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,
-                 double right, double bottom, bool& endClipped) {
-  double t0 = 0;
-  double t1 = 1;
-  const double dx = x1 - x0;
-  const double dy = y1 - y0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return false;
-  }
-  endClipped = t1 < 1;
-  double startX = x0 + t0 * dx;
-  double startY = y0 + t0 * dy;
-  x1 = x0 + t1 * dx;
-  y1 = y0 + t1 * dy;
-  x0 = startX;
-  y0 = startY;
-  return true;
+// Quotient of a / b rounded up, for b > 0.
+std::int64_t CeilDiv(__int128 a, std::int64_t b) {
+  __int128 quotient = a / b;
+  return static_cast<std::int64_t>(quotient + (a % b > 0 ? 1 : 0));
 }
 
 }  // namespace
@@ -67,69 +40,61 @@ void RasterTarget::Erase() {
   cairo_restore(cr_);
 }
 
+// The pixels GDI's one-pixel pen sets: one per step along the longer axis, the last one left
+// out, and across it the pixel nearest to the line, the one with the smaller coordinate where
+// two are equally near. Only the steps inside the image are visited, so a line reaching far
+// outside costs no more than the image's size and sets inside it the pixels the whole line
+// would.
 void RasterTarget::Line(int x0, int y0, int x1, int y1) {
-  Rasterize(x0, y0, x1, y1, false);
-}
+  const std::int64_t dx = std::int64_t{x1} - x0;
+  const std::int64_t dy = std::int64_t{y1} - y0;
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t major0 = alongX ? x0 : y0;
+  const std::int64_t minor0 = alongX ? y0 : x0;
+  const std::int64_t majorDelta = alongX ? dx : dy;
+  const std::int64_t minorDelta = alongX ? dy : dx;
+  const std::int64_t majorSize = alongX ? width_ : height_;
+  const std::int64_t minorSize = alongX ? height_ : width_;
+  const std::int64_t steps = std::llabs(majorDelta);
+  const std::int64_t direction = majorDelta > 0 ? 1 : -1;
+  // Steps i in [first, last] put the major coordinate major0 + direction * i inside.
+  std::int64_t first = direction > 0 ? -major0 : major0 - (majorSize - 1);
+  std::int64_t last = direction > 0 ? majorSize - 1 - major0 : major0;
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min(last, steps - 1);
+  if (first > last) return;
 
-void RasterTarget::Polyline(const POINT* points, int count) {
-  for (int i = 1; i < count; ++i) {
-    Rasterize(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, false);
-  }
-}
-
-// Bresenham's line, pixel centres on integer coordinates. Lines reaching far outside the
-// image are first cut to a margin around it, so that no line costs more than the image's size.
-void RasterTarget::Rasterize(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                             bool lastPixel) {
-  const std::int64_t margin = 2;
-  const std::int64_t limit = std::int64_t{4} * std::max(width_, height_) + 16;
-  bool far = std::llabs(x0) > limit || std::llabs(y0) > limit || std::llabs(x1) > limit ||
-             std::llabs(y1) > limit;
-  if (far) {
-    double fx0 = static_cast<double>(x0);
-    double fy0 = static_cast<double>(y0);
-    double fx1 = static_cast<double>(x1);
-    double fy1 = static_cast<double>(y1);
-    bool endClipped = false;
-    if (!ClipSegment(fx0, fy0, fx1, fy1, -margin, -margin, width_ + margin, height_ + margin,
-                     endClipped)) {
-      return;
-    }
-    x0 = std::llround(fx0);
-    y0 = std::llround(fy0);
-    x1 = std::llround(fx1);
-    y1 = std::llround(fy1);
-    lastPixel = lastPixel || endClipped;
-  }
-
+  // Across: minor0 + ceil((2 * minorDelta * i - steps) / (2 * steps)), kept as a quotient and
+  // a remainder in (-2 * steps, 0] that each step moves by 2 * minorDelta.
+  const std::int64_t denominator = 2 * steps;
+  const __int128 numerator = static_cast<__int128>(2 * minorDelta) * first - steps;
+  std::int64_t minor = minor0 + CeilDiv(numerator, denominator);
+  std::int64_t remainder =
+      static_cast<std::int64_t>(numerator - static_cast<__int128>(minor - minor0) * denominator);
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
-  const std::int64_t dx = std::llabs(x1 - x0);
-  const std::int64_t dy = -std::llabs(y1 - y0);
-  const std::int64_t stepX = x0 < x1 ? 1 : -1;
-  const std::int64_t stepY = y0 < y1 ? 1 : -1;
-  std::int64_t error = dx + dy;
-  std::int64_t x = x0;
-  std::int64_t y = y0;
-  for (;;) {
-    bool atEnd = x == x1 && y == y1;
-    if (atEnd && !lastPixel) break;
-    if (x >= 0 && x < width_ && y >= 0 && y < height_) {
+  for (std::int64_t i = first; i <= last; ++i) {
+    if (minor >= 0 && minor < minorSize) {
+      std::int64_t major = major0 + direction * i;
+      std::int64_t x = alongX ? major : minor;
+      std::int64_t y = alongX ? minor : major;
       reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = kBlack;
     }
-    if (atEnd) break;
-    std::int64_t doubled = 2 * error;
-    if (doubled >= dy) {
-      error += dy;
-      x += stepX;
-    }
-    if (doubled <= dx) {
-      error += dx;
-      y += stepY;
+    remainder += 2 * minorDelta;
+    if (remainder > 0) {
+      remainder -= denominator;
+      ++minor;
+    } else if (remainder <= -denominator) {
+      remainder += denominator;
+      --minor;
     }
   }
   cairo_surface_mark_dirty(surface_);
+}
+
+void RasterTarget::Polyline(const POINT* points, int count) {
+  for (int i = 1; i < count; ++i) Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
 }
 
 void RasterTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {

@@ -1,4 +1,4 @@
-// Draws into a cairo image: lines pixel by pixel as GDI's cosmetic pen sets them, texts with
+// Draws into a cairo image: lines pixel by pixel as GDI's one-pixel pen sets them, texts with
 // cairo. The window's back buffer and the PNG export both draw here.
 #pragma once
 
@@ -25,9 +25,6 @@ class RasterTarget final : public DrawTarget {
   void Text(int x, int y, const char* gbk, int length, COLORREF color) override;
 
  private:
-  void Rasterize(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                 bool lastPixel);
-
   int width_;
   int height_;
   cairo_surface_t* surface_;

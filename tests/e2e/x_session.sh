@@ -153,3 +153,32 @@ check_trace() {
   [ "$loads" -gt 0 ] || fail "no trace"
   [ "$offset" = "$total" ] || fail "the trace ends inside a load"
 }
+
+# write_rough_track FILE KIND: a track that stresses the plot, a fix every ten minutes for three
+# hours, walking north.
+#   spikes      speeds jumping between walking pace and 100 to 1,000 km/h: steep lines above the
+#               frame
+#   zero-steps  fixes logged twice in one second, moved and not: vertices on the frame's top edge
+#   far         one second at a million km/h, one second backwards in time, and a fix dated a year
+#               early: vertices far above, below and left of the window
+write_rough_track() {
+  awk -v kind="$2" 'BEGIN {
+    printf "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+    printf "Reserved 3\r\n0,2,255,Test,0,0,2,8421376\r\n0\r\n"
+    lat = 40; day = 40000; kmPerDegree = 111.19
+    for (i = 0; i <= 18; i++) {
+      hours = 1 / 6; km = (2 + i % 4) * hours
+      if (kind == "spikes" && i % 3 == 1) km = (40 + 60 * i) * hours
+      if (kind == "far" && i == 5) { hours = 1 / 3600; km = 280 }
+      if (kind == "far" && i == 9) { hours = -1 / 3600; km = 50 }
+      if (kind == "far" && i == 12) hours = -365 * 24
+      if (kind == "far" && i == 13) hours = 365 * 24 + 1 / 6
+      if (i > 0) { lat += km / kmPerDegree; day += hours / 24 }
+      printf "%.6f,116.300000,0,100,%.10f\r\n", lat, day
+      if (kind == "zero-steps" && i % 5 == 2) {
+        if (i % 2 == 0) lat += 0.001
+        printf "%.6f,116.300000,0,100,%.10f\r\n", lat, day
+      }
+    }
+  }' > "$1"
+}

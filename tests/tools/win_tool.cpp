@@ -8,11 +8,16 @@
 //   wait-box CAPTION      waits for a message box with that caption; fails if a SineWave
 //                         window is visible meanwhile; prints the box's text as UTF-8
 //   dismiss-box CAPTION   presses the box's OK button
+//   lines W H             draws every line of standard input ("x0 y0 x1 y1", or more points
+//                         for a polyline) with the default pen, alone on a fresh white W x H
+//                         bitmap, and prints its black pixels as "x,y x,y ..." from the top row
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -36,6 +41,45 @@ HWND FindBox(const char* caption) {
 int Fail(const char* message) {
   std::fprintf(stderr, "win_tool: %s\n", message);
   return 1;
+}
+
+int DrawLines(int width, int height) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) return Fail("no bitmap");
+  SelectObject(dc, bitmap);
+  const auto* pixels = static_cast<const unsigned*>(bits);
+  char buffer[65536];
+  while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+    std::istringstream in(buffer);
+    std::vector<POINT> points;
+    long long x = 0;
+    long long y = 0;
+    while (in >> x >> y) points.push_back({static_cast<LONG>(x), static_cast<LONG>(y)});
+    std::memset(bits, 0xFF, static_cast<size_t>(width) * height * 4);
+    if (points.size() == 2) {
+      MoveToEx(dc, points[0].x, points[0].y, nullptr);
+      LineTo(dc, points[1].x, points[1].y);
+    } else {
+      Polyline(dc, points.data(), static_cast<int>(points.size()));
+    }
+    GdiFlush();
+    for (int py = 0; py < height; ++py) {
+      for (int px = 0; px < width; ++px) {
+        if ((pixels[py * width + px] & 0xFFFFFF) == 0) std::printf("%d,%d ", px, py);
+      }
+    }
+    std::printf("\n");
+  }
+  return 0;
 }
 
 }  // namespace
@@ -64,6 +108,9 @@ int main(int argc, char** argv) {
       Sleep(100);
     }
     return Fail("no message box");
+  }
+  if (std::strcmp(command, "lines") == 0 && argc == 4) {
+    return DrawLines(std::atoi(argv[2]), std::atoi(argv[3]));
   }
   if (std::strcmp(command, "dismiss-box") == 0 && argc == 3) {
     HWND box = FindBox(argv[2]);
