@@ -62,6 +62,12 @@ void FlushTrace() {
   traceLength = 0;
 }
 
+// Each load's trace reaches the stream whole when the load ends.
+void EndTrace() {
+  FlushTrace();
+  if (traceStream != nullptr) std::fflush(traceStream);
+}
+
 void ReserveTrace(std::size_t bytes) {
   if (traceLength + bytes > kTraceCapacity) FlushTrace();
 }
@@ -240,7 +246,7 @@ TrackLoad LoadFile(const char* path) {
     ScanBytes(scan, readChunk, static_cast<std::size_t>(got));
   }
   CloseFile(file);
-  FlushTrace();
+  EndTrace();
   return {scan.stored, status};
 }
 
@@ -251,7 +257,7 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
   for (std::size_t at = 0; at < size && !scan.finished; at += pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
-  FlushTrace();
+  EndTrace();
   return {scan.stored, kTrackLoaded};
 }
 

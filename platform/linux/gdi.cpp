@@ -4,6 +4,8 @@
 
 #include "platform/linux/draw_target.h"
 
+constexpr COLORREF kBlack = 0;
+
 struct HDC__ {
   DrawTarget* target;
   POINT position;
@@ -11,7 +13,7 @@ struct HDC__ {
 };
 
 HDC CreateDrawTargetDC(DrawTarget* target) {
-  return new HDC__{target, {0, 0}, RGB(0, 0, 0)};
+  return new HDC__{target, {0, 0}, kBlack};
 }
 
 void DeleteDrawTargetDC(HDC dc) {
@@ -20,7 +22,7 @@ void DeleteDrawTargetDC(HDC dc) {
 
 void ResetDrawTargetDC(HDC dc) {
   dc->position = {0, 0};
-  dc->textColor = RGB(0, 0, 0);
+  dc->textColor = kBlack;
 }
 
 DrawTarget* DrawTargetOf(HDC dc) {

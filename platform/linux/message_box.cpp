@@ -32,32 +32,22 @@ struct BoxLayout {
   bool icon;
 };
 
-void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const std::string& text,
-             bool pressed) {
+void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const std::string& text) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  if (box.icon) {
+  if (box.icon) {  // a red disc for an error
     cairo_set_source_rgb(cr, 0.85, 0.1, 0.1);
     cairo_arc(cr, kPadding + kIconSize / 2.0, kPadding + kIconSize / 2.0 - 8, kIconSize / 2.0, 0,
               2 * M_PI);
     cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 3);
-    double c = kPadding + kIconSize / 2.0;
-    cairo_move_to(cr, c - 7, c - 15);
-    cairo_line_to(cr, c + 7, c - 1);
-    cairo_move_to(cr, c + 7, c - 15);
-    cairo_line_to(cr, c - 7, c - 1);
-    cairo_stroke(cr);
   }
   UseChartFont(cr);
   TextExtent line = MeasureText(text);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_move_to(cr, box.textX, box.textY + std::round(line.ascent));
   cairo_show_text(cr, text.c_str());
-  double shade = pressed ? 0.8 : 0.92;
-  cairo_set_source_rgb(cr, shade, shade, shade);
+  cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
   cairo_rectangle(cr, box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
@@ -99,16 +89,14 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   box.buttonY = box.height - 16 - kButtonHeight;
 
   Window window = CreateTopLevelWindow(
-      display,
-      {(DisplayWidth(display, screen) - box.width) / 2,
-       (DisplayHeight(display, screen) - box.height) / 2, box.width, box.height,
-       ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask,
-       FromGbk(caption), "MessageBox", true});
+      display, {(DisplayWidth(display, screen) - box.width) / 2,
+                (DisplayHeight(display, screen) - box.height) / 2, box.width, box.height,
+                ExposureMask | KeyPressMask | ButtonReleaseMask | StructureNotifyMask,
+                FromGbk(caption), "MessageBox", true});
   XMapRaised(display, window);
 
   cairo_surface_t* surface = cairo_xlib_surface_create(
       display, window, DefaultVisual(display, screen), box.width, box.height);
-  bool pressed = false;
   bool done = false;
   while (!done) {
     XEvent event;
@@ -118,7 +106,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         break;
       case Expose:
-        if (event.xexpose.count == 0) DrawBox(surface, box, utf8, pressed);
+        if (event.xexpose.count == 0) DrawBox(surface, box, utf8);
         break;
       case ConfigureNotify:
         cairo_xlib_surface_set_size(surface, event.xconfigure.width, event.xconfigure.height);
@@ -128,15 +116,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         done = key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space;
         break;
       }
-      case ButtonPress:
-        pressed =
-            event.xbutton.button == Button1 && InButton(box, event.xbutton.x, event.xbutton.y);
-        DrawBox(surface, box, utf8, pressed);
-        break;
       case ButtonRelease:
-        done = pressed && InButton(box, event.xbutton.x, event.xbutton.y);
-        pressed = false;
-        DrawBox(surface, box, utf8, pressed);
+        done = event.xbutton.button == Button1 && InButton(box, event.xbutton.x, event.xbutton.y);
         break;
       case ClientMessage:
         done = static_cast<Atom>(event.xclient.data.l[0]) == Atoms.wmDeleteWindow;

@@ -11,26 +11,16 @@ namespace {
 // references, are written as '?', as undecodable bytes are.
 void WriteEscaped(std::FILE* out, const std::string& text) {
   for (char c : text) {
-    switch (c) {
-      case '&':
-        std::fputs("&amp;", out);
-        break;
-      case '<':
-        std::fputs("&lt;", out);
-        break;
-      case '>':
-        std::fputs("&gt;", out);
-        break;
-      case '"':
-        std::fputs("&quot;", out);
-        break;
-      case '\t':
-      case '\n':
-      case '\r':
-        std::fputc(c, out);
-        break;
-      default:
-        std::fputc(static_cast<unsigned char>(c) < 0x20 ? '?' : c, out);
+    const char* entity = c == '&'   ? "&amp;"
+                         : c == '<' ? "&lt;"
+                         : c == '>' ? "&gt;"
+                         : c == '"' ? "&quot;"
+                                    : nullptr;
+    bool control = static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    if (entity != nullptr) {
+      std::fputs(entity, out);
+    } else {
+      std::fputc(control ? '?' : c, out);
     }
   }
 }

@@ -23,13 +23,6 @@ std::string GbkToUtf8(const char* gbk, std::size_t length) {
 std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize) {
   static iconv_t decoder = iconv_open("UTF-8", "GBK");
   std::string utf8;
-  if (decoder == reinterpret_cast<iconv_t>(-1)) {
-    // No converter: keep the ASCII bytes.
-    for (std::size_t i = 0; i < length; ++i) {
-      utf8 += static_cast<unsigned char>(gbk[i]) < 0x80 ? gbk[i] : '?';
-    }
-    return utf8;
-  }
   std::string chunk(chunkSize < kMinChunk ? kMinChunk : chunkSize, '\0');
   iconv(decoder, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(gbk);

@@ -104,7 +104,6 @@ inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
-inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_PAINT = 0x000F;
@@ -128,6 +127,19 @@ inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 
 inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+
+// Virtual-key codes; letters and digits are their ASCII capitals and digits.
+inline constexpr WPARAM VK_BACK = 0x08;
+inline constexpr WPARAM VK_TAB = 0x09;
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_LEFT = 0x25;
+inline constexpr WPARAM VK_UP = 0x26;
+inline constexpr WPARAM VK_RIGHT = 0x27;
+inline constexpr WPARAM VK_DOWN = 0x28;
+inline constexpr WPARAM VK_F1 = 0x70;
 
 // Class and window styles
 inline constexpr UINT CS_VREDRAW = 0x0001;
@@ -140,14 +152,11 @@ inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 inline constexpr int WHITE_BRUSH = 0;
-inline constexpr int BLACK_PEN = 7;
-inline constexpr int SYSTEM_FONT = 13;
 
 // Message boxes and showing
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr int IDOK = 1;
-inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWDEFAULT = 10;
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF))
@@ -155,9 +164,6 @@ inline constexpr int SW_SHOWDEFAULT = 10;
 #define MAKELPARAM(l, h)                                           \
   (static_cast<LPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) | \
                                           (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
-#define RGB(r, g, b)                                                                             \
-  (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
-                         (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 
 // Window services
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);

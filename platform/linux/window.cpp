@@ -1,14 +1,18 @@
 // Window classes, windows and the message loop on X11. Messages reach the window procedure
-// the way Win32 delivers them: creation messages before CreateWindowExA returns, a size message
-// on showing and on every resize, paint messages when the queue is empty and something is to
-// be redrawn, input and focus events as messages, WM_CLOSE for the close button.
+// the way Win32 delivers them: creation messages before CreateWindowExA returns; a size message
+// on showing, on every resize, on minimising (SIZE_MINIMIZED, 0 x 0) and on restoring; paint
+// messages when the queue is empty and something is to be redrawn; the pointer moves waiting
+// in the queue as one WM_MOUSEMOVE at the latest position; keys as virtual-key codes; focus
+// changes; WM_CLOSE for the close button.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,12 +29,7 @@ constexpr int kDefaultY = 0;
 constexpr int kDefaultWidth = 800;
 constexpr int kDefaultHeight = 600;
 
-struct WindowClass {
-  std::string name;
-  WNDCLASSA description;
-};
-
-std::vector<WindowClass> classes;
+std::map<std::string, WNDCLASSA> classes;
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -49,6 +48,7 @@ struct HWND__ {
   int width;
   int height;
   bool shown;
+  bool minimized;
   bool destroyed;
   bool needsPaint;
   bool needsErase;
@@ -63,7 +63,7 @@ std::vector<HWND> windows;
 
 HWND WindowOfXid(Window xid) {
   for (HWND window : windows) {
-    if (window->xid == xid && !window->destroyed) return window;
+    if (window->xid == xid) return window;
   }
   return nullptr;
 }
@@ -94,8 +94,35 @@ void ResizeBuffers(HWND window) {
   }
 }
 
-LPARAM PointParam(int x, int y) {
-  return MAKELPARAM(x, y);
+// The virtual-key code of an X key symbol (as XLookupKeysym gives it for the unshifted key), 0
+// for keys without one here.
+WPARAM VirtualKeyOf(KeySym key) {
+  if (key >= XK_a && key <= XK_z) return 'A' + (key - XK_a);
+  if ((key >= XK_A && key <= XK_Z) || (key >= XK_0 && key <= XK_9)) return key;
+  if (key >= XK_F1 && key <= XK_F24) return VK_F1 + (key - XK_F1);
+  static constexpr KeySym kKeys[][2] = {
+      {XK_Return, VK_RETURN},  {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE}, {XK_Tab, VK_TAB},
+      {XK_BackSpace, VK_BACK}, {XK_space, VK_SPACE},     {XK_Left, VK_LEFT},     {XK_Up, VK_UP},
+      {XK_Right, VK_RIGHT},    {XK_Down, VK_DOWN}};
+  for (const auto& known : kKeys) {
+    if (known[0] == key) return known[1];
+  }
+  return 0;
+}
+
+// The pointer moves that wait right behind event, for the same window, are taken from the
+// queue: the last one's position is the message's.
+LPARAM LatestPointerPosition(const XMotionEvent& event) {
+  Display* display = WindowDisplay();
+  XMotionEvent latest = event;
+  XEvent next;
+  while (XEventsQueued(display, QueuedAfterReading) > 0) {
+    XPeekEvent(display, &next);
+    if (next.type != MotionNotify || next.xmotion.window != event.window) break;
+    XNextEvent(display, &next);
+    latest = next.xmotion;
+  }
+  return MAKELPARAM(latest.x, latest.y);
 }
 
 // Turns an X event into a message to return from GetMessageA, or handles it here.
@@ -114,46 +141,57 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       window->width = width;
       window->height = height;
       ResizeBuffers(window);
-      Send(window, WM_SIZE, SIZE_RESTORED, PointParam(width, height));
+      Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
       if (window->classStyle & (CS_HREDRAW | CS_VREDRAW)) Invalidate(window, true);
       return false;
     }
+    case UnmapNotify:  // the window manager minimised the window
+      if (!window->shown || window->minimized) return false;
+      window->minimized = true;
+      Send(window, WM_SIZE, SIZE_MINIMIZED, 0);
+      return false;
+    case MapNotify:
+      if (!window->minimized) return false;
+      window->minimized = false;
+      Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+      Invalidate(window, true);
+      return false;
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) != Atoms.wmDeleteWindow) return false;
       message->message = WM_CLOSE;
       return true;
     case MotionNotify:
       message->message = WM_MOUSEMOVE;
-      message->lParam = PointParam(event.xmotion.x, event.xmotion.y);
+      message->lParam = LatestPointerPosition(event.xmotion);
       return true;
     case ButtonPress:
     case ButtonRelease: {
+      static constexpr UINT kButtonMessages[3][2] = {{WM_LBUTTONDOWN, WM_LBUTTONUP},
+                                                     {WM_MBUTTONDOWN, WM_MBUTTONUP},
+                                                     {WM_RBUTTONDOWN, WM_RBUTTONUP}};
       bool press = event.type == ButtonPress;
-      switch (event.xbutton.button) {
-        case Button1:
-          message->message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-          break;
-        case Button2:
-          message->message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-          break;
-        case Button3:
-          message->message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-          break;
-        default:
-          if (!press) return false;
-          message->message = WM_MOUSEWHEEL;
-          message->wParam = static_cast<WPARAM>(
-              static_cast<DWORD>(event.xbutton.button == Button4 ? 120 : -120) << 16);
-          break;
+      unsigned button = event.xbutton.button;
+      if (button >= Button1 && button <= Button3) {
+        message->message = kButtonMessages[button - Button1][press ? 0 : 1];
+      } else if (press && (button == Button4 || button == Button5)) {
+        message->message = WM_MOUSEWHEEL;
+        message->wParam =
+            static_cast<WPARAM>(static_cast<DWORD>(button == Button4 ? 120 : -120) << 16);
+      } else {
+        return false;
       }
-      message->lParam = PointParam(event.xbutton.x, event.xbutton.y);
+      message->lParam = MAKELPARAM(event.xbutton.x, event.xbutton.y);
       return true;
     }
     case KeyPress:
     case KeyRelease: {
       XKeyEvent key = event.xkey;
+      message->wParam = VirtualKeyOf(XLookupKeysym(&key, 0));
+      if (message->wParam == 0) return false;
       message->message = event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP;
-      message->wParam = static_cast<WPARAM>(XLookupKeysym(&key, 0));
+      // Repeat count 1 and the scan code; a release has the previous-state and transition bits.
+      DWORD flags = event.type == KeyPress ? 0 : 0xC0000000u;
+      message->lParam = static_cast<LPARAM>(flags | (((key.keycode - 8) & 0xFF) << 16) | 1);
       return true;
     }
     case FocusIn:
@@ -169,7 +207,7 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
 
 HWND WindowNeedingPaint() {
   for (HWND window : windows) {
-    if (!window->destroyed && window->shown && window->needsPaint) return window;
+    if (window->shown && !window->minimized && window->needsPaint) return window;
   }
   return nullptr;
 }
@@ -189,21 +227,15 @@ ATOM RegisterClassA(const WNDCLASSA* description) {
       description->lpfnWndProc == nullptr) {
     return 0;
   }
-  for (const WindowClass& known : classes) {
-    if (known.name == description->lpszClassName) return 0;
-  }
-  classes.push_back({description->lpszClassName, *description});
+  if (!classes.emplace(description->lpszClassName, *description).second) return 0;
   return static_cast<ATOM>(0xC000 + classes.size());
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param) {
-  const WindowClass* windowClass = nullptr;
-  for (const WindowClass& known : classes) {
-    if (className != nullptr && known.name == className) windowClass = &known;
-  }
-  if (windowClass == nullptr) return nullptr;
+  auto windowClass = classes.find(className != nullptr ? className : "");
+  if (windowClass == classes.end()) return nullptr;
   if (x == CW_USEDEFAULT) x = kDefaultX;
   if (y == CW_USEDEFAULT) y = kDefaultY;
   if (width == CW_USEDEFAULT) width = kDefaultWidth;
@@ -215,12 +247,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       display, {x, y, std::max(width, 1), std::max(height, 1),
                 ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
-                GbkToUtf8(title, std::strlen(title)), windowClass->name.c_str(), false});
+                GbkToUtf8(title, std::strlen(title)), windowClass->first.c_str(), false});
 
   HWND window = new HWND__{};
   window->xid = xid;
-  window->procedure = windowClass->description.lpfnWndProc;
-  window->classStyle = windowClass->description.style;
+  window->procedure = windowClass->second.lpfnWndProc;
+  window->classStyle = windowClass->second.style;
   window->width = width;
   window->height = height;
   window->windowSurface =
@@ -243,8 +275,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     DestroyWindow(window);
     return nullptr;
   }
-  Send(window, WM_SIZE, SIZE_RESTORED, PointParam(width, height));
-  Send(window, WM_MOVE, 0, PointParam(x, y));
+  Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  Send(window, WM_MOVE, 0, MAKELPARAM(x, y));
   return window;
 }
 
@@ -263,7 +295,7 @@ BOOL ShowWindow(HWND window, int) {
       },
       reinterpret_cast<XPointer>(&window->xid));
   window->shown = true;
-  Send(window, WM_SIZE, SIZE_RESTORED, PointParam(window->width, window->height));
+  Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
   Invalidate(window, true);
   return wasVisible;
 }
@@ -305,16 +337,13 @@ BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
       *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, 0, {0, 0}};
       return FALSE;
     }
+    if (XPending(display) == 0) {
+      if (HWND window = WindowNeedingPaint()) {
+        *message = MSG{window, WM_PAINT, 0, 0, 0, {0, 0}};
+        return TRUE;
+      }
+    }
     XEvent event;
-    if (XPending(display) > 0) {
-      XNextEvent(display, &event);
-      if (TranslateXEvent(event, message)) return TRUE;
-      continue;
-    }
-    if (HWND window = WindowNeedingPaint()) {
-      *message = MSG{window, WM_PAINT, 0, 0, 0, {0, 0}};
-      return TRUE;
-    }
     XNextEvent(display, &event);
     if (TranslateXEvent(event, message)) return TRUE;
   }

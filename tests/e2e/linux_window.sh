@@ -1,27 +1,60 @@
 #!/usr/bin/env bash
-# The real program in a real X window on Xvfb: the picture, following the file, closing, and
-# the missing-file box.
-# usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW
+# The real program in a real desktop session, Xvfb with the openbox window manager: the picture,
+# following the file, the title, closing, resizing, minimising, the missing-file box, standard
+# output that fails, pointer storms, and how the layer delivers messages.
+# usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW MESSAGE_LOG
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
 trace_tool=$(realpath "$3")
 x_close=$(realpath "$4")
+message_log=$(realpath "$5")
 start_xvfb
+start_openbox
+caption="轨迹的 速度-时间 曲线 made by the trackchart developers"
 
-echo "== the chart, following the file"
+# loads TRACE: how many loads the trace holds.
+loads() {
+  grep -c '^ point -5$' "$1" || true
+}
+
+# frame_point ID DX DY: the screen point DX, DY from the top-right corner of the window's frame.
+frame_point() {
+  local ax ay w extents
+  ax=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+  ay=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+  w=$(xwininfo -id "$1" | awk '/Width:/ {print $2}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r _ right top _ <<< "$extents"
+  echo "$((ax + w + right - 1 - $2)) $((ay - top + $3))"
+}
+
+# start_chart [REDIRECTIONS...]: starts the program in the current folder, its trace in
+# $work/trace.txt unless redirected, and waits for its window: sets pid and id.
+start_chart() {
+  if [ $# -eq 0 ]; then set -- ">" "$work/trace.txt"; fi
+  eval '"$trackchart" '"$*"' 2> "$work/stderr.txt" &'
+  pid=$!
+  id=$(wait_for_window --onlyvisible --class SineWave)
+}
+
+expect_exit_zero() {
+  wait_for_exit "$pid"
+  [ "$exit_status" = 0 ] || fail "$1 ended with status $exit_status: $(cat "$work/stderr.txt")"
+}
+
 mkdir "$work/run"
 cd "$work/run"
+
+echo "== the chart, following the file"
 write_track plt.plt 0.01
-"$trackchart" > "$work/trace.txt" 2> "$work/stderr.txt" &
-pid=$!
-id=$(wait_for_window --class SineWave)
-xdotool windowsize "$id" 640 480
+start_chart
+xdotool windowsize --sync "$id" 640 480
 shoot "$id" "$work/first.png" 640
 check_picture "$work/first.png" plt.plt 640 480
 cp plt.plt "$work/first.plt"
 write_track plt.plt 0.002
-xdotool windowsize "$id" 700 500
+xdotool windowsize --sync "$id" 700 500
 sleep 0.3
 shoot "$id" "$work/second.png" 700
 check_picture "$work/second.png" plt.plt 700 500
@@ -31,26 +64,182 @@ if cmp -s <(grep polyline "$work/old.svg") <(grep polyline "$work/chart.svg"); t
   fail "the edit did not change the curve"
 fi
 
-echo "== closing the window"
-"$x_close" "$id"
-wait_for_exit "$pid"
-[ "$exit_status" = 0 ] || fail "closing ended with status $exit_status: $(cat "$work/stderr.txt")"
+echo "== decorated, with a title every window manager reads"
+extents=$(xprop -id "$id" _NET_FRAME_EXTENTS)
+[[ "$extents" =~ =\ [0-9]+,\ [0-9]+,\ ([0-9]+), ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
+  fail "the window has no title bar: $extents"
+titles=$(LANG=C.UTF-8 xprop -id "$id" WM_NAME WM_ICON_NAME _NET_WM_NAME)
+for property in "WM_NAME(COMPOUND_TEXT)" "WM_ICON_NAME(COMPOUND_TEXT)" "_NET_WM_NAME(UTF8_STRING)"; do
+  grep -qF "$property = \"$caption\"" <<< "$titles" || fail "$property does not read the caption: $titles"
+done
+
+echo "== an interactive resize repaints at the new size"
+xdotool windowsize --sync "$id" 640 480
+sleep 0.3
+read -r cx cy < <(frame_point "$id" 0 0)
+corner_y=$(($(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}') + 480 + 2))
+xdotool mousemove "$cx" "$corner_y" mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove "$((cx + 20 * step))" "$((corner_y + 12 * step))"; done
+xdotool mouseup 1
+sleep 0.5
+read -r w h < <(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+[ "$w" -gt 640 ] && [ "$h" -gt 480 ] || fail "dragging the corner did not resize (${w}x$h)"
+shoot "$id" "$work/dragged.png" "$w"
+check_picture "$work/dragged.png" plt.plt "$w" "$h"
+
+echo "== minimise and restore"
+before=$(loads "$work/trace.txt")
+xdotool windowminimize --sync "$id"
+sleep 0.3
+[ -z "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ] || fail "not minimised"
+xdotool windowactivate --sync "$id"
+sleep 0.3
+shoot "$id" "$work/restored.png" "$w"
+check_picture "$work/restored.png" plt.plt "$w" "$h"
+[ "$(loads "$work/trace.txt")" -gt "$before" ] || fail "restoring loaded nothing"
+
+echo "== 200 pointer moves that wait while the program is stopped"
+xdotool mousemove --window "$id" 5 5
+sleep 0.5
+before=$(loads "$work/trace.txt")
+kill -STOP "$pid"
+for i in $(seq 200); do xdotool mousemove --window "$id" $((30 + i % 300)) $((30 + i)); done
+kill -CONT "$pid"
+sleep 1
+pending=$(($(loads "$work/trace.txt") - before))
+echo "200 pending moves: $pending loads"
+[ "$pending" -ge 1 ] && [ "$pending" -le 5 ] || fail "200 pending moves gave $pending loads"
+
+echo "== Alt+F4"
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
+expect_exit_zero "Alt+F4"
 check_trace "$work/trace.txt" "$work/first.plt" plt.plt
 
-echo "== no track file"
+echo "== the close button"
+start_chart
+xdotool windowsize --sync "$id" 640 480
+sleep 0.3
+read -r bx by < <(frame_point "$id" 10 10)
+xdotool mousemove "$bx" "$by" click 1
+expect_exit_zero "the close button"
+
+echo "== WM_DELETE_WINDOW from another client"
+start_chart
+"$x_close" "$id"
+expect_exit_zero "closing"
+
+echo "== a writer rewrites the file during a storm of moves and resizes"
+start_chart
+for i in $(seq 60); do
+  write_track plt.plt "0.00$((i % 9 + 1))"
+  sleep 0.05
+done &
+writer=$!
+for i in $(seq 40); do
+  xdotool mousemove --window "$id" $((20 + i * 7)) $((20 + i * 5))
+  xdotool windowsize "$id" $((500 + i * 5)) $((400 + i * 3))
+done
+wait "$writer"
+kill -0 "$pid" 2> /dev/null || fail "the program died: $(cat "$work/stderr.txt")"
+[ -z "$(xdotool search --name '^fts$' 2>/dev/null || true)" ] || fail "a box appeared"
+xdotool windowsize --sync "$id" 640 480
+shoot "$id" "$work/storm.png" 640
+check_picture "$work/storm.png" plt.plt 640 480
+"$x_close" "$id"
+expect_exit_zero "closing after the storm"
+
+echo "== standard output that fails"
+# shape|redirections: the trace cannot be written, the program runs on and ends with status 0.
+launch_shapes=(
+  "a pipe whose reader goes away|> \"$work/pipe\""
+  "standard output closed|>&-"
+  "a full disk|> /dev/full"
+)
+rm -f "$work/pipe"
+mkfifo "$work/pipe"
+for shape in "${launch_shapes[@]}"; do
+  name=${shape%%|*}
+  if [[ "$name" == *pipe* ]]; then head -c 100 < "$work/pipe" > /dev/null & fi
+  start_chart "${shape#*|}"
+  for i in $(seq 30); do xdotool mousemove --window "$id" $((20 + i * 9)) $((20 + i * 7)); done
+  xdotool windowsize --sync "$id" 600 450
+  sleep 0.5
+  kill -0 "$pid" 2> /dev/null || fail "$name: the program died: $(cat "$work/stderr.txt")"
+  shoot "$id" "$work/shape.png" 600
+  "$x_close" "$id"
+  expect_exit_zero "$name"
+  echo "$name: ran on and ended with 0"
+done
+
+echo "== the track file is deleted while the window runs"
+start_chart
+xdotool windowsize --sync "$id" 640 480
+rm plt.plt
+boxes=0
+for i in $(seq 40); do
+  xdotool mousemove --window "$id" $((30 + i * 8)) $((30 + i * 6)) 2> /dev/null || true
+  count=$(xdotool search --onlyvisible --name '^fts$' 2> /dev/null | wc -l || true)
+  [ "$count" -le 1 ] || fail "$count boxes at once"
+  [ "$count" -gt "$boxes" ] && boxes=$count
+  sleep 0.05
+done
+[ "$boxes" = 1 ] || fail "no box appeared"
+box=$(xdotool search --onlyvisible --name '^fts$' | head -n 1)
+xdotool windowactivate --sync "$box" key Return
+expect_exit_zero "dismissing the box"
+
+echo "== no track file at start"
 mkdir "$work/empty"
 cd "$work/empty"
 "$trackchart" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
-box=$(wait_for_window --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
+box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
 if [ -n "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; then
   fail "a chart window shows before the box is dismissed"
 fi
-import -window "$box" "$work/box.png"
 sleep 0.3
-xdotool keydown --window "$box" Return
-wait_for_exit "$pid"
-[ "$exit_status" = 0 ] || fail "dismissing the box ended with status $exit_status"
+xdotool windowactivate --sync "$box" key Return
+expect_exit_zero "dismissing the box"
+cd "$work/run"
+
+echo "== how the layer delivers messages"
+"$message_log" > "$work/messages.txt" 2> "$work/stderr.txt" &
+pid=$!
+id=$(wait_for_window --onlyvisible --class MessageLog)
+sleep 0.3
+mark() { wc -l < "$work/messages.txt"; }
+since() { tail -n +$(($1 + 1)) "$work/messages.txt"; }
+start=$(mark)
+xdotool windowactivate --sync "$id" key --clearmodifiers Return Escape a 7 Left F5 Tab
+sleep 0.5
+keys=$(since "$start" | awk '$1 == "0100" {printf "%s ", $2}')
+[ "$keys" = "d 1b 41 37 25 74 9 " ] || fail "WM_KEYDOWN codes: $keys"
+ups=0
+while read -r _ _ lparam; do
+  (((0x$lparam & 0xC0000000) == 0xC0000000)) && ups=$((ups + 1))
+done < <(since "$start" | grep '^0101 ')
+[ "$ups" = 7 ] || fail "$ups WM_KEYUP with the release bits"
+start=$(mark)
+xdotool windowminimize --sync "$id"
+sleep 0.3
+since "$start" | grep -q '^0005 1 0$' || fail "no WM_SIZE SIZE_MINIMIZED 0x0: $(since "$start")"
+start=$(mark)
+xdotool windowactivate --sync "$id"
+sleep 0.3
+since "$start" | grep -q '^0005 0 12c0190$' || fail "no WM_SIZE 400x300 on restoring: $(since "$start")"
+since "$start" | grep -q '^000f ' || fail "no WM_PAINT on restoring"
+xdotool mousemove --window "$id" 5 5
+sleep 0.3
+start=$(mark)
+kill -STOP "$pid"
+for i in $(seq 200); do xdotool mousemove --window "$id" $((10 + i % 150)) $((10 + i / 2)); done
+kill -CONT "$pid"
+sleep 0.5
+moves=$(since "$start" | grep '^0200 ')
+[ "$(wc -l <<< "$moves")" -le 3 ] || fail "200 pending moves gave $(wc -l <<< "$moves") WM_MOUSEMOVE"
+[ "$(tail -n 1 <<< "$moves")" = "0200 0 6e003c" ] || fail "the last move is not at 60,110: $moves"
+"$x_close" "$id"
+expect_exit_zero "the message log"
 
 echo "== no X display"
 status=0

@@ -4,7 +4,9 @@ set -euo pipefail
 
 work=$(mktemp -d)
 xvfb_pid=""
+openbox_pid=""
 cleanup() {
+  if [ -n "$openbox_pid" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -28,6 +30,17 @@ start_xvfb() {
     sleep 0.1
   done
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+# start_openbox: the openbox window manager on DISPLAY, for tests under a real desktop session.
+start_openbox() {
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  openbox_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # wait_for_window ARGS...: the id of the first window xdotool search ARGS finds, within 20 s.
@@ -105,7 +118,8 @@ check_picture() {
   local count=0
   for vertex in $(echo "$vertices" | head -n -1); do
     local x=${vertex%,*} y=${vertex#*,}
-    if [ "$y" -ge 0 ] && [ "$y" -lt "$h" ]; then
+    # Vertices above or below the frame may lie under the opaque cells of the heading or labels.
+    if [ "$y" -ge 20 ] && [ "$y" -le $((h - 40)) ]; then
       [ "$(pixel "$shot" "$x" "$y")" = 000000 ] || fail "curve misses vertex $x,$y"
       count=$((count + 1))
     fi
@@ -116,8 +130,10 @@ check_picture() {
   [ "${blue%.*}" -gt 200 ] || fail "no blue panel ($blue blue pixels)"
 }
 
-# shoot ID FILE WIDTH: a screenshot of the window once it shows its frame at W - 80.
+# shoot ID FILE WIDTH: a screenshot of the window once it shows its frame at W - 80, after the
+# paints that were due have had time to land.
 shoot() {
+  sleep 0.3
   for _ in $(seq 50); do
     import -window "$1" "$2" 2>/dev/null || true
     if [ -f "$2" ] && [ "$(pixel "$2" $(($3 - 80)) 100)" = 000000 ]; then return 0; fi

@@ -1,0 +1,47 @@
+// message_log: a window of our Linux layer that writes every message it receives to standard
+// output as "message wParam lParam" in hexadecimal, one line each, for the tests of how the
+// layer delivers messages.
+#include <cstdio>
+
+#include "platform/linux/win32_api.h"
+
+namespace {
+
+LRESULT CALLBACK LogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::printf("%04x %lx %lx\n", message, static_cast<unsigned long>(wParam),
+              static_cast<unsigned long>(lParam));
+  std::fflush(stdout);
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = LogMessage;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = "MessageLog";
+  if (!RegisterClassA(&windowClass)) return 1;
+  HWND window = CreateWindowExA(0, "MessageLog", "message log", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
