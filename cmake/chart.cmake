@@ -5,11 +5,9 @@ if(WIN32)
   add_executable(trackchart WIN32 chart/main_window.cpp ${CHART_PAINT_SOURCES}
     platform/windows/gbk_calls.cpp)
   target_link_libraries(trackchart PRIVATE track value_text user32 gdi32)
-  target_link_options(trackchart PRIVATE -static -static-libgcc -static-libstdc++)
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
   target_link_libraries(win_tool PRIVATE user32 gdi32)
-  target_link_options(win_tool PRIVATE -static -static-libgcc -static-libstdc++)
   return()
 endif()
 

@@ -1,7 +1,8 @@
 #include "track/decimal_text.h"
 
-#include <cstdint>
-#include <cstdlib>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -11,10 +12,11 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 constexpr int kMaxExactPow10 = 22;
 constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 constexpr int kMaxMantissaDigits = 19;
-constexpr std::size_t kSlowTextCapacity = 256;
+// A column holds 49 characters; numbers are looked at up to this many.
+constexpr std::size_t kMaxNumberText = 255;
 
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned char>(c - '0') < 10;
 }
 bool IsSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -23,32 +25,20 @@ bool IsExponentLetter(char c) {
   return c == 'e' || c == 'E' || c == 'd' || c == 'D';
 }
 
-// Correctly rounded conversion of an already validated number text (d/D taken as e).
-double ConvertSlowly(const char* begin, const char* end) {
-  char text[kSlowTextCapacity];
+// The correctly rounded value of a number text already found valid, without its sign, d and
+// D taken as e. A value out of the double's range is infinite when its exponent is positive
+// and 0 otherwise: with no more than kMaxNumberText characters of mantissa the exponent alone
+// decides which way it left the range.
+double ConvertExactly(const char* begin, const char* end, bool exponentNegative) {
+  char text[kMaxNumberText];
   std::size_t length = static_cast<std::size_t>(end - begin);
-  if (length >= kSlowTextCapacity) length = kSlowTextCapacity - 1;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = begin[i];
-    text[i] = (c == 'd' || c == 'D') ? 'e' : c;
+  for (std::size_t i = 0; i < length; ++i)
+    text[i] = begin[i] == 'd' || begin[i] == 'D' ? 'e' : begin[i];
+  double value = 0;
+  if (std::from_chars(text, text + length, value).ec == std::errc::result_out_of_range) {
+    value = exponentNegative ? 0.0 : HUGE_VAL;
   }
-  text[length] = '\0';
-#if defined(__MINGW32__)
-  return __mingw_strtod(text, nullptr);
-#else
-  return std::strtod(text, nullptr);
-#endif
-}
-
-std::uint64_t DoubleBits(double x) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-
-char* WriteText(char* out, const char* text) {
-  while (*text) *out++ = *text++;
-  return out;
+  return value;
 }
 
 constexpr char kDigitPairs[] =
@@ -56,86 +46,154 @@ constexpr char kDigitPairs[] =
     "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
     "888990919293949596979899";
 
-// Writes value (< 10^8) as exactly eight digits.
-char* WriteEightDigits(char* out, std::uint32_t value) {
-  std::uint32_t high = value / 10000;
-  std::uint32_t low = value % 10000;
-  std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
-  std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
-  return out + 8;
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000u};
+
+// Writes value in decimal, two digits at a time from the digit pairs, from its last digit.
+char* WriteUnsigned(char* out, std::uint64_t value) {
+  // bit_width * 1233 / 4096 is the decimal width, or one less.
+  int count = (std::bit_width(value) * 1233) >> 12;
+  count += count < 20 && value >= kPowersOfTen[count];
+  if (count == 0) count = 1;
+  char* end = out + count;
+  char* at = end;
+  while (value >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * value, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
+  return end;
 }
 
-// Writes value in decimal, at least minDigits (at most 20) digits with leading zeros.
-char* WriteUnsigned(char* out, std::uint64_t value, int minDigits) {
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count < minDigits) digits[count++] = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
+// The eight digits of value (< 10^8) as characters of one word, the first in the lowest byte:
+// the value is split in halves of four digits, each of those in two pairs, each pair in two
+// digits, all lanes at once.
+std::uint64_t EightDigitCharacters(std::uint32_t value) {
+  std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007F;  // each lane / 100
+  std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // each lane / 10
+  return (tens | ((pairs - tens * 10) << 8)) | 0x3030303030303030;
 }
 
-// Big natural number in base 10^9, least significant limb first: just enough to write the
-// exact decimal expansion of any double.
-constexpr std::uint32_t kLimbBase = 1000000000;
-constexpr int kMaxLimbs = 96;  // 2^53 * 5^1074 has 767 digits
-struct BigDecimal {
-  std::uint32_t limb[kMaxLimbs];
-  int count;
-};
+// Writes value (< 10^8) without leading zeros, as a whole word: up to seven bytes after the
+// digits are overwritten.
+char* WriteSmallUnsigned(char* out, std::uint32_t value) {
+  std::uint64_t digits = EightDigitCharacters(value);
+  int zeros = std::countr_zero(digits ^ 0x3030303030303030) / 8;
+  if (zeros > 7) zeros = 7;
+  digits >>= 8 * zeros;
+  std::memcpy(out, &digits, sizeof digits);
+  return out + 8 - zeros;
+}
 
-void MultiplySmall(BigDecimal& n, std::uint32_t factor) {
-  std::uint64_t carry = 0;
-  for (int i = 0; i < n.count; ++i) {
-    std::uint64_t product = std::uint64_t{n.limb[i]} * factor + carry;
-    n.limb[i] = static_cast<std::uint32_t>(product % kLimbBase);
-    carry = product / kLimbBase;
+// Eight characters as one little-endian word, the first in the lowest byte, less '0' in each
+// byte: digits become their values 0 to 9. A byte below '0' borrows from the next, which only
+// changes characters after a non-digit.
+std::uint64_t LoadDigits(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word - 0x3030303030303030;
+}
+
+// How many of the loaded characters, from the first, are digits: bytes of 10 or more, which
+// adding 0x76 or their own high bit marks, are not. A carry out of a byte only reaches bytes
+// after a non-digit.
+int LeadingDigits(std::uint64_t digits) {
+  return std::countr_zero(((digits + 0x7676767676767676) | digits) & 0x8080808080808080) / 8;
+}
+
+// The value of the first count (1 to 8) loaded digits: the others give way to leading zeros,
+// then pairs of digits, and pairs of pairs, are joined by multiplications within the word.
+std::uint32_t DigitsValue(std::uint64_t digits, int count) {
+  digits <<= 8 * (8 - count);
+  digits = digits * 10 + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// Takes the digits from p on into mantissa (mantissa * 10 + digit each, wrapping past 19
+// digits), up to eight at a time while eight characters remain; returns where they end.
+const char* TakeDigits(const char* p, const char* end, std::uint64_t* mantissa) {
+  std::uint64_t m = *mantissa;
+  while (end - p >= 8) {
+    std::uint64_t word = LoadDigits(p);
+    int count = LeadingDigits(word);
+    if (count == 0) break;
+    m = m * kPowersOfTen[count] + DigitsValue(word, count);
+    p += count;
+    if (count < 8) break;
   }
-  while (carry != 0) {
-    n.limb[n.count++] = static_cast<std::uint32_t>(carry % kLimbBase);
-    carry /= kLimbBase;
-  }
+  while (p < end && IsDigit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+  *mantissa = m;
+  return p;
 }
 
 }  // namespace
 
 double ParseDecimal(const char* text, std::size_t length) {
-  const char* p = text;
-  const char* end = text + length;
+  const char* stop = nullptr;
+  DecimalText written;
+  return ParseDecimal(text, text + length, &stop, &written);
+}
+
+namespace {
+
+// Every form the grammar takes, from white space and sign to the exponent.
+double ParseAnyNumber(const char* begin, const char* end, const char** stop) {
+  if (static_cast<std::size_t>(end - begin) > kMaxNumberText) end = begin + kMaxNumberText;
+  *stop = begin;
+  const char* p = begin;
   while (p < end && IsSpace(*p)) ++p;
-  const char* numberBegin = p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
-  // Every mantissa digit goes into one integer; more than 19 of them go the slow way.
+  // Every mantissa digit goes into one integer; more than 19 of them go the exact way.
+  const char* numberBegin = p;
   std::uint64_t mantissa = 0;
-  const char* digitsBegin = p;
-  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-  std::ptrdiff_t digitCount = p - digitsBegin;
-  std::ptrdiff_t fractionDigits = 0;
+  p = TakeDigits(p, end, &mantissa);
+  std::ptrdiff_t digitCount = p - numberBegin;
+  int fractionDigits = 0;
   if (p < end && *p == '.') {
     const char* fractionBegin = ++p;
-    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    fractionDigits = p - fractionBegin;
+    p = TakeDigits(p, end, &mantissa);
+    fractionDigits = static_cast<int>(p - fractionBegin);
     digitCount += fractionDigits;
   }
   if (digitCount == 0) return 0.0;
 
-  int exponent10 = -static_cast<int>(fractionDigits);
+  int exponent10 = -fractionDigits;
+  bool exponentNegative = false;
   if (p < end && IsExponentLetter(*p)) {
     const char* q = p + 1;
-    bool exponentNegative = false;
-    if (q < end && (*q == '+' || *q == '-')) {
-      exponentNegative = *q == '-';
-      ++q;
-    }
+    if (q < end && (*q == '+' || *q == '-')) exponentNegative = *q++ == '-';
     if (q < end && IsDigit(*q)) {
       int exponent = 0;
       for (; q < end && IsDigit(*q); ++q) {
@@ -145,18 +203,68 @@ double ParseDecimal(const char* text, std::size_t length) {
       p = q;
     }
   }
+  *stop = p;
 
-  if (digitCount <= kMaxMantissaDigits) {
-    if (mantissa == 0) return negative ? -0.0 : 0.0;
-    if (mantissa <= kMaxExactMantissa && exponent10 >= -kMaxExactPow10 &&
-        exponent10 <= kMaxExactPow10) {
-      // Both operands are exact, so one IEEE operation rounds correctly.
-      double value = static_cast<double>(mantissa);
-      value = exponent10 < 0 ? value / kPow10[-exponent10] : value * kPow10[exponent10];
-      return negative ? -value : value;
+  double value;
+  if (digitCount <= kMaxMantissaDigits && mantissa <= kMaxExactMantissa &&
+      exponent10 >= -kMaxExactPow10 && exponent10 <= kMaxExactPow10) {
+    // Both operands are exact, so one IEEE operation rounds correctly.
+    value = static_cast<double>(mantissa);
+    value = exponent10 < 0 ? value / kPow10[-exponent10] : value * kPow10[exponent10];
+  } else {
+    value = mantissa == 0 && digitCount <= kMaxMantissaDigits
+                ? 0.0
+                : ConvertExactly(numberBegin, p, exponentNegative);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text) {
+  // The usual shape, "[-]digits[.digits]" with at most 7 digits before the point and 11 after
+  // it and no exponent, is read eight characters at a time while their room is left.
+  const char* p = begin;
+  while (p < end && *p == ' ') ++p;
+  const char* number = p;
+  bool negative = p < end && *p == '-';
+  p += negative;
+  if (end - p >= 16) {
+    std::uint64_t word = LoadDigits(p);
+    int whole = LeadingDigits(word);
+    if (whole > 0 && whole < 8) {
+      std::uint64_t mantissa = DigitsValue(word, whole);
+      p += whole;
+      int decimals = 0;
+      if (*p == '.') {
+        word = LoadDigits(++p);  // within the 16 characters
+        decimals = LeadingDigits(word);
+        if (decimals > 0)
+          mantissa = mantissa * kPowersOfTen[decimals] + DigitsValue(word, decimals);
+        p += decimals;
+        if (decimals == 8) {  // the rest of a longer fraction
+          int more = 8;       // too long for here, unless there is room to see where it ends
+          if (end - p >= 8) {
+            word = LoadDigits(p);
+            more = LeadingDigits(word);
+            if (more > 0) mantissa = mantissa * kPowersOfTen[more] + DigitsValue(word, more);
+            p += more;
+          }
+          decimals += more;
+        }
+      }
+      // At most 7 + 11 digits: below 2^63 and 10^18, so exact unless above 2^53.
+      char next = static_cast<char>(p < end ? *p | 0x20 : 0);  // letters in lower case
+      if (decimals < 12 && next != 'e' && next != 'd' && mantissa <= kMaxExactMantissa) {
+        *stop = p;
+        *text = {number, whole, decimals, mantissa};
+        double value = static_cast<double>(mantissa) / kPow10[decimals];
+        return negative ? -value : value;
+      }
     }
   }
-  return ConvertSlowly(numberBegin, p);
+  text->decimals = -1;
+  return ParseAnyNumber(begin, end, stop);
 }
 
 std::size_t FormatInteger(std::int64_t value, char* out) {
@@ -166,84 +274,45 @@ std::size_t FormatInteger(std::int64_t value, char* out) {
     *out++ = '-';
     magnitude = 0 - magnitude;
   }
-  out = WriteUnsigned(out, magnitude, 1);
-  return static_cast<std::size_t>(out - begin);
+  return static_cast<std::size_t>(WriteUnsigned(out, magnitude) - begin);
 }
 
 std::size_t ExactDecimalDigits(double x, char* digits, int* pointPosition) {
-  std::uint64_t bits = DoubleBits(x);
-  int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  int exponent2;
-  if (biased == 0) {
-    exponent2 = -1074;
-  } else {
-    mantissa |= std::uint64_t{1} << 52;
-    exponent2 = biased - 1075;
-  }
-  if (mantissa == 0) {
-    digits[0] = '0';
-    *pointPosition = 1;
-    return 1;
-  }
-  BigDecimal n;
-  n.count = 0;
-  while (mantissa != 0) {
-    n.limb[n.count++] = static_cast<std::uint32_t>(mantissa % kLimbBase);
-    mantissa /= kLimbBase;
-  }
-  int fractionDigits = 0;
-  if (exponent2 >= 0) {
-    for (int left = exponent2; left > 0; left -= 29)
-      MultiplySmall(n, 1u << (left < 29 ? left : 29));
-  } else {
-    // m / 2^k = m * 5^k / 10^k
-    fractionDigits = -exponent2;
-    for (int left = fractionDigits; left > 0; left -= 13) {
-      std::uint32_t factor = 1;
-      for (int i = 0; i < (left < 13 ? left : 13); ++i) factor *= 5;
-      MultiplySmall(n, factor);
-    }
-  }
-  char* out = WriteUnsigned(digits, n.limb[n.count - 1], 1);
-  for (int i = n.count - 2; i >= 0; --i) out = WriteUnsigned(out, n.limb[i], 9);
-  std::size_t count = static_cast<std::size_t>(out - digits);
-  *pointPosition = static_cast<int>(count) - fractionDigits;
+  // Scientific notation with 766 decimals holds every digit of any double exactly.
+  char text[kMaxExactDigits + 16];
+  const char* end =
+      std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific, 766).ptr;
+  const char* e =
+      static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
+  std::size_t count = 0;
+  digits[count++] = text[0];
+  for (const char* p = text + 2; p < e; ++p) digits[count++] = *p;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  int exponent = 0;
+  std::from_chars(e + 2, end, exponent);
+  *pointPosition = (e[1] == '-' ? -exponent : exponent) + 1;
   return count;
 }
 
 namespace {
 
-// %.8f of a finite |x| >= 2^33 from its exact digits; the fraction has at most 20 digits.
-char* FormatFixed8Large(double magnitude, char* out) {
-  char digits[kMaxExactDigits];
-  int point = 0;
-  std::size_t count = ExactDecimalDigits(magnitude, digits, &point);
-  // Keep the integer digits and 8 decimals, rounding half to even on the rest.
-  std::size_t keep = static_cast<std::size_t>(point) + 8;
-  char kept[kMaxExactDigits + 8];
-  for (std::size_t i = 0; i < keep; ++i) kept[i] = i < count ? digits[i] : '0';
-  bool up = false;
-  if (keep < count) {
-    char first = digits[keep];
-    bool restNonZero = false;
-    for (std::size_t i = keep + 1; i < count; ++i) restNonZero |= digits[i] != '0';
-    up = first > '5' || (first == '5' && (restNonZero || ((kept[keep - 1] - '0') & 1)));
+// Writes whole, a point and the eight digits of eighths (< 10^8).
+char* WriteFixed8(char* out, std::uint64_t whole, std::uint32_t eighths) {
+  if (whole >= 100000000) {
+    out = WriteUnsigned(out, whole / 100000000);
+    whole %= 100000000;
+    std::uint64_t digits = EightDigitCharacters(static_cast<std::uint32_t>(whole));
+    std::memcpy(out, &digits, sizeof digits);
+    out += 8;
+  } else if (whole >= 100) {
+    out = WriteSmallUnsigned(out, static_cast<std::uint32_t>(whole));
+  } else {  // most coordinates and heights: one or two digits from the pairs
+    std::memcpy(out, kDigitPairs + 2 * whole + (whole < 10), 2);
+    out += 1 + (whole >= 10);
   }
-  std::size_t start = 1;  // kept[0] is a spare place for a carry
-  std::memmove(kept + 1, kept, keep);
-  kept[0] = '0';
-  if (up) {
-    std::size_t i = keep;
-    while (kept[i] == '9') kept[i--] = '0';
-    ++kept[i];
-    if (i == 0) start = 0;
-  }
-  std::size_t integerDigits = static_cast<std::size_t>(point) + 1 - start;
-  std::memcpy(out, kept + start, integerDigits);
-  out += integerDigits;
   *out++ = '.';
-  std::memcpy(out, kept + start + integerDigits, 8);
+  std::uint64_t digits = EightDigitCharacters(eighths);
+  std::memcpy(out, &digits, sizeof digits);
   return out + 8;
 }
 
@@ -251,63 +320,75 @@ char* FormatFixed8Large(double magnitude, char* out) {
 
 std::size_t FormatFixed8(double x, char* out) {
   char* begin = out;
-  std::uint64_t bits = DoubleBits(x);
-  bool negative = (bits >> 63) != 0;
-  int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0x7FF) {
-    if (negative) *out++ = '-';
-    out = WriteText(out, mantissa == 0 ? "inf" : "nan");
-    return static_cast<std::size_t>(out - begin);
+  if (std::signbit(x)) *out++ = '-';
+  double magnitude = std::fabs(x);
+  if (!std::isfinite(magnitude)) {
+    std::memcpy(out, std::isnan(magnitude) ? "nan" : "inf", 3);
+    return static_cast<std::size_t>(out + 3 - begin);
   }
-  if (negative) *out++ = '-';
-  double magnitude = negative ? -x : x;
-  constexpr double kFastLimit = 8589934592.0;  // 2^33: the scaled value stays below 2^63
-  if (magnitude >= kFastLimit) {
-    out = FormatFixed8Large(magnitude, out);
-    return static_cast<std::size_t>(out - begin);
-  }
-  constexpr std::uint64_t kScale = 100000000;
-  std::uint64_t scaled = 0;  // round(magnitude * 10^8), ties to even
-  if (biased != 0) {
-    mantissa |= std::uint64_t{1} << 52;
-    int exponent2 = biased - 1075;
-    if (exponent2 >= 0) {
-      scaled = (mantissa << exponent2) * kScale;
-    } else if (exponent2 > -82) {
-      // mantissa * 10^8 < 2^80 as the 128-bit pair (high, low), then shifted right by k.
-      int k = -exponent2;
-      std::uint64_t upper = (mantissa >> 32) * kScale;
-      std::uint64_t lower = (mantissa & 0xFFFFFFFFu) * kScale;
-      std::uint64_t low = (upper << 32) + lower;
-      std::uint64_t high = (upper >> 32) + (low < lower ? 1 : 0);
-      std::uint64_t remainderHigh;
-      std::uint64_t remainderLow;
-      std::uint64_t halfHigh = 0;
-      std::uint64_t halfLow = 0;
-      if (k < 64) {
-        scaled = (high << (64 - k)) | (low >> k);
-        remainderHigh = 0;
-        remainderLow = low & ((std::uint64_t{1} << k) - 1);
-        halfLow = std::uint64_t{1} << (k - 1);
-      } else {
-        scaled = k == 64 ? high : high >> (k - 64);
-        remainderHigh = k == 64 ? 0 : high & ((std::uint64_t{1} << (k - 64)) - 1);
-        remainderLow = low;
-        if (k == 64) {
-          halfLow = std::uint64_t{1} << 63;
-        } else {
-          halfHigh = std::uint64_t{1} << (k - 65);
-        }
+  constexpr double kFastLimit = 8589934592.0;  // 2^33
+  if (magnitude < kFastLimit) {
+    // The fraction is exact; scaled by 10^8 it is off by at most 2^-27, which settles the
+    // rounding unless it lies that near to a half.
+    std::int64_t whole = static_cast<std::int64_t>(magnitude);
+    double scaled = (magnitude - static_cast<double>(whole)) * 1e8;
+    std::int32_t eighths = static_cast<std::int32_t>(scaled);
+    double rest = scaled - eighths;
+    constexpr double kNearHalf = 1.0 / (1 << 26);
+    if (rest < 0.5 - kNearHalf || rest > 0.5 + kNearHalf) {
+      if (rest > 0.5 && ++eighths == 100000000) {
+        eighths = 0;
+        ++whole;
       }
-      bool above =
-          remainderHigh > halfHigh || (remainderHigh == halfHigh && remainderLow > halfLow);
-      bool tie = remainderHigh == halfHigh && remainderLow == halfLow;
-      if (above || (tie && (scaled & 1))) ++scaled;
+      out =
+          WriteFixed8(out, static_cast<std::uint64_t>(whole), static_cast<std::uint32_t>(eighths));
+      return static_cast<std::size_t>(out - begin);
     }
   }
-  out = WriteUnsigned(out, scaled / kScale, 1);
-  *out++ = '.';
-  out = WriteEightDigits(out, static_cast<std::uint32_t>(scaled % kScale));
+  // Large values and near ties: the library's exact conversion, which rounds ties to even.
+  out = std::to_chars(out, begin + kFixed8MaxLength, magnitude, std::chars_format::fixed, 8).ptr;
   return static_cast<std::size_t>(out - begin);
+}
+
+std::size_t FormatFixed8(double x, const DecimalText& text, char* out) {
+  // x is d = digits / 10^decimals rounded to a double: |x - d| <= 2^-53 |d|. Where that settles
+  // how x rounds to 8 decimals, the text itself is the result: copied, cut or padded to 8
+  // decimals, and rounded up in its last kept digit when d rounds up.
+  int decimals = text.decimals;
+  if (decimals < 0) return FormatFixed8(x, out);
+  int sign = text.begin[0] == '-';
+  int point = sign + text.wholeDigits;
+  if ((text.wholeDigits > 1 && text.begin[sign] == '0') || point + 9 > 16) {
+    return FormatFixed8(x, out);
+  }
+  bool roundUp = false;
+  if (decimals <= 8) {
+    // d is a whole number of 10^-8; below 2^52 of them x is less than half of one from it.
+    if (text.digits >= (std::uint64_t{1} << 52) / kPowersOfTen[8 - decimals]) {
+      return FormatFixed8(x, out);
+    }
+  } else {
+    // x is at most one unit of the last decimal (there are at most 2^53 units in d) from d:
+    // two units away from the half between two results, x rounds as d does.
+    std::uint64_t unit = kPowersOfTen[decimals - 8];
+    std::uint64_t rest = text.digits % unit;
+    std::uint64_t half = unit / 2;
+    if (rest + 2 > half && rest < half + 2) return FormatFixed8(x, out);
+    roundUp = rest > half;
+    decimals = 8;
+  }
+  std::memcpy(out, text.begin, 16);  // the parse left 16 characters' room from begin
+  out[point] = '.';
+  std::memcpy(out + point + 1 + decimals, "00000000", 8);
+  if (roundUp) {
+    int i = point + 8;
+    for (; i >= sign; --i) {
+      if (out[i] == '.') continue;
+      if (out[i] != '9') break;
+      out[i] = '0';
+    }
+    if (i < sign) return FormatFixed8(x, out);  // a new leading digit
+    ++out[i];
+  }
+  return static_cast<std::size_t>(point + 9);
 }

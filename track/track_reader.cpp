@@ -36,15 +36,17 @@ char readChunk[kReadChunkSize];
 char traceText[kTraceCapacity];
 std::size_t traceLength = 0;
 
-// State of one pass over a file. The line keeps one raw character more than a line may
-// hold, so that a carriage return before the line feed can still be dropped.
+// State of one pass over a file. A line that runs across reads is gathered in line, as far
+// as it can matter: its first 255 characters, one more than a line keeps, so that a carriage
+// return before the line feed can still be told from a 255th character.
 struct TrackScan {
   char line[kLineCapacity];
-  std::size_t lineLength;
-  bool lastWasCarriageReturn;
+  std::size_t lineLength;  // characters of the gathered line so far, kept or not
   int lineNumber;
   int stored;
-  bool finished;  // the 0x1A byte or the point limit ended reading
+  bool finished;        // the 0x1A byte or the point limit ended reading
+  char dataNumber[12];  // the trace's number of the next data line, in decimal
+  std::size_t dataNumberLength;
 };
 
 void FlushTrace() {
@@ -72,63 +74,76 @@ void ReserveTrace(std::size_t bytes) {
   if (traceLength + bytes > kTraceCapacity) FlushTrace();
 }
 
-void TraceLineNumber(int number) {
+void TraceLineNumber(TrackScan& scan) {
   std::memcpy(traceText + traceLength, "\n point ", 8);
   traceLength += 8;
-  traceLength += FormatInteger(number, traceText + traceLength);
+  if (scan.lineNumber <= kHeaderLines) {
+    traceLength += FormatInteger(scan.lineNumber - kHeaderLines, traceText + traceLength);
+    return;
+  }
+  std::memcpy(traceText + traceLength, scan.dataNumber, sizeof scan.dataNumber);
+  traceLength += scan.dataNumberLength;
+  // One more for the next data line, counted in its decimal text.
+  char* digits = scan.dataNumber;
+  std::size_t i = scan.dataNumberLength;
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i > 0) {
+    ++digits[i - 1];
+  } else {
+    std::memmove(digits + 1, digits, scan.dataNumberLength++);
+    digits[0] = '1';
+  }
 }
 
-void TraceValue(double value) {
+void TraceValue(double value, const DecimalText* text) {
   char* out = traceText + traceLength;
   out[0] = ' ';
   out[1] = ' ';
   out += 2;
-  out += FormatFixed8(value, out);
+  out += text != nullptr ? FormatFixed8(value, *text, out) : FormatFixed8(value, out);
   *out++ = ' ';
   traceLength = static_cast<std::size_t>(out - traceText);
 }
 
-// Splits a data line at its commas and stores columns 1, 2, 4 and 5 into entry.
-void StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
-  const char* column = line;
-  const char* end = line + length;
-  for (int number = 1; number <= 5; ++number) {
-    const char* comma = static_cast<const char*>(std::memchr(column, ',', end - column));
-    const char* columnEnd = comma != nullptr ? comma : end;
-    std::size_t columnLength = static_cast<std::size_t>(columnEnd - column);
-    if (columnLength > kMaxColumnLength) columnLength = kMaxColumnLength;
-    double* field = nullptr;
-    double value = 0;
-    switch (number) {
-      case 1:
-        field = &entry.latitudeDeg;
-        value = ParseDecimal(column, columnLength);
-        break;
-      case 2:
-        field = &entry.longitudeDeg;
-        value = ParseDecimal(column, columnLength);
-        break;
-      case 4:
-        field = &entry.altitudeM;
-        value = ParseDecimal(column, columnLength) * kMetresPerFoot;
-        break;
-      case 5:
-        field = &entry.dateDays;
-        value = ParseDecimal(column, columnLength);
-        break;
-      default:
-        break;
-    }
-    if (field != nullptr) {
-      *field = value;
-      if (tracing) TraceValue(value);
-    }
-    if (comma == nullptr) break;
-    column = comma + 1;
-  }
+// Reads the number at the start of a column, from its first 49 characters at most, into
+// field and the trace; returns where the number stops.
+const char* StoreColumn(const char* column, const char* end, double* field, double scale,
+                        bool tracing) {
+  const char* columnEnd =
+      static_cast<std::size_t>(end - column) > kMaxColumnLength ? column + kMaxColumnLength : end;
+  const char* stop = column;
+  DecimalText text;
+  double value = ParseDecimal(column, columnEnd, &stop, &text);
+  if (scale != 1) value *= scale;
+  *field = value;
+  // A value as the file wrote it is traced from the digits the file wrote.
+  if (tracing) TraceValue(value, scale == 1 ? &text : nullptr);
+  return stop;
 }
 
-void EndLine(TrackScan& scan) {
+// Where the column holding p ends: at its comma, or at end.
+const char* ColumnEnd(const char* p, const char* end) {
+  while (p < end && *p != ',') ++p;
+  return p;
+}
+
+// Stores columns 1, 2, 4 and 5 of a data line (at most 254 characters, no line feed) into
+// entry. Where a number stops, the search for the comma that ends its column goes on.
+void StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
+  const char* end = line + length;
+  const char* p = ColumnEnd(StoreColumn(line, end, &entry.latitudeDeg, 1, tracing), end);
+  if (p == end) return;
+  p = ColumnEnd(StoreColumn(p + 1, end, &entry.longitudeDeg, 1, tracing), end);
+  if (p == end) return;
+  p = ColumnEnd(p + 1, end);  // the segment code is not read
+  if (p == end) return;
+  p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFoot, tracing), end);
+  if (p == end) return;
+  StoreColumn(p + 1, end, &entry.dateDays, 1, tracing);
+}
+
+// Takes one whole line, without its line feed.
+void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
   ++scan.lineNumber;
   bool dataLine = scan.lineNumber > kHeaderLines;
   bool tracing = traceStream != nullptr;
@@ -143,29 +158,26 @@ void EndLine(TrackScan& scan) {
   }
   if (tracing) {
     ReserveTrace(kTraceLineReserve);
-    TraceLineNumber(scan.lineNumber - kHeaderLines);
+    TraceLineNumber(scan);
   }
   if (dataLine) {
-    std::size_t length = scan.lineLength;
-    if (scan.lastWasCarriageReturn && length < kLineCapacity - 1) --length;
+    if (length > 0 && text[length - 1] == '\r') --length;  // text mode drops a CR before LF
     if (length > kMaxLineLength) length = kMaxLineLength;
-    StoreDataLine(scan.line, length, TrackTable[scan.stored], tracing);
+    StoreDataLine(text, length, TrackTable[scan.stored], tracing);
     ++scan.stored;
   }
-  scan.lineLength = 0;
-  scan.lastWasCarriageReturn = false;
 }
 
-void AppendToLine(TrackScan& scan, const char* text, std::size_t length) {
-  if (length == 0) return;
-  std::size_t room = kLineCapacity - 1 - scan.lineLength;
-  std::size_t kept = length < room ? length : room;
-  std::memcpy(scan.line + scan.lineLength, text, kept);
-  scan.lineLength += kept;
-  scan.lastWasCarriageReturn = text[length - 1] == '\r';
+void GatherLine(TrackScan& scan, const char* text, std::size_t length) {
+  std::size_t kept = scan.lineLength < kLineCapacity - 1 ? scan.lineLength : kLineCapacity - 1;
+  std::size_t room = kLineCapacity - 1 - kept;
+  std::memcpy(scan.line + kept, text, length < room ? length : room);
+  scan.lineLength += length;
 }
 
-// Takes the next bytes of the file; sets scan.finished once no more are wanted.
+// Takes the next bytes of the file; sets scan.finished once no more are wanted. Lines that
+// lie whole within the bytes are read where they are; only a line that runs across reads is
+// gathered first.
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   const char* endOfFile = static_cast<const char*>(std::memchr(data, kEndOfFileByte, size));
   const char* end = endOfFile != nullptr ? endOfFile : data + size;
@@ -173,11 +185,17 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   while (p < end && !scan.finished) {
     const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
     if (lineFeed == nullptr) {
-      AppendToLine(scan, p, static_cast<std::size_t>(end - p));
+      GatherLine(scan, p, static_cast<std::size_t>(end - p));
       break;
     }
-    AppendToLine(scan, p, static_cast<std::size_t>(lineFeed - p));
-    EndLine(scan);
+    if (scan.lineLength == 0) {
+      TakeLine(scan, p, static_cast<std::size_t>(lineFeed - p));
+    } else {
+      GatherLine(scan, p, static_cast<std::size_t>(lineFeed - p));
+      TakeLine(scan, scan.line,
+               scan.lineLength < kLineCapacity - 1 ? scan.lineLength : kLineCapacity - 1);
+      scan.lineLength = 0;
+    }
     p = lineFeed + 1;
   }
   if (endOfFile != nullptr) scan.finished = true;
@@ -185,10 +203,11 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
 
 void StartScan(TrackScan& scan) {
   scan.lineLength = 0;
-  scan.lastWasCarriageReturn = false;
   scan.lineNumber = 0;
   scan.stored = 0;
   scan.finished = false;
+  scan.dataNumber[0] = '1';
+  scan.dataNumberLength = 1;
 }
 
 #if defined(_WIN32)
