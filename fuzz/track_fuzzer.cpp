@@ -11,6 +11,7 @@
 #include "chart/client_area.h"
 #include "chart/value_text.h"
 #include "platform/linux/draw_target.h"
+#include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
@@ -68,6 +69,32 @@ class CountingTarget : public DrawTarget {
   long calls = 0;
 };
 
+// The fast ways of reading and writing numbers against the general ways, for the number at
+// the start of the input and at every place after a comma.
+void CheckNumberConversions(const char* data, std::size_t size) {
+  const char* end = data + size;
+  for (const char* at = data; at != nullptr && at < end;
+       at = static_cast<const char*>(std::memchr(at, ',', static_cast<std::size_t>(end - at)))) {
+    if (*at == ',') ++at;
+    const char* fastStop = nullptr;
+    const char* generalStop = nullptr;
+    DecimalText text;
+    double fast = ParseDecimal(at, end, &fastStop, &text);
+    double general = ParseDecimalGenerally(at, end, &generalStop);
+    Check(std::memcmp(&fast, &general, sizeof fast) == 0 && fastStop == generalStop,
+          "fast and general parse agree");
+    char fromText[kFixed8MaxLength];
+    char fromValue[kFixed8MaxLength];
+    char generally[kFixed8MaxLength];
+    std::size_t length = FormatFixed8Generally(fast, generally);
+    Check(FormatFixed8(fast, text, fromText) == length &&
+              std::memcmp(fromText, generally, length) == 0,
+          "fixed text from the digits as in general");
+    Check(FormatFixed8(fast, fromValue) == length && std::memcmp(fromValue, generally, length) == 0,
+          "fixed text from the value as in general");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t pieceSize = size == 0 ? 1 : 1 + data[0] % 64;
 
   const char* bytes = reinterpret_cast<const char*>(data);
+  CheckNumberConversions(bytes, size);
   int whole = 0;
   std::size_t wholeLength =
       Traced(wholeTrace, [&] { whole = LoadTrack(TrackBytes(bytes, size)).count; });

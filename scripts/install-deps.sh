@@ -8,6 +8,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick openbox
   gpsbabel
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file
+  g++-multilib qemu-user
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake ninja-build pkg-config libx11-dev libcairo2-dev fonts-wqy-microhei fontconfig x11-utils)

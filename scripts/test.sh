@@ -17,11 +17,16 @@ for arch in i686:win32 x86_64:win64; do
   cmake --build "build/${arch#*:}" -j "$jobs"
 done
 
+# The track core and the trace tool for 32-bit x86 Linux, run under qemu-i386 by the tests.
+cmake -S . -B build/i386 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_GUI=OFF \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
+cmake --build build/i386 -j "$jobs"
+
 # Test build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, plus the fuzzer.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTRACKCHART_SANITIZE=ON -DTRACKCHART_TESTS=ON \
   -DTRACKCHART_FUZZ=ON -DTRACKCHART_RELEASE_DIR="$PWD/build/release" \
-  -DTRACKCHART_WINDOWS_BUILDS="$PWD/build"
+  -DTRACKCHART_WINDOWS_BUILDS="$PWD/build" -DTRACKCHART_I386_BUILD="$PWD/build/i386"
 cmake --build build/test -j "$jobs"
 
 cd build/test

@@ -218,3 +218,126 @@ TEST(FormatInteger, WritesSignedDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number as the reader meets it: inside a line, with the rest of the line after it.
+struct InLine {
+  double value;
+  std::size_t length;  // characters the number took
+  std::string traced;  // "%.8f" of the value, written from the number's digits where they do
+};
+
+InLine ParseInLine(const std::string& number, const std::string& rest = ",2008-10-23,02:53:04") {
+  std::string line = number + rest;
+  const char* stop = nullptr;
+  DecimalText text;
+  InLine parsed{};
+  parsed.value = ParseDecimal(line.data(), line.data() + line.size(), &stop, &text);
+  parsed.length = static_cast<std::size_t>(stop - line.data());
+  char out[kFixed8MaxLength];
+  parsed.traced.assign(out, FormatFixed8(parsed.value, text, out));
+  return parsed;
+}
+
+std::string Digits(std::mt19937_64& random, int count) {
+  std::string digits;
+  for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+  return digits;
+}
+
+// Plain numbers as files write them, and their near misses: up to 8 digits before the point,
+// up to 13 after it, now and then a sign, leading zeros, or a last decimal just around a half.
+std::string PlainNumber(std::mt19937_64& random) {
+  std::string text = random() % 4 == 0 ? "-" : "";
+  int whole = 1 + static_cast<int>(random() % 8);
+  std::string digits = Digits(random, whole);
+  if (random() % 3 != 0 && digits[0] == '0' && whole > 1) digits[0] = '1';
+  text += digits;
+  if (random() % 8 != 0) {
+    text += '.';
+    int decimals = static_cast<int>(random() % 14);
+    std::string fraction = Digits(random, decimals);
+    if (decimals > 8 && random() % 2 == 0) {
+      // Around a half at the ninth decimal: 4999.., 5000.., 5000..1 and so on.
+      const char* halves[] = {"5", "50", "49", "51", "500", "499", "501", "9", "99"};
+      const char* half = halves[random() % 9];
+      fraction.replace(8, std::string::npos, half);
+    }
+    if (random() % 16 == 0) fraction = std::string(static_cast<std::size_t>(decimals), '9');
+    text += fraction;
+  }
+  return text;
+}
+
+TEST(ParseDecimal, ReadsNumbersInALineAsTheCLibraryDoes) {
+  std::mt19937_64 random(917);
+  for (int i = 0; i < 300000; ++i) {
+    std::string number = PlainNumber(random);
+    InLine parsed = ParseInLine(number);
+    double expected = std::strtod(number.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&parsed.value, &expected, sizeof expected), 0) << number;
+    ASSERT_EQ(parsed.length, number.size()) << number;
+  }
+  // Around 2^53, 19 and 20 significant digits, subnormals and huge exponents, exponent letters.
+  for (const char* number :
+       {"9007199254740992", "9007199254740993", "9007199.254740993", "900719.9254740993",
+        "1234567.12345678901", "1234567890123456789", "12345678901234567890", "4.9e-324",
+        "2.4e-324", "1e-400", "1.7976931348623157e308", "1.8e308", "123.456d7", "1234.5678e-3",
+        "0.00000000000000000001", "0000001.5", "-0.0", "7."}) {
+    std::string forC = number;
+    for (char& c : forC) c = c == 'd' ? 'e' : c;
+    InLine parsed = ParseInLine(number);
+    double expected = std::strtod(forC.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&parsed.value, &expected, sizeof expected), 0) << number;
+    EXPECT_EQ(parsed.length, std::strlen(number)) << number;
+  }
+}
+
+TEST(ParseDecimal, FastAndGeneralWaysAgree) {
+  std::mt19937_64 random(4242);
+  const char* tails[] = {",", "", "e5,", "E-3", "d+2,x", ".5", "x", " ", "\r"};
+  for (int i = 0; i < 300000; ++i) {
+    std::string line = (random() % 8 == 0 ? " " : "") + PlainNumber(random) + tails[random() % 9];
+    line += std::string(random() % 24, random() % 2 ? '7' : ',');
+    const char* fastStop = nullptr;
+    const char* generalStop = nullptr;
+    DecimalText text;
+    double fast = ParseDecimal(line.data(), line.data() + line.size(), &fastStop, &text);
+    double general = ParseDecimalGenerally(line.data(), line.data() + line.size(), &generalStop);
+    ASSERT_EQ(std::memcmp(&fast, &general, sizeof fast), 0) << line;
+    ASSERT_EQ(fastStop, generalStop) << line;
+  }
+}
+
+TEST(FormatFixed8, FromTheFilesDigitsWritesWhatPrintfWrites) {
+  std::mt19937_64 random(2026);
+  for (int i = 0; i < 300000; ++i) {
+    std::string number = PlainNumber(random);
+    InLine parsed = ParseInLine(number);
+    ASSERT_EQ(parsed.traced, PrintfFixed8(parsed.value)) << number;
+  }
+  for (const char* number : {"39744.1201851852", "39.984702", "116.318417", "9.999999995",
+                             "9.9999999949", "9999999.999999999", "0.000000005", "0.000000015",
+                             "-0.0", "0.00000000500000001", "4503599.62737049", "45035996.2737049",
+                             "1234567.12345678951", "007.5", "-1234567.123456785"}) {
+    InLine parsed = ParseInLine(number);
+    EXPECT_EQ(parsed.traced, PrintfFixed8(parsed.value)) << number;
+  }
+}
+
+TEST(FormatFixed8, FastAndGeneralWaysAgree) {
+  std::mt19937_64 random(31);
+  for (int i = 0; i < 300000; ++i) {
+    double x =
+        i % 2 ? FromBits(random())
+              : std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90));
+    char fast[kFixed8MaxLength];
+    char general[kFixed8MaxLength];
+    ASSERT_EQ(std::string(fast, FormatFixed8(x, fast)),
+              std::string(general, FormatFixed8Generally(x, general)))
+        << std::hexfloat << x;
+  }
+}
+
+}  // namespace

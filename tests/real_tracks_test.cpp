@@ -2,9 +2,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,55 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     double sum = 0;
     for (double hours : SpeedBandTotals) sum += hours;
     EXPECT_NEAR(sum, TrackTotalHours(load.count), 1e-9) << path;
+  }
+}
+
+// The trace and the table, as the C library reads and prints the columns of every line.
+TEST_F(RealTracks, ReadAndTraceEveryValueAsTheCLibraryDoes) {
+  std::vector<std::string> paths = RealTrackPaths();
+  REQUIRE_REAL_TRACKS(paths);
+  for (const std::string& path : paths) {
+    std::string text = ReadFile(path);
+    std::string expected;
+    std::vector<double> values;
+    int lineNumber = 0;
+    for (std::size_t at = 0, lineFeed; (lineFeed = text.find('\n', at)) != std::string::npos;
+         at = lineFeed + 1) {
+      ++lineNumber;
+      if (lineNumber - 6 > kMaxTrackPoints) {
+        expected += "\nplease constract your point number less  than 5000\n";
+        break;
+      }
+      expected += "\n point " + std::to_string(lineNumber - 6);
+      if (lineNumber <= 6) continue;
+      std::string line = text.substr(at, lineFeed - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t column = 0;
+      for (int number = 1; number <= 5; ++number) {
+        std::size_t comma = line.find(',', column);
+        if (number != 3) {
+          std::string field = line.substr(column, std::min<std::size_t>(comma - column, 49));
+          double value = std::strtod(field.c_str(), nullptr) * (number == 4 ? 0.3048 : 1);
+          char printed[400];
+          std::snprintf(printed, sizeof printed, "  %.8f ", value);
+          expected += printed;
+          values.push_back(value);
+        }
+        if (comma == std::string::npos) break;
+        column = comma + 1;
+      }
+    }
+    TraceCapture trace;
+    TrackLoad load = LoadTrack(TrackFile(path.c_str()));
+    EXPECT_EQ(trace.Text(), expected) << path;
+    ASSERT_EQ(values.size(), 4u * static_cast<std::size_t>(load.count)) << path;
+    for (int i = 0; i < load.count; ++i) {
+      const TrackPoint& point = TrackTable[i];
+      const double stored[] = {point.latitudeDeg, point.longitudeDeg, point.altitudeM,
+                               point.dateDays};
+      ASSERT_EQ(std::memcmp(stored, &values[4 * static_cast<std::size_t>(i)], sizeof stored), 0)
+          << path << " fix " << i + 1;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "track/decimal_text.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -46,26 +47,12 @@ constexpr char kDigitPairs[] =
     "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
     "888990919293949596979899";
 
-constexpr std::uint64_t kPowersOfTen[] = {1,
-                                          10,
-                                          100,
-                                          1000,
-                                          10000,
-                                          100000,
-                                          1000000,
-                                          10000000,
-                                          100000000,
-                                          1000000000,
-                                          10000000000,
-                                          100000000000,
-                                          1000000000000,
-                                          10000000000000,
-                                          100000000000000,
-                                          1000000000000000,
-                                          10000000000000000,
-                                          100000000000000000,
-                                          1000000000000000000,
-                                          10000000000000000000u};
+// 10^0 to 10^19, all that fit in 64 bits.
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{1};
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
 // Writes value in decimal, two digits at a time from the digit pairs, from its last digit.
 char* WriteUnsigned(char* out, std::uint64_t value) {
@@ -162,10 +149,7 @@ double ParseDecimal(const char* text, std::size_t length) {
   return ParseDecimal(text, text + length, &stop, &written);
 }
 
-namespace {
-
-// Every form the grammar takes, from white space and sign to the exponent.
-double ParseAnyNumber(const char* begin, const char* end, const char** stop) {
+double ParseDecimalGenerally(const char* begin, const char* end, const char** stop) {
   if (static_cast<std::size_t>(end - begin) > kMaxNumberText) end = begin + kMaxNumberText;
   *stop = begin;
   const char* p = begin;
@@ -219,8 +203,6 @@ double ParseAnyNumber(const char* begin, const char* end, const char** stop) {
   return negative ? -value : value;
 }
 
-}  // namespace
-
 double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text) {
   // The usual shape, "[-]digits[.digits]" with at most 7 digits before the point and 11 after
   // it and no exponent, is read eight characters at a time while their room is left.
@@ -264,7 +246,7 @@ double ParseDecimal(const char* begin, const char* end, const char** stop, Decim
     }
   }
   text->decimals = -1;
-  return ParseAnyNumber(begin, end, stop);
+  return ParseDecimalGenerally(begin, end, stop);
 }
 
 std::size_t FormatInteger(std::int64_t value, char* out) {
@@ -318,7 +300,7 @@ char* WriteFixed8(char* out, std::uint64_t whole, std::uint32_t eighths) {
 
 }  // namespace
 
-std::size_t FormatFixed8(double x, char* out) {
+std::size_t FormatFixed8Generally(double x, char* out) {
   char* begin = out;
   if (std::signbit(x)) *out++ = '-';
   double magnitude = std::fabs(x);
@@ -326,6 +308,13 @@ std::size_t FormatFixed8(double x, char* out) {
     std::memcpy(out, std::isnan(magnitude) ? "nan" : "inf", 3);
     return static_cast<std::size_t>(out + 3 - begin);
   }
+  // The library's conversion is exact and rounds ties to even.
+  out = std::to_chars(out, begin + kFixed8MaxLength, magnitude, std::chars_format::fixed, 8).ptr;
+  return static_cast<std::size_t>(out - begin);
+}
+
+std::size_t FormatFixed8(double x, char* out) {
+  double magnitude = std::fabs(x);
   constexpr double kFastLimit = 8589934592.0;  // 2^33
   if (magnitude < kFastLimit) {
     // The fraction is exact; scaled by 10^8 it is off by at most 2^-27, which settles the
@@ -340,14 +329,14 @@ std::size_t FormatFixed8(double x, char* out) {
         eighths = 0;
         ++whole;
       }
+      char* begin = out;
+      if (std::signbit(x)) *out++ = '-';
       out =
           WriteFixed8(out, static_cast<std::uint64_t>(whole), static_cast<std::uint32_t>(eighths));
       return static_cast<std::size_t>(out - begin);
     }
   }
-  // Large values and near ties: the library's exact conversion, which rounds ties to even.
-  out = std::to_chars(out, begin + kFixed8MaxLength, magnitude, std::chars_format::fixed, 8).ptr;
-  return static_cast<std::size_t>(out - begin);
+  return FormatFixed8Generally(x, out);  // large values, near ties, infinities, not-a-number
 }
 
 std::size_t FormatFixed8(double x, const DecimalText& text, char* out) {
@@ -361,15 +350,12 @@ std::size_t FormatFixed8(double x, const DecimalText& text, char* out) {
   if ((text.wholeDigits > 1 && text.begin[sign] == '0') || point + 9 > 16) {
     return FormatFixed8(x, out);
   }
+  // With at most 7 digits before the point, |d| < 10^7 and x is within 1.2e-9 of d, less than
+  // half of 10^-8: the text with 8 decimals or fewer is the result itself.
   bool roundUp = false;
-  if (decimals <= 8) {
-    // d is a whole number of 10^-8; below 2^52 of them x is less than half of one from it.
-    if (text.digits >= (std::uint64_t{1} << 52) / kPowersOfTen[8 - decimals]) {
-      return FormatFixed8(x, out);
-    }
-  } else {
-    // x is at most one unit of the last decimal (there are at most 2^53 units in d) from d:
-    // two units away from the half between two results, x rounds as d does.
+  if (decimals > 8) {
+    // x is at most one unit of the last decimal from d (digits <= 2^53): two units away from
+    // the half between two results, x rounds as d does.
     std::uint64_t unit = kPowersOfTen[decimals - 8];
     std::uint64_t rest = text.digits % unit;
     std::uint64_t half = unit / 2;

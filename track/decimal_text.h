@@ -23,6 +23,11 @@ struct DecimalText {
 // *text what the text wrote.
 double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text);
 
+// The general ways the functions above take where their fast paths do not settle the result:
+// every form of the grammar, and the C++ library's exact formatting. For checking them.
+double ParseDecimalGenerally(const char* begin, const char* end, const char** stop);
+std::size_t FormatFixed8Generally(double x, char* out);
+
 // Writes value in decimal, with a minus sign when negative, into out (at least 20 bytes);
 // returns the number of bytes written.
 std::size_t FormatInteger(std::int64_t value, char* out);
