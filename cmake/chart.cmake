@@ -38,4 +38,4 @@ add_executable(trackchart chart/main_window.cpp)
 target_link_libraries(trackchart PRIVATE chart_paint platform_window)
 
 add_executable(trackchart-export tools/trackchart_export.cpp)
-target_link_libraries(trackchart-export PRIVATE chart_paint)
+target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv)

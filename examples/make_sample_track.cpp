@@ -1,9 +1,12 @@
 // Writes the sample track examples/plt.plt to standard output: a walk of about three and a
 // half hours through a park, one fix every 10 seconds, with stops (repeated positions), a
 // fix logged twice in the same second, and stretches in all seven speed bands. OziExplorer
-// layout, CR LF line ends. The output depends on nothing but this file.
+// layout, CR LF line ends. The output depends on nothing but this file and the day count
+// conversion of the track code.
 #include <cmath>
 #include <cstdio>
+
+#include "track/day_count.h"
 
 namespace {
 
@@ -27,30 +30,13 @@ constexpr double kStartDays = 40534.375;  // 2010-12-22 09:00:00
 constexpr double kKmPerDegree = 6371.0 * 3.14159265358979 / 180;
 constexpr int kTwiceLoggedStep = 300;  // this fix is written a second time, same second
 
-void CivilDate(long days, int* year, int* month, int* day) {
-  // Days since 1899-12-30 to a Gregorian date.
-  long z = days - 25569 + 719468;  // to days since 0000-03-01
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = static_cast<int>(yoe + era * 400 + (*month <= 2 ? 1 : 0));
-}
-
 void WriteFix(double latitude, double longitude, double altitudeFeet, long seconds) {
   double days = kStartDays + seconds / 86400.0;
-  long wholeDays = static_cast<long>(std::floor(days));
-  long secondOfDay = std::lround((days - wholeDays) * 86400);
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  CivilDate(wholeDays, &year, &month, &day);
-  std::printf("%.6f,%.6f,0,%.0f,%.10f,%04d-%02d-%02d,%02ld:%02ld:%02ld\r\n", latitude, longitude,
-              altitudeFeet, days, year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60,
-              secondOfDay % 60);
+  CivilTime time{};
+  CivilTimeOfDays(days, &time);
+  std::printf("%.6f,%.6f,0,%.0f,%.10f,%04d-%02d-%02d,%02d:%02d:%02d\r\n", latitude, longitude,
+              altitudeFeet, days, time.year, time.month, time.day, time.hour, time.minute,
+              time.second);
 }
 
 }  // namespace

@@ -1,34 +1,78 @@
-// trackchart-export [--size WxH] [-o OUT] [TRACK]
-// Draws the chart of TRACK (default plt.plt) at client size WxH (default 800x600) through the
-// window's own painting, into OUT (default chart.png): a PNG rendered as the window renders
-// it, or an SVG with one element per drawing call, by OUT's extension.
+// trackchart-export: the window's chart as a picture, for one track or many, and the
+// statistics of many tracks as CSV. See kHelp.
 #include <cairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "chart/client_area.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/svg_target.h"
+#include "tools/stats_csv.h"
 #include "track/track_pipeline.h"
 
 namespace {
 
 constexpr int kMaxSide = 16384;
+constexpr int kUsageStatus = 2;
 
 const char kUsage[] =
-    "usage: trackchart-export [--size WxH] [-o OUT] [TRACK]\n"
-    "  draws the chart of TRACK (default plt.plt) at WxH pixels (default 800x600)\n"
-    "  into OUT (default chart.png); OUT ending in .svg gives an SVG, .png a PNG\n";
+    "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [TRACK]\n"
+    "       trackchart-export [--size WxH] [--svg] -o DIR/ TRACK...\n"
+    "       trackchart-export --stats [-o OUT.csv] TRACK...\n";
 
-int Fail(const char* format, const char* detail) {
+const char kHelp[] =
+    "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
+    "statistics of many track files as CSV. A TRACK is an OziExplorer track point file (.plt);\n"
+    "convert GPX and other formats with gpsbabel, for example\n"
+    "  gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt\n"
+    "\n"
+    "Options:\n"
+    "  --size WxH   client area of the chart in pixels, each side 1 to 16384 (default 800x600)\n"
+    "                 trackchart-export --size 1024x768 -o walk.png walk.plt\n"
+    "  -o OUT       where the output goes. One chart: a file ending in .png or .svg (default\n"
+    "               chart.png). Many charts: a folder, named with a trailing / or existing,\n"
+    "               made if missing; each track's chart is named after it (walk.plt gives\n"
+    "               DIR/walk.png). Statistics: a CSV file (default standard output).\n"
+    "                 trackchart-export -o charts/ 2024/*.plt\n"
+    "  --svg        charts into a folder as SVG (one element per drawing call), not PNG\n"
+    "                 trackchart-export --svg -o charts/ walk.plt run.plt\n"
+    "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, and the\n"
+    "               hours and share (percent) of each of the seven speed bands\n"
+    "                 trackchart-export --stats -o walks.csv 2024/*.plt\n"
+    "  -h, --help   this text\n"
+    "\n"
+    "Without TRACK, plt.plt in the working directory is read. A track that cannot be read is\n"
+    "named on standard error with the reason and skipped; the others are still written, and the\n"
+    "exit status is then 1. Bad options give status 2.\n";
+
+struct Options {
+  bool stats = false;
+  bool svg = false;
+  int width = 800;
+  int height = 600;
+  std::string out;
+  std::vector<std::string> tracks;
+};
+
+int UsageError(const char* format, const char* detail) {
   std::fprintf(stderr, "trackchart-export: ");
   std::fprintf(stderr, format, detail);
-  std::fputc('\n', stderr);
-  return 1;
+  std::fprintf(stderr, "\n%s", kUsage);
+  return kUsageStatus;
+}
+
+void Report(const std::string& name, const char* what, int error) {
+  std::fprintf(stderr, "trackchart-export: %s: %s%s%s\n", name.c_str(), what,
+               error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -56,6 +100,101 @@ bool ParseSize(const char* text, int* width, int* height) {
   return true;
 }
 
+// Reads the options; returns 0, or the status to end with (the help: -1, for status 0).
+int ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") return -1;
+    if (arg == "--stats") {
+      options->stats = true;
+    } else if (arg == "--svg") {
+      options->svg = true;
+    } else if (arg == "--size" || arg == "-o") {
+      if (i + 1 == argc) return UsageError("%s needs a value", arg.c_str());
+      const char* value = argv[++i];
+      if (arg == "-o") {
+        options->out = value;
+      } else if (!ParseSize(value, &options->width, &options->height)) {
+        return UsageError("bad size \"%s\": give WxH, each from 1 to 16384", value);
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option %s", arg.c_str());
+    } else {
+      options->tracks.push_back(arg);
+    }
+  }
+  if (options->tracks.empty()) options->tracks.push_back(kTrackFileName);
+  return 0;
+}
+
+// Tracks done of all, on one line of standard error when it is a terminal and the batch has
+// run for more than a second.
+struct Progress {
+  std::size_t total;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shown{};
+  bool terminal = isatty(STDERR_FILENO) != 0;
+  bool showing = false;
+
+  void Done(std::size_t done) {
+    auto now = std::chrono::steady_clock::now();
+    if (!terminal || now - start < std::chrono::seconds(1)) return;
+    if (showing && now - shown < std::chrono::milliseconds(100) && done != total) return;
+    std::fprintf(stderr, "\r%zu/%zu tracks", done, total);
+    std::fflush(stderr);
+    shown = now;
+    showing = true;
+  }
+  ~Progress() {
+    if (showing) std::fputs("\r\033[K", stderr);  // the line goes away again
+  }
+};
+
+// Runs the pipeline on the track; false, with the reason on standard error, when it cannot.
+bool Load(const std::string& track, int* n) {
+  errno = 0;
+  TrackLoad load = RunTrackPipeline(TrackFile(track.c_str()));
+  int error = errno;
+  if (load.status == kTrackOpenFailed) {
+    Report(track, "cannot open", error);
+    return false;
+  }
+  if (load.status == kTrackReadFailed) {
+    Report(track, "cannot read", error);
+    return false;
+  }
+  *n = load.count;
+  return true;
+}
+
+int WriteStats(const Options& options) {
+  std::FILE* out = stdout;
+  if (!options.out.empty() && (out = std::fopen(options.out.c_str(), "wb")) == nullptr) {
+    Report(options.out, "cannot write", errno);
+    return 1;
+  }
+  int status = 0;
+  std::fputs(kStatsCsvHeader, out);
+  Progress progress{options.tracks.size()};
+  for (std::size_t i = 0; i < options.tracks.size(); ++i) {
+    int n = 0;
+    if (Load(options.tracks[i], &n)) {
+      std::fputs(StatsCsvRecord(options.tracks[i], n).c_str(), out);
+    } else {
+      status = 1;
+    }
+    progress.Done(i + 1);
+  }
+  bool written = std::fflush(out) == 0 && !std::ferror(out);
+  int error = errno;
+  if (out != stdout) written = std::fclose(out) == 0 && written;
+  if (!written) {
+    Report(options.out.empty() ? "standard output" : options.out, "cannot write", error);
+    return 1;
+  }
+  return status;
+}
+
 void Paint(DrawTarget& target, int width, int height, int n) {
   HDC dc = CreateDrawTargetDC(&target);
   target.Erase();
@@ -63,60 +202,101 @@ void Paint(DrawTarget& target, int width, int height, int n) {
   DeleteDrawTargetDC(dc);
 }
 
+// Draws the chart of the loaded track into path; false, with the reason, when it cannot.
+bool WriteChart(const std::string& path, bool svg, int width, int height, int n) {
+  if (svg) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+      Report(path, "cannot write", errno);
+      return false;
+    }
+    {
+      SvgTarget target(file, width, height);
+      Paint(target, width, height, n);
+    }
+    bool written = !std::ferror(file);
+    int error = errno;
+    if (std::fclose(file) != 0 || !written) {
+      Report(path, "cannot write", errno != 0 ? errno : error);
+      return false;
+    }
+    return true;
+  }
+  RasterTarget target(width, height);
+  Paint(target, width, height, n);
+  errno = 0;
+  if (cairo_surface_write_to_png(target.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    Report(path, "cannot write", errno);
+    return false;
+  }
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The track's file name without its folders and its last extension.
+std::string Stem(const std::string& track) {
+  std::size_t slash = track.find_last_of('/');
+  std::string name = slash == std::string::npos ? track : track.substr(slash + 1);
+  std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int WriteCharts(const Options& options) {
+  std::string out = options.out.empty() ? "chart.png" : options.out;
+  bool folder = EndsWith(out, "/") || IsFolder(out);
+  if (!folder) {
+    if (options.tracks.size() > 1) {
+      return UsageError("%s: many tracks need a folder to write into (end it with /)", out.c_str());
+    }
+    bool svg = EndsWith(out, ".svg");
+    if (!svg && !EndsWith(out, ".png"))
+      return UsageError("OUT must end in .png or .svg: %s", out.c_str());
+    if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
+    int n = 0;
+    if (!Load(options.tracks[0], &n)) return 1;
+    return WriteChart(out, svg, options.width, options.height, n) ? 0 : 1;
+  }
+
+  if (!IsFolder(out) && mkdir(out.c_str(), 0777) != 0) {
+    Report(out, "cannot make the folder", errno);
+    return 1;
+  }
+  if (!EndsWith(out, "/")) out += '/';
+  int status = 0;
+  std::set<std::string> written;
+  Progress progress{options.tracks.size()};
+  for (std::size_t i = 0; i < options.tracks.size(); ++i) {
+    const std::string& track = options.tracks[i];
+    std::string path = out + Stem(track) + (options.svg ? ".svg" : ".png");
+    int n = 0;
+    if (!written.insert(path).second) {
+      Report(track, ("would overwrite the chart of an earlier track, " + path).c_str(), 0);
+      status = 1;
+    } else if (!Load(track, &n) ||
+               !WriteChart(path, options.svg, options.width, options.height, n)) {
+      status = 1;
+    }
+    progress.Done(i + 1);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int width = 800;
-  int height = 600;
-  std::string out = "chart.png";
-  const char* track = kTrackFileName;
-  bool trackGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--size" || arg == "-o") {
-      if (i + 1 == argc) return Fail("%s needs a value", arg.c_str());
-      const char* value = argv[++i];
-      if (arg == "-o") {
-        out = value;
-      } else if (!ParseSize(value, &width, &height)) {
-        return Fail("bad size \"%s\": give WxH, each from 1 to 16384", value);
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fputs(kUsage, stderr);
-      return Fail("unknown option %s", arg.c_str());
-    } else if (trackGiven) {
-      return Fail("more than one track given (%s)", arg.c_str());
-    } else {
-      track = argv[i];
-      trackGiven = true;
-    }
+  Options options;
+  int status = ParseOptions(argc, argv, &options);
+  if (status == -1) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
   }
-  bool svg = EndsWith(out, ".svg");
-  if (!svg && !EndsWith(out, ".png")) return Fail("OUT must end in .png or .svg: %s", out.c_str());
-
+  if (status != 0) return status;
+  if (options.stats && options.svg) return UsageError("%s", "--stats draws no charts: no --svg");
   SetTrackTraceStream(nullptr);
-  TrackLoad load = RunTrackPipeline(TrackFile(track));
-  if (load.status == kTrackOpenFailed) return Fail("cannot open the track %s", track);
-  if (load.status == kTrackReadFailed) return Fail("cannot read the track %s", track);
-
-  if (svg) {
-    std::FILE* file = std::fopen(out.c_str(), "wb");
-    if (file == nullptr) return Fail("cannot write %s", out.c_str());
-    {
-      SvgTarget target(file, width, height);
-      Paint(target, width, height, load.count);
-    }
-    if (std::fclose(file) != 0) return Fail("cannot write %s", out.c_str());
-  } else {
-    RasterTarget target(width, height);
-    Paint(target, width, height, load.count);
-    if (cairo_surface_write_to_png(target.surface(), out.c_str()) != CAIRO_STATUS_SUCCESS) {
-      return Fail("cannot write %s", out.c_str());
-    }
-  }
-  return 0;
+  return options.stats ? WriteStats(options) : WriteCharts(options);
 }

@@ -1,0 +1,48 @@
+#include "tools/stats_csv.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "track/day_count.h"
+#include "track/speed_bands.h"
+#include "track/track_table.h"
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string CsvNumber(double value) {
+  if (std::isnan(value)) return "nan";
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string IsoUtcOfDays(double days) {
+  CivilTime time{};
+  if (!CivilTimeOfDays(days, &time)) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
+  return text;
+}
+
+std::string StatsCsvRecord(const std::string& file, int n) {
+  std::string record = CsvField(file) + ',' + std::to_string(n) + ',';
+  if (n > 0) record += IsoUtcOfDays(TrackTable[0].dateDays);
+  for (double value : {TrackTotalHours(n), TrackTotalKm(n), AverageSpeedKmh(n)}) {
+    record += ',' + CsvNumber(value);
+  }
+  for (int band = 0; band < kSpeedBandCount; ++band)
+    record += ',' + CsvNumber(SpeedBandTotals[band]);
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    record += ',' + CsvNumber(SpeedBandSharePercent(band, n));
+  }
+  return record + "\r\n";
+}

@@ -1,0 +1,24 @@
+// The statistics of a track as one CSV record (RFC 4180: fields quoted where needed, CR LF
+// after every record), from exactly the values the statistics panel is computed from.
+#pragma once
+
+#include <string>
+
+inline constexpr char kStatsCsvHeader[] =
+    "file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,"
+    "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
+    "share_0.5to2,share_lt0.5\r\n";
+
+// The record of the track just run through the pipeline from file, with n fixes.
+std::string StatsCsvRecord(const std::string& file, int n);
+
+// A field as CSV writes it: in double quotes, its quotes doubled, when it holds a comma, a
+// quote or a line break.
+std::string CsvField(const std::string& text);
+
+// The shortest text that reads back as the same double; "nan", "inf" and "-inf" otherwise.
+std::string CsvNumber(double value);
+
+// The day count as ISO 8601 UTC to the second ("2008-10-23T02:53:04Z"); empty when it has no
+// date in the years 1 to 9999.
+std::string IsoUtcOfDays(double days);
