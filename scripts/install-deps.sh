@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   libx11-dev libcairo2-dev fonts-wqy-microhei fontconfig
-  xvfb xdotool x11-utils imagemagick openbox
+  xvfb xdotool x11-utils imagemagick openbox time
   gpsbabel
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file
   g++-multilib qemu-user

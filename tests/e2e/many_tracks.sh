@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# trackchart-export for people with many tracks: statistics as CSV, charts into a folder, GPX
+# through gpsbabel, a progress line on a terminal, memory that stays flat.
+# usage: many_tracks.sh TRACKCHART_EXPORT SAMPLE_TRACK [OPTIMISED_TRACKCHART_EXPORT]
+source "$(dirname "$0")/x_session.sh"
+tool=$(realpath "$1")
+sample=$(realpath "$2")
+optimised=${3:+$(realpath "$3")}
+cd "$work"
+
+header='file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5'
+
+# field CSV ROW COLUMN: a field of a CSV without quoted fields.
+field() {
+  tr -d '\r' < "$1" | sed -n "$2p" | cut -d, -f"$3"
+}
+
+echo "== statistics as CSV"
+cp "$sample" walk.plt
+cp "$sample" "a, \"quoted\" walk.plt"
+write_rough_track spikes.plt spikes
+mkdir folder.plt
+status=0
+"$tool" --stats walk.plt spikes.plt missing.plt folder.plt "a, \"quoted\" walk.plt" \
+  > stats.csv 2> errors.txt || status=$?
+[ "$status" = 1 ] || fail "unreadable tracks gave status $status"
+[ "$(head -n 1 stats.csv)" = "$header"$'\r' ] || fail "header: $(head -n 1 stats.csv)"
+[ "$(wc -l < stats.csv)" = 4 ] || fail "not one row per readable track: $(cat stats.csv)"
+grep -q $'\r$' stats.csv || fail "records do not end in CR LF"
+[ "$(field stats.csv 2 1-3)" = "walk.plt,1376,2010-12-22T09:00:00Z" ] ||
+  fail "sample row: $(sed -n 2p stats.csv)"
+[ "$(field stats.csv 3 2)" = 19 ] || fail "spikes row: $(sed -n 3p stats.csv)"
+grep -q '^"a, ""quoted"" walk.plt",1376,' stats.csv || fail "the quoted file name: $(sed -n 4p stats.csv)"
+[ "$(tr -d '\r' < stats.csv | awk -F, 'NR > 1 && NF != 20' | grep -vc '^"a' || true)" = 0 ] ||
+  fail "rows without 20 fields"
+grep -q '^trackchart-export: missing.plt: cannot open: No such file or directory$' errors.txt ||
+  fail "the missing track is not named with its reason: $(cat errors.txt)"
+grep -q '^trackchart-export: folder.plt: cannot read: Is a directory$' errors.txt ||
+  fail "the folder is not named with its reason: $(cat errors.txt)"
+"$tool" --stats -o out.csv walk.plt
+cmp -s <(sed -n 2p out.csv) <(sed -n 2p stats.csv) || fail "-o writes another row than standard output"
+# The hours of the bands add up to the track's, and the shares to 100, as on the panel.
+tr -d '\r' < stats.csv | awk -F, 'NR == 2 {
+  for (i = 7; i <= 13; i++) { hours += $i; share += $(i + 7) }
+  if (hours - $4 > 1e-9 || $4 - hours > 1e-9 || share - 100 > 1e-9 || 100 - share > 1e-9) exit 1
+}' || fail "band hours or shares do not add up: $(sed -n 2p stats.csv)"
+
+echo "== charts of many tracks into a folder"
+status=0
+"$tool" --size 400x300 -o charts/ walk.plt spikes.plt missing.plt 2> errors.txt || status=$?
+[ "$status" = 1 ] || fail "charts with a missing track gave status $status"
+[ "$(identify -format '%wx%h' charts/walk.png)" = 400x300 ] || fail "charts/walk.png"
+[ -f charts/spikes.png ] || fail "no charts/spikes.png"
+[ "$(ls charts | wc -l)" = 2 ] || fail "charts: $(ls charts)"
+grep -q 'missing.plt: cannot open' errors.txt || fail "the missing track is not named"
+"$tool" --svg -o charts walk.plt
+grep -q '<polyline ' charts/walk.svg || fail "no SVG chart"
+mkdir other
+cp "$sample" other/walk.plt
+status=0
+"$tool" -o clash/ walk.plt other/walk.plt 2> errors.txt || status=$?
+[ "$status" = 1 ] && grep -q 'other/walk.plt: would overwrite' errors.txt ||
+  fail "a second walk.plt overwrote the first chart (status $status): $(cat errors.txt)"
+
+echo "== help and usage errors"
+help=$("$tool" --help)
+for option in --size -o --svg --stats --help; do
+  grep -q -- "^  $option\|, $option" <<< "$help" || fail "--help does not document $option"
+done
+[ "$(grep -c '^ *trackchart-export .*plt' <<< "$help")" -ge 4 ] || fail "--help shows no examples"
+for bad in "--bogus" "--size 0x1 walk.plt" "--size" "-o chart.gif walk.plt" \
+  "walk.plt spikes.plt" "--stats --svg walk.plt"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$tool" $bad > /dev/null 2> errors.txt || status=$?
+  [ "$status" = 2 ] || fail "\"$bad\" gave status $status"
+  grep -q '^usage: trackchart-export' errors.txt || fail "\"$bad\" gave no usage line"
+done
+
+echo "== GPX through gpsbabel"
+# One walk written twice: as GPX, converted by gpsbabel, and as the track file itself. Ten
+# seconds between fixes, speeds well inside their bands. gpsbabel writes the day count with 7
+# decimals (8.64 ms), so hours agree to 1e-5, distances to 1e-9 km, averages to 1e-5 km/h,
+# band hours to 1e-5 and shares to 1e-3 percent.
+awk 'BEGIN {
+  split("1.2 2.5 3.5 4.5 5.5 7 0.2", speeds, " ")
+  lat = 40; gpx = "walk.gpx"; plt = "direct.plt"
+  print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" > gpx
+  print "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">" > gpx
+  print "<trk><name>walk</name><trkseg>" > gpx
+  printf "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n" > plt
+  printf "Reserved 3\r\n0,2,255,walk,0,0,2,8421376\r\n0\r\n" > plt
+  for (i = 0; i < 700; i++) {
+    if (i > 0) lat += speeds[1 + int(i / 100)] * 10 / 3600 / 111.19
+    second = i * 10
+    printf "<trkpt lat=\"%.6f\" lon=\"116.300000\"><ele>50</ele><time>2010-12-22T%02d:%02d:%02dZ</time></trkpt>\n", lat, 9 + int(second / 3600), int(second / 60) % 60, second % 60 > gpx
+    printf "%.6f,116.300000,0,164,%.10f\r\n", lat, 40534.375 + second / 86400 > plt
+  }
+  print "</trkseg></trk></gpx>" > gpx
+}'
+mkdir converted
+(cd converted && gpsbabel -t -i gpx -f ../walk.gpx -o ozi -F plt) || fail "gpsbabel failed"
+"$tool" --stats converted/plt.plt direct.plt > gpx.csv
+tr -d '\r' < gpx.csv | awk -F, 'NR == 2 { for (i = 2; i <= 20; i++) a[i] = $i }
+  NR == 3 {
+    if ($2 != a[2] || $3 != a[3]) { print "fixes or start differ"; exit 1 }
+    for (i = 4; i <= 20; i++) {
+      limit = i == 5 ? 1e-9 : i >= 14 ? 1e-3 : 1e-5
+      d = $i - a[i]; if (d < 0) d = -d
+      if (d > limit) { print "column " i ": " a[i] " and " $i; exit 1 }
+    }
+  }' || fail "the GPX track's statistics differ from the track file's: $(cat gpx.csv)"
+
+echo "== progress on a terminal"
+mkdir many
+for i in $(seq 300); do cp "$sample" "many/walk$i.plt"; done
+batch=$(printf 'many/walk%d.plt ' $(seq 120))
+script -qfec "\"$tool\" -o many-charts/ $batch" /dev/null > terminal.txt || fail "the batch failed"
+grep -q $'\r[0-9]*/120 tracks' terminal.txt || fail "no progress line on the terminal"
+grep -q $'\r120/120 tracks' terminal.txt || fail "the progress line never reached 120/120"
+# shellcheck disable=SC2086
+"$tool" -o many-charts/ $batch 2> errors.txt
+[ ! -s errors.txt ] || fail "progress without a terminal: $(cat errors.txt)"
+
+if [ -n "$optimised" ]; then
+  echo "== memory stays flat"
+  peak() {
+    /usr/bin/time -f %M "$optimised" "$@" 2>&1 > /dev/null | tail -n 1
+  }
+  few=$(peak -o few/ many/walk?.plt many/walk1?.plt many/walk2?.plt)
+  all=$(peak -o all/ many/*.plt)
+  echo "peak memory: $few KiB for 29 charts, $all KiB for 300"
+  [ "$all" -le $((few + 2048)) ] || fail "memory grows with the number of charts"
+  few=$(peak --stats many/walk?.plt many/walk1?.plt many/walk2?.plt)
+  all=$(peak --stats many/*.plt many/*.plt many/*.plt)
+  echo "peak memory: $few KiB for statistics of 29 tracks, $all KiB for 900"
+  [ "$all" -le $((few + 1024)) ] || fail "statistics take more memory with more tracks"
+fi
+echo "all many-track checks passed"
