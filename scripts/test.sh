@@ -6,15 +6,18 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
-# Optimised build: the programs, the benchmarks and the instruction count.
+# Optimised build: the programs, the benchmarks and the instruction count, and the Debian
+# package.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_BENCH=ON
 cmake --build build/release -j "$jobs"
+(cd build/release && cpack -G DEB)
 
 # Windows builds, 32 and 64 bits, with mingw-w64.
 for arch in i686:win32 x86_64:win64; do
   cmake -S . -B "build/${arch#*:}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${arch%:*}.cmake"
   cmake --build "build/${arch#*:}" -j "$jobs"
+  (cd "build/${arch#*:}" && cpack -G ZIP)
 done
 
 # The track core and the trace tool for 32-bit x86 Linux, run under qemu-i386 by the tests.

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# What the builds install and package: cmake --install, the Debian package (its dependencies
+# found by dpkg-shlibdeps, its programs run from where it unpacks), and the Windows archives.
+# usage: packages.sh RELEASE_BUILD WINDOWS_BUILDS SAMPLE_TRACK
+source "$(dirname "$0")/x_session.sh"
+release=$(realpath "$1")
+windows=$(realpath "$2")
+sample=$(realpath "$3")
+
+echo "== cmake --install"
+cmake --install "$release" --prefix "$work/prefix" > "$work/install.log" || fail "install: $(cat "$work/install.log")"
+for file in bin/trackchart bin/trackchart-export share/man/man1/trackchart.1 \
+  share/man/man1/trackchart-export.1; do
+  [ -f "$work/prefix/$file" ] || fail "no $file in the install"
+done
+[ -x "$work/prefix/bin/trackchart-export" ] || fail "trackchart-export is not executable"
+
+echo "== the Debian package"
+packages=("$release"/trackchart_*.deb)
+[ -f "${packages[0]}" ] || fail "no .deb in $release (cpack -G DEB makes it)"
+deb=${packages[0]}
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libcairo2 libfontconfig1 libx11-6 libstdc++6; do
+  grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
+done
+dpkg-deb -x "$deb" "$work/root"
+for file in usr/bin/trackchart usr/bin/trackchart-export usr/share/man/man1/trackchart.1 \
+  usr/share/man/man1/trackchart-export.1; do
+  [ -f "$work/root/$file" ] || fail "the package has no /$file"
+done
+"$work/root/usr/bin/trackchart-export" --stats "$sample" > "$work/stats.csv" ||
+  fail "the unpacked trackchart-export failed"
+[ "$(tr -d '\r' < "$work/stats.csv" | sed -n 2p | cut -d, -f2-3)" = "1376,2010-12-22T09:00:00Z" ] ||
+  fail "the unpacked trackchart-export wrote: $(cat "$work/stats.csv")"
+echo "$(basename "$deb"): Depends: $depends"
+
+echo "== the Windows archives"
+for arch in win32 win64; do
+  archives=("$windows/$arch"/trackchart-*-"$arch".zip)
+  [ -f "${archives[0]}" ] || fail "no $arch archive (cpack -G ZIP in the $arch build makes it)"
+  listing=$(cmake -E tar tf "${archives[0]}")
+  for file in trackchart.exe README.md; do
+    grep -q "/$file$" <<< "$listing" || fail "$(basename "${archives[0]}") lacks $file: $listing"
+  done
+  echo "$(basename "${archives[0]}"): $(echo $listing)"
+done
+echo "all package checks passed"
