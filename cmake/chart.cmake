@@ -7,6 +7,7 @@ if(WIN32)
   target_link_libraries(trackchart PRIVATE track value_text user32 gdi32)
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
+  target_include_directories(win_tool PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(win_tool PRIVATE user32 gdi32)
   return()
 endif()

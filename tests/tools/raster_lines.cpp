@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "platform/linux/raster_target.h"
+#include "tests/tools/line_cases.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -20,14 +19,8 @@ int main(int argc, char** argv) {
   }
   const int width = std::atoi(argv[1]);
   const int height = std::atoi(argv[2]);
-  std::string line;
-  char buffer[65536];
-  while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-    std::istringstream in(buffer);
-    std::vector<POINT> points;
-    long long x = 0;
-    long long y = 0;
-    while (in >> x >> y) points.push_back({static_cast<LONG>(x), static_cast<LONG>(y)});
+  std::vector<POINT> points;
+  while (ReadLinePoints(&points)) {
     RasterTarget target(width, height);
     if (points.size() == 2) {
       target.Line(points[0].x, points[0].y, points[1].x, points[1].y);
@@ -35,15 +28,8 @@ int main(int argc, char** argv) {
       target.Polyline(points.data(), static_cast<int>(points.size()));
     }
     cairo_surface_flush(target.surface());
-    const unsigned char* data = cairo_image_surface_get_data(target.surface());
-    const int stride = cairo_image_surface_get_stride(target.surface());
-    for (int py = 0; py < height; ++py) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(data + py * stride);
-      for (int px = 0; px < width; ++px) {
-        if ((row[px] & 0xFFFFFF) == 0) std::printf("%d,%d ", px, py);
-      }
-    }
-    std::printf("\n");
+    PrintBlackPixels(cairo_image_surface_get_data(target.surface()), width, height,
+                     static_cast<std::size_t>(cairo_image_surface_get_stride(target.surface())));
   }
   return 0;
 }

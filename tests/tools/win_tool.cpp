@@ -16,8 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <vector>
+
+#include "tests/tools/line_cases.h"
 
 namespace {
 
@@ -56,14 +57,8 @@ int DrawLines(int width, int height) {
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap == nullptr) return Fail("no bitmap");
   SelectObject(dc, bitmap);
-  const auto* pixels = static_cast<const unsigned*>(bits);
-  char buffer[65536];
-  while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-    std::istringstream in(buffer);
-    std::vector<POINT> points;
-    long long x = 0;
-    long long y = 0;
-    while (in >> x >> y) points.push_back({static_cast<LONG>(x), static_cast<LONG>(y)});
+  std::vector<POINT> points;
+  while (ReadLinePoints(&points)) {
     std::memset(bits, 0xFF, static_cast<size_t>(width) * height * 4);
     if (points.size() == 2) {
       MoveToEx(dc, points[0].x, points[0].y, nullptr);
@@ -72,12 +67,8 @@ int DrawLines(int width, int height) {
       Polyline(dc, points.data(), static_cast<int>(points.size()));
     }
     GdiFlush();
-    for (int py = 0; py < height; ++py) {
-      for (int px = 0; px < width; ++px) {
-        if ((pixels[py * width + px] & 0xFFFFFF) == 0) std::printf("%d,%d ", px, py);
-      }
-    }
-    std::printf("\n");
+    PrintBlackPixels(static_cast<const unsigned char*>(bits), width, height,
+                     static_cast<size_t>(width) * 4);
   }
   return 0;
 }
