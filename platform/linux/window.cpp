@@ -49,7 +49,6 @@ struct HWND__ {
   int height;
   bool shown;
   bool minimized;
-  bool destroyed;
   bool needsPaint;
   bool needsErase;
   RasterTarget* backBuffer;
@@ -69,8 +68,7 @@ HWND WindowOfXid(Window xid) {
 }
 
 bool IsLive(HWND window) {
-  return window != nullptr && !window->destroyed &&
-         std::find(windows.begin(), windows.end(), window) != windows.end();
+  return window != nullptr && std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -310,14 +308,11 @@ BOOL DestroyWindow(HWND window) {
   if (!IsLive(window)) return FALSE;
   Send(window, WM_DESTROY, 0, 0);
   Send(window, WM_NCDESTROY, 0, 0);
-  window->destroyed = true;
   Display* display = WindowDisplay();
   cairo_surface_destroy(window->windowSurface);
-  window->windowSurface = nullptr;
   XDestroyWindow(display, window->xid);
   XFlush(display);
   DeleteDrawTargetDC(window->paintDC);
-  window->paintDC = nullptr;
   delete window->backBuffer;
   windows.erase(std::find(windows.begin(), windows.end(), window));
   delete window;
