@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "chart/client_area.h"
+#include "chart/trace_output.h"
 #include "track/track_pipeline.h"
 
 ClientExtent ClientSize;
@@ -31,7 +32,8 @@ void ReportMissingTrack() {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TrackLoad load = RunTrackPipeline();
-  if (load.status == kTrackOpenFailed) ReportMissingTrack();
+  // Only a regular file is read: anything else (a FIFO, a device) is as good as missing.
+  if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) ReportMissingTrack();
   const int n = load.count;
   switch (message) {
     case WM_DESTROY:
@@ -54,6 +56,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  SetTrackTraceWriter(WriteTraceWithoutWaiting);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;

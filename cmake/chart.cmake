@@ -2,8 +2,8 @@
 set(CHART_PAINT_SOURCES chart/chart_plot.cpp chart/client_area.cpp chart/statistics_panel.cpp)
 
 if(WIN32)
-  add_executable(trackchart WIN32 chart/main_window.cpp ${CHART_PAINT_SOURCES}
-    platform/windows/gbk_calls.cpp)
+  add_executable(trackchart WIN32 chart/main_window.cpp chart/trace_output.cpp
+    ${CHART_PAINT_SOURCES} platform/windows/gbk_calls.cpp platform/windows/standard_output.cpp)
   target_link_libraries(trackchart PRIVATE track value_text user32 gdi32)
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
@@ -28,15 +28,16 @@ target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO)
 add_library(platform_window STATIC
   platform/linux/entry.cpp
   platform/linux/message_box.cpp
+  platform/linux/standard_output.cpp
   platform/linux/window.cpp
   platform/linux/x11_display.cpp)
-target_link_libraries(platform_window PUBLIC platform_gdi)
+target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors)
 
 add_library(chart_paint STATIC ${CHART_PAINT_SOURCES})
 target_link_libraries(chart_paint PUBLIC track value_text platform_gdi)
 
-add_executable(trackchart chart/main_window.cpp)
+add_executable(trackchart chart/main_window.cpp chart/trace_output.cpp)
 target_link_libraries(trackchart PRIVATE chart_paint platform_window)
 
 add_executable(trackchart-export tools/trackchart_export.cpp)
-target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv)
+target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv standard_descriptors)

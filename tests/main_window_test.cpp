@@ -3,6 +3,7 @@
 #include "chart/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -155,6 +156,12 @@ TEST_F(MainWindow, DestroyPostsTheQuitMessage) {
 TEST_F(MainWindow, AMissingTrackIsReportedOnceAndEndsTheProcess) {
   // The stand-in box sends one more message while it is up; that load fails quietly.
   boxSendsAMessage = true;
+  EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
+              "^box 1: can't open plt / fts / 0\n$");
+}
+
+TEST_F(MainWindow, ATrackThatIsNoRegularFileIsReportedAsMissing) {
+  ASSERT_EQ(mkfifo("plt.plt", 0644), 0);  // opening it would wait for a writer for ever
   EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
               "^box 1: can't open plt / fts / 0\n$");
 }

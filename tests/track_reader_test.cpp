@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -219,7 +221,9 @@ TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
     TrackTable[kMaxTrackPoints - 1].latitudeDeg = -1;
     WriteFile("plt.plt", ManyFixes(c.fixes, c.lastLineFeed));
     TraceCapture trace;
-    EXPECT_EQ(LoadTrack().count, kMaxTrackPoints) << c.fixes;
+    TrackLoad load = LoadTrack();
+    EXPECT_EQ(load.count, kMaxTrackPoints) << c.fixes;
+    EXPECT_EQ(load.limitReached, c.limitMessage) << c.fixes;
     EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 5000);
     std::string text = trace.Text();
     EXPECT_EQ(text.find("\n point 5001"), std::string::npos);
@@ -277,17 +281,73 @@ TEST_F(TrackReader, LoadingTwiceGivesTheSameTable) {
   EXPECT_TRUE(SamePoint(TrackTable[2], first[2]));
 }
 
-TEST_F(TrackReader, LeavesFailuresToTheCaller) {
+TEST_F(TrackReader, LeavesFailuresToTheCallerWithTheirReason) {
   TraceCapture trace;
   TrackLoad missing = LoadTrack();
   EXPECT_EQ(missing.status, kTrackOpenFailed);
   EXPECT_EQ(missing.count, 0);
+  EXPECT_EQ(missing.error, ENOENT);
   EXPECT_EQ(LoadTrack(TrackFile("missing.plt")).status, kTrackOpenFailed);
-  ASSERT_EQ(mkdir("plt.plt", 0755), 0);  // opens, then fails to read
-  TrackLoad unreadable = LoadTrack();
+  WriteFile("locked.plt", PltFile({"1,2,0,3,4"}));
+  ASSERT_EQ(chmod("locked.plt", 0), 0);
+  if (geteuid() != 0) {  // root reads it all the same
+    TrackLoad locked = LoadTrack(TrackFile("locked.plt"));
+    EXPECT_EQ(locked.status, kTrackOpenFailed);
+    EXPECT_EQ(locked.error, EACCES);
+  }
+  // A regular file that fails while it is read: the kernel's view of our own memory, read from
+  // address 0, which is never mapped.
+  ASSERT_EQ(symlink("/proc/self/mem", "mem.plt"), 0);
+  TrackLoad unreadable = LoadTrack(TrackFile("mem.plt"));
   EXPECT_EQ(unreadable.status, kTrackReadFailed);
   EXPECT_EQ(unreadable.count, 0);
+  EXPECT_EQ(unreadable.error, EIO);
   EXPECT_EQ(trace.Text(), "");
+}
+
+// Anything but a regular file is refused at once, without reading and without waiting for a
+// writer: a FIFO nobody writes to would otherwise keep the open waiting for ever, and a device
+// that never ends would keep the read going.
+TEST_F(TrackReader, RefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(mkdir("folder.plt", 0755), 0);
+  ASSERT_EQ(mkfifo("fifo.plt", 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero.plt"), 0);
+  ASSERT_EQ(symlink("/dev/null", "null.plt"), 0);
+  TraceCapture trace;
+  for (const char* path : {"folder.plt", "fifo.plt", "zero.plt", "null.plt"}) {
+    TrackLoad load = LoadTrack(TrackFile(path));
+    EXPECT_EQ(load.status, kTrackNotRegular) << path;
+    EXPECT_EQ(load.count, 0) << path;
+  }
+  EXPECT_EQ(trace.Text(), "");
+}
+
+// A line feed must come within kMaxLineBytes characters; where it does not, reading ends there
+// as at the end of the file, in a file or in memory, whole or in pieces.
+TEST_F(TrackReader, EndsAtALineWithoutAnEndInSight) {
+  const std::string header = PltFile({"1,2,0,3,4"}, "\n");
+  const std::string longest(kMaxLineBytes, '5');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int expected;
+  };
+  const Case cases[] = {
+      {"longest line", header + longest + "\n6,7,0,8,9\n", 3},
+      {"one character more", header + longest + "5\n6,7,0,8,9\n", 1},
+      {"no line feed at all", header + std::string(3 * kMaxLineBytes, '\0'), 1},
+  };
+  for (const Case& c : cases) {
+    WriteFile("plt.plt", c.bytes);
+    TraceCapture trace;
+    TrackLoad load = LoadTrack();
+    EXPECT_EQ(load.status, kTrackLoaded) << c.name;
+    EXPECT_EQ(load.count, c.expected) << c.name;
+    for (std::size_t piece : {std::size_t{0}, std::size_t{4096}, std::size_t{100000}}) {
+      EXPECT_EQ(LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece)).count, c.expected)
+          << c.name << " in pieces of " << piece;
+    }
+  }
 }
 
 TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {

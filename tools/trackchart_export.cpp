@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,11 @@
 
 #include "chart/client_area.h"
 #include "platform/linux/raster_target.h"
+#include "platform/linux/standard_descriptors.h"
 #include "platform/linux/svg_target.h"
 #include "tools/stats_csv.h"
 #include "track/track_pipeline.h"
+#include "track/track_table.h"
 
 namespace {
 
@@ -150,29 +153,108 @@ struct Progress {
   }
 };
 
-// Runs the pipeline on the track; false, with the reason on standard error, when it cannot.
+// Runs the pipeline on the track, from a table as empty as at the start, so that every track
+// of a batch reads as if it were alone; false, with the reason on standard error, when it
+// cannot.
 bool Load(const std::string& track, int* n) {
-  errno = 0;
+  ClearTrackTable();
   TrackLoad load = RunTrackPipeline(TrackFile(track.c_str()));
-  int error = errno;
-  if (load.status == kTrackOpenFailed) {
-    Report(track, "cannot open", error);
-    return false;
+  switch (load.status) {
+    case kTrackOpenFailed:
+      Report(track, "cannot open", load.error);
+      return false;
+    case kTrackNotRegular:
+      Report(track, "not a regular file", 0);
+      return false;
+    case kTrackReadFailed:
+      Report(track, "cannot read", load.error);
+      return false;
+    case kTrackLoaded:
+      break;
   }
-  if (load.status == kTrackReadFailed) {
-    Report(track, "cannot read", error);
-    return false;
+  if (load.limitReached) {
+    std::fprintf(stderr, "trackchart-export: %s: more than %d fixes; the first %d are used\n",
+                 track.c_str(), kMaxTrackPoints, kMaxTrackPoints);
   }
   *n = load.count;
   return true;
 }
 
+// An output file written under a temporary name beside its own and renamed to it once whole,
+// so that a failed write leaves no file, and an earlier file of that name stays as it was. An
+// existing output that is no regular file (a device, a FIFO) is written directly.
+struct OutputFile {
+  std::string path;
+  std::string temporary;  // empty when writing to path directly
+  std::FILE* file = nullptr;
+  int error = 0;  // the first failed write's errno
+};
+
+mode_t CreationMode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
+
+// Opens the output; false, with the reason, when it cannot.
+bool OpenOutput(const std::string& path, OutputFile* output) {
+  output->path = path;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    output->file = std::fopen(path.c_str(), "wb");
+  } else {
+    output->temporary = path + ".XXXXXX";
+    int descriptor = mkstemp(output->temporary.data());
+    if (descriptor >= 0) {
+      fchmod(descriptor, CreationMode());
+      output->file = fdopen(descriptor, "wb");
+      if (output->file == nullptr) close(descriptor);
+    }
+  }
+  if (output->file == nullptr) {
+    Report(path, "cannot write", errno);
+    if (!output->temporary.empty()) unlink(output->temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Writes what is buffered and closes the output, renaming it into place when every write went
+// through; otherwise removes it. False, with the reason, when the output is not complete.
+bool CloseOutput(OutputFile* output) {
+  if (std::fflush(output->file) != 0 && output->error == 0) output->error = errno;
+  if (std::ferror(output->file) && output->error == 0) output->error = EIO;
+  if (std::fclose(output->file) != 0 && output->error == 0) output->error = errno;
+  output->file = nullptr;
+  if (output->error == 0 && !output->temporary.empty() &&
+      std::rename(output->temporary.c_str(), output->path.c_str()) != 0) {
+    output->error = errno;
+  }
+  if (output->error == 0) return true;
+  if (!output->temporary.empty()) unlink(output->temporary.c_str());
+  Report(output->path, "cannot write", output->error);
+  return false;
+}
+
+cairo_status_t WritePngBytes(void* closure, const unsigned char* bytes, unsigned int length) {
+  OutputFile* output = static_cast<OutputFile*>(closure);
+  if (std::fwrite(bytes, 1, length, output->file) == length) return CAIRO_STATUS_SUCCESS;
+  if (output->error == 0) output->error = errno != 0 ? errno : EIO;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
 int WriteStats(const Options& options) {
-  std::FILE* out = stdout;
-  if (!options.out.empty() && (out = std::fopen(options.out.c_str(), "wb")) == nullptr) {
-    Report(options.out, "cannot write", errno);
+  OutputFile output;
+  if (options.out.empty()) {
+    output.path = "standard output";
+    output.file = stdout;
+  } else if (!OpenOutput(options.out, &output)) {
     return 1;
   }
+  std::FILE* out = output.file;
   int status = 0;
   std::fputs(kStatsCsvHeader, out);
   Progress progress{options.tracks.size()};
@@ -185,14 +267,14 @@ int WriteStats(const Options& options) {
     }
     progress.Done(i + 1);
   }
-  bool written = std::fflush(out) == 0 && !std::ferror(out);
-  int error = errno;
-  if (out != stdout) written = std::fclose(out) == 0 && written;
-  if (!written) {
-    Report(options.out.empty() ? "standard output" : options.out, "cannot write", error);
-    return 1;
+  if (out == stdout) {
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+      Report(output.path, "cannot write", errno != 0 ? errno : EIO);
+      return 1;
+    }
+    return status;
   }
-  return status;
+  return CloseOutput(&output) ? status : 1;
 }
 
 void Paint(DrawTarget& target, int width, int height, int n) {
@@ -203,33 +285,33 @@ void Paint(DrawTarget& target, int width, int height, int n) {
 }
 
 // Draws the chart of the loaded track into path; false, with the reason, when it cannot.
-bool WriteChart(const std::string& path, bool svg, int width, int height, int n) {
+bool WriteChart(const std::string& track, const std::string& path, bool svg, int width,
+                int height, int n) {
   if (svg) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-      Report(path, "cannot write", errno);
-      return false;
-    }
+    OutputFile output;
+    if (!OpenOutput(path, &output)) return false;
     {
-      SvgTarget target(file, width, height);
+      SvgTarget target(output.file, width, height);
       Paint(target, width, height, n);
     }
-    bool written = !std::ferror(file);
-    int error = errno;
-    if (std::fclose(file) != 0 || !written) {
-      Report(path, "cannot write", errno != 0 ? errno : error);
-      return false;
-    }
-    return true;
+    return CloseOutput(&output);
   }
   RasterTarget target(width, height);
-  Paint(target, width, height, n);
-  errno = 0;
-  if (cairo_surface_write_to_png(target.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
-    Report(path, "cannot write", errno);
+  if (!target.valid()) {
+    std::fprintf(stderr, "trackchart-export: %s: %dx%d: cannot allocate the image\n",
+                 track.c_str(), width, height);
     return false;
   }
-  return true;
+  Paint(target, width, height, n);
+  OutputFile output;
+  if (!OpenOutput(path, &output)) return false;
+  errno = 0;
+  cairo_status_t status = cairo_surface_write_to_png_stream(target.surface(), WritePngBytes,
+                                                            &output);
+  if (status != CAIRO_STATUS_SUCCESS && output.error == 0) {
+    output.error = status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO;
+  }
+  return CloseOutput(&output);
 }
 
 bool IsFolder(const std::string& path) {
@@ -258,7 +340,7 @@ int WriteCharts(const Options& options) {
     if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
     int n = 0;
     if (!Load(options.tracks[0], &n)) return 1;
-    return WriteChart(out, svg, options.width, options.height, n) ? 0 : 1;
+    return WriteChart(options.tracks[0], out, svg, options.width, options.height, n) ? 0 : 1;
   }
 
   if (!IsFolder(out) && mkdir(out.c_str(), 0777) != 0) {
@@ -277,7 +359,7 @@ int WriteCharts(const Options& options) {
       Report(track, ("would overwrite the chart of an earlier track, " + path).c_str(), 0);
       status = 1;
     } else if (!Load(track, &n) ||
-               !WriteChart(path, options.svg, options.width, options.height, n)) {
+               !WriteChart(track, path, options.svg, options.width, options.height, n)) {
       status = 1;
     }
     progress.Done(i + 1);
@@ -288,6 +370,10 @@ int WriteCharts(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenMissingStandardDescriptors();
+  // A file size limit fails the write that reaches it, which is reported, rather than ending
+  // the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   int status = ParseOptions(argc, argv, &options);
   if (status == -1) {

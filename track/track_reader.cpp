@@ -6,12 +6,12 @@
 #include "track/track_table.h"
 
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #endif
 
@@ -31,6 +31,7 @@ constexpr std::size_t kTraceCapacity = 64 * 1024;
 constexpr std::size_t kTraceLineReserve = 32 + 4 * (kFixed8MaxLength + 3);
 
 std::FILE* traceStream = stdout;
+TrackTraceWriter traceWriter = nullptr;
 
 char readChunk[kReadChunkSize];
 char traceText[kTraceCapacity];
@@ -44,20 +45,18 @@ struct TrackScan {
   std::size_t lineLength;  // characters of the gathered line so far, kept or not
   int lineNumber;
   int stored;
-  bool finished;        // the 0x1A byte or the point limit ended reading
+  bool finished;  // the 0x1A byte, the point limit or an overlong line ended reading
+  bool limitReached;
   char dataNumber[12];  // the trace's number of the next data line, in decimal
   std::size_t dataNumberLength;
 };
 
-void FlushTrace() {
-#if defined(_WIN32)
-  // The trace is the same bytes on every system: no CR before each LF.
-  static std::FILE* binaryStream = nullptr;
-  if (traceStream != nullptr && traceStream != binaryStream) {
-    _setmode(_fileno(traceStream), _O_BINARY);
-    binaryStream = traceStream;
+void FlushTrace(bool loadEnds = false) {
+  if (traceWriter != nullptr) {
+    traceWriter(traceText, traceLength, loadEnds);
+    traceLength = 0;
+    return;
   }
-#endif
   if (traceLength != 0 && traceStream != nullptr) {
     std::fwrite(traceText, 1, traceLength, traceStream);
   }
@@ -66,8 +65,8 @@ void FlushTrace() {
 
 // Each load's trace reaches the stream whole when the load ends.
 void EndTrace() {
-  FlushTrace();
-  if (traceStream != nullptr) std::fflush(traceStream);
+  FlushTrace(true);
+  if (traceWriter == nullptr && traceStream != nullptr) std::fflush(traceStream);
 }
 
 void ReserveTrace(std::size_t bytes) {
@@ -146,7 +145,7 @@ void StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool
 void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
   ++scan.lineNumber;
   bool dataLine = scan.lineNumber > kHeaderLines;
-  bool tracing = traceStream != nullptr;
+  bool tracing = traceStream != nullptr || traceWriter != nullptr;
   if (dataLine && scan.stored == kMaxTrackPoints) {
     if (tracing) {
       ReserveTrace(sizeof kLimitMessage);
@@ -154,6 +153,7 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
       traceLength += sizeof kLimitMessage - 1;
     }
     scan.finished = true;
+    scan.limitReached = true;
     return;
   }
   if (tracing) {
@@ -177,14 +177,22 @@ void GatherLine(TrackScan& scan, const char* text, std::size_t length) {
 
 // Takes the next bytes of the file; sets scan.finished once no more are wanted. Lines that
 // lie whole within the bytes are read where they are; only a line that runs across reads is
-// gathered first.
+// gathered first. A line whose line feed does not come within kMaxLineBytes characters ends
+// the reading where it starts.
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   const char* endOfFile = static_cast<const char*>(std::memchr(data, kEndOfFileByte, size));
   const char* end = endOfFile != nullptr ? endOfFile : data + size;
   const char* p = data;
   while (p < end && !scan.finished) {
-    const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    // The line feed may stand at most this far on: after the characters the line may still take.
+    std::size_t reach = kMaxLineBytes - scan.lineLength + 1;
+    const char* searchEnd = static_cast<std::size_t>(end - p) > reach ? p + reach : end;
+    const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', searchEnd - p));
     if (lineFeed == nullptr) {
+      if (searchEnd != end) {
+        scan.finished = true;
+        return;
+      }
       GatherLine(scan, p, static_cast<std::size_t>(end - p));
       break;
     }
@@ -206,21 +214,36 @@ void StartScan(TrackScan& scan) {
   scan.lineNumber = 0;
   scan.stored = 0;
   scan.finished = false;
+  scan.limitReached = false;
   scan.dataNumber[0] = '1';
   scan.dataNumberLength = 1;
 }
 
+// Opens path for reading if it is a regular file: kTrackLoaded when it is open, else the
+// reason, with the error of the failing call in *error. Nothing here waits for a writer or a
+// device: a FIFO without a writer opens at once and is refused.
 #if defined(_WIN32)
 using FileHandle = HANDLE;
-bool OpenForReading(const char* path, FileHandle* file) {
+TrackLoadStatus OpenForReading(const char* path, FileHandle* file, int* error) {
   *file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return *file != INVALID_HANDLE_VALUE;
+  if (*file == INVALID_HANDLE_VALUE) {
+    *error = static_cast<int>(GetLastError());
+    return kTrackOpenFailed;
+  }
+  if (GetFileType(*file) != FILE_TYPE_DISK) {
+    CloseHandle(*file);
+    return kTrackNotRegular;
+  }
+  return kTrackLoaded;
 }
 // Bytes read, 0 at the end of the file, -1 on a read error.
-long ReadSome(FileHandle file, char* buffer, std::size_t size) {
+long ReadSome(FileHandle file, char* buffer, std::size_t size, int* error) {
   DWORD got = 0;
-  if (!ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+  if (!ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+    *error = static_cast<int>(GetLastError());
+    return -1;
+  }
   return static_cast<long>(got);
 }
 void CloseFile(FileHandle file) {
@@ -228,15 +251,32 @@ void CloseFile(FileHandle file) {
 }
 #else
 using FileHandle = int;
-bool OpenForReading(const char* path, FileHandle* file) {
-  *file = open(path, O_RDONLY | O_CLOEXEC);
-  return *file >= 0;
+TrackLoadStatus OpenForReading(const char* path, FileHandle* file, int* error) {
+  *file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (*file < 0) {
+    *error = errno;
+    return kTrackOpenFailed;
+  }
+  struct stat info;
+  if (fstat(*file, &info) != 0) {
+    *error = errno;
+    close(*file);
+    return kTrackOpenFailed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(*file);
+    return kTrackNotRegular;
+  }
+  return kTrackLoaded;
 }
-long ReadSome(FileHandle file, char* buffer, std::size_t size) {
+long ReadSome(FileHandle file, char* buffer, std::size_t size, int* error) {
   for (;;) {
     ssize_t got = read(file, buffer, size);
     if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      *error = errno;
+      return -1;
+    }
   }
 }
 void CloseFile(FileHandle file) {
@@ -248,25 +288,33 @@ void CloseFile(FileHandle file) {
 
 void SetTrackTraceStream(std::FILE* stream) {
   traceStream = stream;
+  traceWriter = nullptr;
+}
+
+void SetTrackTraceWriter(TrackTraceWriter writer) {
+  traceWriter = writer;
+  traceStream = nullptr;
 }
 
 namespace {
 
 TrackLoad LoadFile(const char* path) {
   FileHandle file;
-  if (!OpenForReading(path, &file)) return {0, kTrackOpenFailed};
+  int error = 0;
+  TrackLoadStatus opened = OpenForReading(path, &file, &error);
+  if (opened != kTrackLoaded) return {0, opened, error, false};
   TrackScan scan;
   StartScan(scan);
   TrackLoadStatus status = kTrackLoaded;
   while (!scan.finished) {
-    long got = ReadSome(file, readChunk, sizeof readChunk);
+    long got = ReadSome(file, readChunk, sizeof readChunk, &error);
     if (got < 0) status = kTrackReadFailed;
     if (got <= 0) break;
     ScanBytes(scan, readChunk, static_cast<std::size_t>(got));
   }
   CloseFile(file);
   EndTrace();
-  return {scan.stored, status};
+  return {scan.stored, status, error, scan.limitReached};
 }
 
 TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
@@ -277,7 +325,7 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
   EndTrace();
-  return {scan.stored, kTrackLoaded};
+  return {scan.stored, kTrackLoaded, 0, scan.limitReached};
 }
 
 }  // namespace

@@ -22,15 +22,23 @@ inline TrackSource TrackBytes(const char* bytes, std::size_t size, std::size_t p
   return {nullptr, bytes, size, pieceSize};
 }
 
+// A line feed must come within this many characters of a line's start: a file without one
+// there (a device, a sparse file, anything but a track) is read no further, as if it ended.
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
+
 enum TrackLoadStatus {
-  kTrackLoaded,      // read to the end of the file, the 0x1A byte or the point limit
+  kTrackLoaded,      // read to the end of the file, the 0x1A byte, the point limit or a line
+                     // longer than kMaxLineBytes
   kTrackOpenFailed,  // the file cannot be opened: nothing read, count 0
+  kTrackNotRegular,  // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
 };
 
 struct TrackLoad {
   int count;  // fixes stored, 0 to kMaxTrackPoints
   TrackLoadStatus status;
+  int error;         // errno (Windows: GetLastError) of the call that failed; 0 when none did
+  bool limitReached;  // the file holds more fixes than the table: the first ones are stored
 };
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
@@ -41,3 +49,8 @@ TrackLoad LoadTrack(const TrackSource& source = TrackFile());
 // Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
 // stream that fails to take it loses the trace and nothing else.
 void SetTrackTraceStream(std::FILE* stream);
+
+// Hands the trace to writer instead of a stream: the next bytes of a load's trace, in order,
+// and with loadEnds set on the last call of each load (its bytes may be none).
+using TrackTraceWriter = void (*)(const char* bytes, std::size_t size, bool loadEnds);
+void SetTrackTraceWriter(TrackTraceWriter writer);

@@ -18,3 +18,7 @@ struct TrackPoint {
 // Entry i holds data line i + 1 (file line i + 7). Zero at start, never cleared: a load
 // writes only the fields it parses, entries past the current count keep old values.
 extern TrackPoint TrackTable[kMaxTrackPoints];
+
+// Sets every entry back to zero, as at process start: the next load then reads as the first
+// one of a process would. The window never calls it; a batch of tracks does between tracks.
+void ClearTrackTable();

@@ -2,12 +2,10 @@
 // Standard output only ever loses the trace: a reader that goes away raises no signal, and a
 // standard descriptor closed at start is opened on /dev/null before the track file or the
 // display can take its number and receive the trace.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <string>
 
+#include "platform/linux/standard_descriptors.h"
 #include "platform/linux/win32_api.h"
 
 struct HINSTANCE__ {
@@ -15,9 +13,7 @@ struct HINSTANCE__ {
 };
 
 int main(int argc, char** argv) {
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) == -1) open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-  }
+  OpenMissingStandardDescriptors();
   std::signal(SIGPIPE, SIG_IGN);
   static HINSTANCE__ instance{};
   std::string commandLine;

@@ -1,12 +1,14 @@
 // MessageBoxA: a small modal window with the caption as its title, the text and an OK button.
 // Return, Escape, space, a click on OK or the close button dismiss it. The box has a display
-// connection of its own: events for the chart windows wait in theirs until it is gone.
+// connection of its own: events for the chart windows wait in theirs until it is gone. Without
+// a display the caption and the text go to standard error, and the box counts as dismissed.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -74,9 +76,13 @@ std::string FromGbk(LPCSTR text) {
 }  // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  Display* display = OpenDisplayOrExit();
-  int screen = DefaultScreen(display);
   std::string utf8 = FromGbk(text);
+  Display* display = OpenDisplay();
+  if (display == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", FromGbk(caption).c_str(), utf8.c_str());
+    return IDOK;
+  }
+  int screen = DefaultScreen(display);
 
   BoxLayout box{};
   box.icon = (type & 0xF0) == MB_ICONERROR;

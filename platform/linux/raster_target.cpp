@@ -73,6 +73,7 @@ void RasterTarget::Line(int x0, int y0, int x1, int y1) {
       static_cast<std::int64_t>(numerator - static_cast<__int128>(minor - minor0) * denominator);
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (data == nullptr) return;  // no image to draw into
   const int stride = cairo_image_surface_get_stride(surface_);
   for (std::int64_t i = first; i <= last; ++i) {
     if (minor >= 0 && minor < minorSize) {

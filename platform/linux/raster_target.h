@@ -16,6 +16,8 @@ class RasterTarget final : public DrawTarget {
   RasterTarget& operator=(const RasterTarget&) = delete;
 
   cairo_surface_t* surface() const { return surface_; }
+  // False when the image could not be allocated: drawing into it then does nothing.
+  bool valid() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
   int width() const { return width_; }
   int height() const { return height_; }
 

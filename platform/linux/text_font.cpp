@@ -5,14 +5,47 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr char kPreferredFamily[] = "WenQuanYi Micro Hei";
+// The Debian package of the preferred font, named when no font can draw the captions.
+constexpr char kPreferredFontPackage[] = "fonts-wqy-microhei";
+// A character of every caption (速, "speed"): a font without it cannot draw them.
+constexpr FcChar32 kCaptionCharacter = 0x901F;
 constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
 constexpr std::size_t kDefaultChunk = 256;
 
 std::string matchedFamily = "sans-serif";
+
+// The GBK decoder, opened once; (iconv_t)-1, said once on standard error, when the C library
+// has no GBK conversion.
+iconv_t GbkDecoder() {
+  static iconv_t decoder = [] {
+    iconv_t opened = iconv_open("UTF-8", "GBK");
+    if (opened == reinterpret_cast<iconv_t>(-1)) {
+      std::fprintf(stderr,
+                   "%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'; "
+                   "install the C library's character set modules (package libc6)\n",
+                   program_invocation_short_name, std::strerror(errno));
+    }
+    return opened;
+  }();
+  return decoder;
+}
+
+// Without a decoder: ASCII as it is, one '?' for every other character.
+std::string AsciiOfGbk(const char* gbk, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(gbk[i]);
+    text += c < 0x80 ? static_cast<char>(c) : '?';
+    if (c >= 0x81 && c != 0xFF && i + 1 < length) ++i;  // a lead byte and its trail byte
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -21,7 +54,8 @@ std::string GbkToUtf8(const char* gbk, std::size_t length) {
 }
 
 std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize) {
-  static iconv_t decoder = iconv_open("UTF-8", "GBK");
+  iconv_t decoder = GbkDecoder();
+  if (decoder == reinterpret_cast<iconv_t>(-1)) return AsciiOfGbk(gbk, length);
   std::string utf8;
   std::string chunk(chunkSize < kMinChunk ? kMinChunk : chunkSize, '\0');
   iconv(decoder, nullptr, nullptr, nullptr, nullptr);
@@ -54,6 +88,15 @@ cairo_font_face_t* ChartFontFace() {
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
+    FcCharSet* characters = nullptr;
+    if (match == nullptr ||
+        FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, kCaptionCharacter)) {
+      std::fprintf(stderr,
+                   "%s: no font with Chinese characters, the captions cannot be drawn; install "
+                   "%s\n",
+                   program_invocation_short_name, kPreferredFontPackage);
+    }
     if (match == nullptr) {
       return cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
                                         CAIRO_FONT_WEIGHT_NORMAL);

@@ -159,6 +159,9 @@ inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr int IDOK = 1;
 inline constexpr int SW_SHOWDEFAULT = 10;
 
+// Errors
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+
 #define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xFFFF))
 #define MAKELPARAM(l, h)                                           \
@@ -183,6 +186,8 @@ void PostQuitMessage(int exitCode);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+DWORD GetLastError();
+void SetLastError(DWORD error);
 
 // Drawing services
 HGDIOBJ GetStockObject(int object);

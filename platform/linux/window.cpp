@@ -3,13 +3,18 @@
 // on showing, on every resize, on minimising (SIZE_MINIMIZED, 0 x 0) and on restoring; paint
 // messages when the queue is empty and something is to be redrawn; the pointer moves waiting
 // in the queue as one WM_MOUSEMOVE at the latest position; keys as virtual-key codes; focus
-// changes; WM_CLOSE for the close button.
+// changes; WM_CLOSE for the close button. Window handles work as Win32's do: a slot and a
+// generation, so that a handle of a destroyed window never names a later one, and every call
+// with such a handle fails with ERROR_INVALID_WINDOW_HANDLE.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -28,6 +33,8 @@ constexpr int kDefaultX = 0;
 constexpr int kDefaultY = 0;
 constexpr int kDefaultWidth = 800;
 constexpr int kDefaultHeight = 600;
+// How long showing a window waits for the X server to map it before it goes on regardless.
+constexpr std::chrono::milliseconds kMapWait{2000};
 
 std::map<std::string, WNDCLASSA> classes;
 bool quitPosted = false;
@@ -41,7 +48,9 @@ Display* WindowDisplay() {
 
 }  // namespace
 
-struct HWND__ {
+struct WindowRecord {
+  HWND handle;
+  bool destroying;  // WM_DESTROY is under way: the window is not destroyed a second time
   Window xid;
   WNDPROC procedure;
   UINT classStyle;
@@ -58,30 +67,51 @@ struct HWND__ {
 
 namespace {
 
-std::vector<HWND> windows;
+// A handle is its slot (from 1, in the low 16 bits) and the slot's generation when the window
+// was made (the high bits); the generation grows each time the slot's window is destroyed.
+struct WindowSlot {
+  WindowRecord* record;  // nullptr while free
+  std::uint16_t generation;
+};
+std::vector<WindowSlot> slots;
+DWORD lastError = 0;
 
-HWND WindowOfXid(Window xid) {
-  for (HWND window : windows) {
-    if (window->xid == xid) return window;
+HWND HandleOf(std::size_t slot, std::uint16_t generation) {
+  return reinterpret_cast<HWND>((std::uintptr_t{generation} << 16) | (slot + 1));
+}
+
+// The live window a handle names; otherwise nullptr, with ERROR_INVALID_WINDOW_HANDLE.
+WindowRecord* RecordOf(HWND handle) {
+  std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
+  std::size_t slot = (value & 0xFFFF) - 1;
+  if (value == 0 || (value >> 32) != 0 || slot >= slots.size() ||
+      slots[slot].record == nullptr || slots[slot].generation != (value >> 16)) {
+    lastError = ERROR_INVALID_WINDOW_HANDLE;
+    return nullptr;
+  }
+  return slots[slot].record;
+}
+
+WindowRecord* WindowOfXid(Window xid) {
+  for (const WindowSlot& slot : slots) {
+    if (slot.record != nullptr && slot.record->xid == xid) return slot.record;
   }
   return nullptr;
 }
 
-bool IsLive(HWND window) {
-  return window != nullptr && std::find(windows.begin(), windows.end(), window) != windows.end();
+// Sends the message to the window's procedure; 0 when the handle names no window (any more).
+LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr) return 0;
+  return window->procedure(handle, message, wParam, lParam);
 }
 
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!IsLive(window)) return 0;
-  return window->procedure(window, message, wParam, lParam);
-}
-
-void Invalidate(HWND window, bool erase) {
+void Invalidate(WindowRecord* window, bool erase) {
   window->needsPaint = true;
   window->needsErase = window->needsErase || erase;
 }
 
-void ResizeBuffers(HWND window) {
+void ResizeBuffers(WindowRecord* window) {
   if (window->paintDC != nullptr) DeleteDrawTargetDC(window->paintDC);
   delete window->backBuffer;
   window->backBuffer = new RasterTarget(window->width, window->height);
@@ -125,9 +155,10 @@ LPARAM LatestPointerPosition(const XMotionEvent& event) {
 
 // Turns an X event into a message to return from GetMessageA, or handles it here.
 bool TranslateXEvent(const XEvent& event, MSG* message) {
-  HWND window = WindowOfXid(event.xany.window);
+  WindowRecord* window = WindowOfXid(event.xany.window);
   if (window == nullptr) return false;
-  *message = MSG{window, 0, 0, 0, 0, {0, 0}};
+  HWND handle = window->handle;
+  *message = MSG{handle, 0, 0, 0, 0, {0, 0}};
   switch (event.type) {
     case Expose:
       Invalidate(window, true);
@@ -139,20 +170,22 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       window->width = width;
       window->height = height;
       ResizeBuffers(window);
-      Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+      Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+      // The size message may have destroyed the window.
+      if ((window = RecordOf(handle)) == nullptr) return false;
       if (window->classStyle & (CS_HREDRAW | CS_VREDRAW)) Invalidate(window, true);
       return false;
     }
     case UnmapNotify:  // the window manager minimised the window
       if (!window->shown || window->minimized) return false;
       window->minimized = true;
-      Send(window, WM_SIZE, SIZE_MINIMIZED, 0);
+      Send(handle, WM_SIZE, SIZE_MINIMIZED, 0);
       return false;
     case MapNotify:
       if (!window->minimized) return false;
       window->minimized = false;
-      Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
-      Invalidate(window, true);
+      Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+      if ((window = RecordOf(handle)) != nullptr) Invalidate(window, true);
       return false;
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) != Atoms.wmDeleteWindow) return false;
@@ -204,10 +237,38 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
 }
 
 HWND WindowNeedingPaint() {
-  for (HWND window : windows) {
-    if (window->shown && !window->minimized && window->needsPaint) return window;
+  for (const WindowSlot& slot : slots) {
+    const WindowRecord* window = slot.record;
+    if (window != nullptr && window->shown && !window->minimized && window->needsPaint) {
+      return window->handle;
+    }
   }
   return nullptr;
+}
+
+// Waits, at most kMapWait, for the X server to report the window mapped.
+void WaitForMap(Display* display, Window xid) {
+  auto isMapOf = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg);
+  };
+  auto deadline = std::chrono::steady_clock::now() + kMapWait;
+  XEvent event;
+  while (!XCheckIfEvent(display, &event, isMapOf, reinterpret_cast<XPointer>(&xid))) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left.count()) + 1);
+  }
+}
+
+// The slot for a new window: a free one, else a new one at the end.
+std::size_t FreeSlot() {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].record == nullptr) return i;
+  }
+  slots.push_back(WindowSlot{nullptr, 1});
+  return slots.size() - 1;
 }
 
 }  // namespace
@@ -247,7 +308,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
                 GbkToUtf8(title, std::strlen(title)), windowClass->first.c_str(), false});
 
-  HWND window = new HWND__{};
+  std::size_t slot = FreeSlot();
+  WindowRecord* window = new WindowRecord{};
+  window->handle = HandleOf(slot, slots[slot].generation);
   window->xid = xid;
   window->procedure = windowClass->second.lpfnWndProc;
   window->classStyle = windowClass->second.style;
@@ -257,66 +320,75 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       cairo_xlib_surface_create(display, xid, DefaultVisual(display, DefaultScreen(display)),
                                 std::max(width, 1), std::max(height, 1));
   ResizeBuffers(window);
-  windows.push_back(window);
+  slots[slot].record = window;
+  HWND handle = window->handle;
 
   CREATESTRUCTA create{
       param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
       windowName, className, exStyle};
   LPARAM createParam = reinterpret_cast<LPARAM>(&create);
-  Send(window, WM_GETMINMAXINFO, 0, 0);
-  if (!Send(window, WM_NCCREATE, 0, createParam)) {
-    DestroyWindow(window);
+  Send(handle, WM_GETMINMAXINFO, 0, 0);
+  if (!Send(handle, WM_NCCREATE, 0, createParam)) {
+    DestroyWindow(handle);
     return nullptr;
   }
-  Send(window, WM_NCCALCSIZE, FALSE, 0);
-  if (Send(window, WM_CREATE, 0, createParam) == -1) {
-    DestroyWindow(window);
+  Send(handle, WM_NCCALCSIZE, FALSE, 0);
+  if (Send(handle, WM_CREATE, 0, createParam) == -1) {
+    DestroyWindow(handle);
     return nullptr;
   }
-  Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
-  Send(window, WM_MOVE, 0, MAKELPARAM(x, y));
-  return window;
+  Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  Send(handle, WM_MOVE, 0, MAKELPARAM(x, y));
+  return RecordOf(handle) != nullptr ? handle : nullptr;
 }
 
-BOOL ShowWindow(HWND window, int) {
-  if (!IsLive(window)) return FALSE;
-  BOOL wasVisible = window->shown ? TRUE : FALSE;
-  if (window->shown) return wasVisible;
-  Send(window, WM_SHOWWINDOW, TRUE, 0);
+BOOL ShowWindow(HWND handle, int) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr) return FALSE;
+  if (window->shown) return TRUE;
+  Send(handle, WM_SHOWWINDOW, TRUE, 0);
+  if ((window = RecordOf(handle)) == nullptr) return FALSE;
   Display* display = WindowDisplay();
   XMapWindow(display, window->xid);
-  XEvent event;
-  XIfEvent(
-      display, &event,
-      [](Display*, XEvent* e, XPointer arg) -> Bool {
-        return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg);
-      },
-      reinterpret_cast<XPointer>(&window->xid));
+  WaitForMap(display, window->xid);
   window->shown = true;
-  Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
-  Invalidate(window, true);
-  return wasVisible;
+  Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+  if ((window = RecordOf(handle)) != nullptr) Invalidate(window, true);
+  return FALSE;
 }
 
-BOOL UpdateWindow(HWND window) {
-  if (!IsLive(window)) return FALSE;
-  if (window->needsPaint && window->shown) Send(window, WM_PAINT, 0, 0);
+BOOL UpdateWindow(HWND handle) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr) return FALSE;
+  if (window->needsPaint && window->shown) Send(handle, WM_PAINT, 0, 0);
   return TRUE;
 }
 
-BOOL DestroyWindow(HWND window) {
-  if (!IsLive(window)) return FALSE;
-  Send(window, WM_DESTROY, 0, 0);
-  Send(window, WM_NCDESTROY, 0, 0);
+BOOL DestroyWindow(HWND handle) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr || window->destroying) return FALSE;
+  window->destroying = true;
+  Send(handle, WM_DESTROY, 0, 0);
+  Send(handle, WM_NCDESTROY, 0, 0);
   Display* display = WindowDisplay();
   cairo_surface_destroy(window->windowSurface);
   XDestroyWindow(display, window->xid);
   XFlush(display);
   DeleteDrawTargetDC(window->paintDC);
   delete window->backBuffer;
-  windows.erase(std::find(windows.begin(), windows.end(), window));
+  WindowSlot& slot = slots[(reinterpret_cast<std::uintptr_t>(handle) & 0xFFFF) - 1];
+  slot.record = nullptr;
+  ++slot.generation;
   delete window;
   return TRUE;
+}
+
+DWORD GetLastError() {
+  return lastError;
+}
+
+void SetLastError(DWORD error) {
+  lastError = error;
 }
 
 void PostQuitMessage(int exitCode) {
@@ -374,8 +446,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-  if (!IsLive(window) || paint == nullptr) return nullptr;
+HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr || paint == nullptr) return nullptr;
   *paint = PAINTSTRUCT{};
   HDC dc = window->paintDC;
   ResetDrawTargetDC(dc);
@@ -383,16 +456,17 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   window->needsPaint = false;
   window->needsErase = false;
   paint->hdc = dc;
-  paint->fErase = erase && Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+  paint->fErase = erase && Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   // The erase message may have resized or destroyed the window.
-  if (!IsLive(window)) return nullptr;
+  if ((window = RecordOf(handle)) == nullptr) return nullptr;
   paint->hdc = window->paintDC;
   paint->rcPaint = RECT{0, 0, window->width, window->height};
   return paint->hdc;
 }
 
-BOOL EndPaint(HWND window, const PAINTSTRUCT*) {
-  if (!IsLive(window)) return FALSE;
+BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr) return FALSE;
   cairo_t* cr = cairo_create(window->windowSurface);
   cairo_set_source_surface(cr, window->backBuffer->surface(), 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -9,7 +9,7 @@
 XAtoms Atoms;
 
 Display* OpenDisplayOrExit() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplay();
   if (display == nullptr) {
     const char* name = std::getenv("DISPLAY");
     std::fprintf(stderr,
@@ -18,6 +18,12 @@ Display* OpenDisplayOrExit() {
                  name != nullptr ? name : "");
     std::exit(1);
   }
+  return display;
+}
+
+Display* OpenDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
   if (Atoms.wmDeleteWindow == None) {
     const char* names[] = {
         "WM_DELETE_WINDOW",           "WM_STATE",   "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",

@@ -17,8 +17,11 @@ struct XAtoms {
 };
 extern XAtoms Atoms;
 
-// A new connection to the display named by DISPLAY. Without one the process cannot show
-// anything: it says so on standard error and exits with status 1.
+// A new connection to the display named by DISPLAY; nullptr when there is none.
+Display* OpenDisplay();
+
+// The same, for a window that cannot be without one: with no display the process says so on
+// standard error and exits with status 1.
 Display* OpenDisplayOrExit();
 
 struct TopLevelWindow {
