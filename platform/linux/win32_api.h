@@ -160,6 +160,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int SW_SHOWDEFAULT = 10;
 
 // Errors
+inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF))

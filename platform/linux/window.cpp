@@ -69,11 +69,14 @@ namespace {
 
 // A handle is its slot (from 1, in the low 16 bits) and the slot's generation when the window
 // was made (the high bits); the generation grows each time the slot's window is destroyed.
+// The table is fixed, as Win32's is, and outlives every static destructor: windows still open
+// when the process exits stay reachable.
+constexpr std::size_t kMaxWindows = 256;
 struct WindowSlot {
   WindowRecord* record;  // nullptr while free
   std::uint16_t generation;
 };
-std::vector<WindowSlot> slots;
+WindowSlot slots[kMaxWindows];
 DWORD lastError = 0;
 
 HWND HandleOf(std::size_t slot, std::uint16_t generation) {
@@ -84,7 +87,7 @@ HWND HandleOf(std::size_t slot, std::uint16_t generation) {
 WindowRecord* RecordOf(HWND handle) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
   std::size_t slot = (value & 0xFFFF) - 1;
-  if (value == 0 || (value >> 32) != 0 || slot >= slots.size() ||
+  if (value == 0 || (value >> 32) != 0 || slot >= kMaxWindows ||
       slots[slot].record == nullptr || slots[slot].generation != (value >> 16)) {
     lastError = ERROR_INVALID_WINDOW_HANDLE;
     return nullptr;
@@ -262,13 +265,11 @@ void WaitForMap(Display* display, Window xid) {
   }
 }
 
-// The slot for a new window: a free one, else a new one at the end.
+// The first free slot; kMaxWindows when every slot holds a window.
 std::size_t FreeSlot() {
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].record == nullptr) return i;
-  }
-  slots.push_back(WindowSlot{nullptr, 1});
-  return slots.size() - 1;
+  std::size_t slot = 0;
+  while (slot < kMaxWindows && slots[slot].record != nullptr) ++slot;
+  return slot;
 }
 
 }  // namespace
@@ -295,6 +296,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      void* param) {
   auto windowClass = classes.find(className != nullptr ? className : "");
   if (windowClass == classes.end()) return nullptr;
+  std::size_t slot = FreeSlot();
+  if (slot == kMaxWindows) {
+    lastError = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
   if (x == CW_USEDEFAULT) x = kDefaultX;
   if (y == CW_USEDEFAULT) y = kDefaultY;
   if (width == CW_USEDEFAULT) width = kDefaultWidth;
@@ -308,7 +314,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
                 GbkToUtf8(title, std::strlen(title)), windowClass->first.c_str(), false});
 
-  std::size_t slot = FreeSlot();
   WindowRecord* window = new WindowRecord{};
   window->handle = HandleOf(slot, slots[slot].generation);
   window->xid = xid;

@@ -3,12 +3,14 @@
 # following the file, the title, closing, resizing, minimising, the missing-file box, standard
 # output that fails, pointer storms, and how the layer delivers messages.
 # usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW MESSAGE_LOG
+#        WINDOW_HANDLES
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
 trace_tool=$(realpath "$3")
 x_close=$(realpath "$4")
 message_log=$(realpath "$5")
+window_handles=$(realpath "$6")
 start_xvfb
 start_openbox
 caption="轨迹的 速度-时间 曲线 made by the trackchart developers"
@@ -171,6 +173,58 @@ for shape in "${launch_shapes[@]}"; do
   echo "$name: ran on and ended with 0"
 done
 
+echo "== a reader that stops reading"
+# A track whose trace fills the pipe at the first load; the reader holds the pipe open and
+# never reads. The window must still appear, answer and close.
+cp plt.plt "$work/small.plt"
+awk 'BEGIN {
+  printf "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+  printf "Reserved 3\r\n0,2,255,Test,0,0,2,8421376\r\n0\r\n"
+  for (i = 0; i < 3000; i++) printf "%.6f,116.300000,0,100,%.10f\r\n", 40 + i * 0.0001, 40000 + i / 2880
+}' > plt.plt
+rm -f "$work/stall"
+mkfifo "$work/stall"
+exec 7<> "$work/stall"
+start_chart "> \"$work/stall\""
+for i in $(seq 30); do xdotool mousemove --window "$id" $((20 + i * 9)) $((20 + i * 7)); done
+xdotool windowsize --sync "$id" 600 450
+shoot "$id" "$work/stalled.png" 600
+"$x_close" "$id"
+expect_exit_zero "a stalled reader"
+exec 7>&-
+cp "$work/small.plt" plt.plt
+
+echo "== a track that is no regular file"
+# kind|set-up: each is refused as a file that cannot be opened, with the box, at once.
+mkdir "$work/odd"
+cd "$work/odd"
+odd_kinds=(
+  "a FIFO without a writer|mkfifo plt.plt"
+  "a device without an end|ln -s /dev/zero plt.plt"
+  "a directory|mkdir plt.plt"
+)
+for kind in "${odd_kinds[@]}"; do
+  rm -rf plt.plt
+  eval "${kind#*|}"
+  "$trackchart" > /dev/null 2> "$work/stderr.txt" &
+  pid=$!
+  box=$(wait_for_window --onlyvisible --name "^fts$") || fail "${kind%%|*}: no box"
+  xdotool windowactivate --sync "$box" key Return
+  expect_exit_zero "${kind%%|*}"
+  echo "${kind%%|*}: the box, then status 0"
+done
+# A 2 GB file of zero bytes has no line end in its first MiB: it reads as a track of no fixes.
+rm -rf plt.plt
+truncate -s 2G plt.plt
+start_chart
+xdotool windowsize --sync "$id" 640 480
+for i in $(seq 10); do xdotool mousemove --window "$id" $((20 + i * 9)) $((20 + i * 7)); done
+shoot "$id" "$work/sparse.png" 640
+"$x_close" "$id"
+expect_exit_zero "a 2 GB sparse file"
+rm plt.plt
+cd "$work/run"
+
 echo "== the track file is deleted while the window runs"
 start_chart
 xdotool windowsize --sync "$id" 640 480
@@ -240,6 +294,25 @@ moves=$(since "$start" | grep '^0200 ')
 [ "$(tail -n 1 <<< "$moves")" = "0200 0 6e003c" ] || fail "the last move is not at 60,110: $moves"
 "$x_close" "$id"
 expect_exit_zero "the message log"
+
+echo "== window handles as Win32's"
+"$window_handles" > "$work/handles.txt" 2> "$work/stderr.txt" ||
+  fail "window handles: $(cat "$work/handles.txt" "$work/stderr.txt")"
+echo "showing a window while the window manager does not map it"
+kill -STOP "$openbox_pid"
+status=0
+timeout 60 "$window_handles" > "$work/handles.txt" 2> "$work/stderr.txt" || status=$?
+kill -CONT "$openbox_pid"
+[ "$status" = 0 ] || fail "unmapped windows (status $status): $(cat "$work/handles.txt")"
+
+echo "== a message box without a display"
+status=0
+env -u DISPLAY "$window_handles" --box fts "can't open plt" > "$work/box.txt" 2> "$work/stderr.txt" ||
+  status=$?
+[ "$status" = 0 ] && [ "$(cat "$work/box.txt")" = "returned 1" ] ||
+  fail "the box without a display (status $status): $(cat "$work/box.txt")"
+[ "$(cat "$work/stderr.txt")" = "fts: can't open plt" ] ||
+  fail "the box did not say its caption and text: $(cat "$work/stderr.txt")"
 
 echo "== no X display"
 status=0

@@ -1,0 +1,89 @@
+// window_handles: checks that window handles of our Linux layer behave as Win32's, against a
+// real X display: a destroyed window's handle never names a later window, every call with it
+// fails with ERROR_INVALID_WINDOW_HANDLE, destroying a window from its own WM_DESTROY does not
+// destroy it twice, and showing a window goes on when nothing maps it. Prints each check and
+// ends with status 1 when one fails.
+// window_handles --box CAPTION TEXT: shows a message box and prints what it returned.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/linux/win32_api.h"
+
+namespace {
+
+int failures = 0;
+int destroyMessages = 0;
+bool destroyAgainInDestroy = false;
+BOOL destroyAgainResult = TRUE;
+
+void Check(bool ok, const char* what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+  if (!ok) ++failures;
+}
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    ++destroyMessages;
+    if (destroyAgainInDestroy) destroyAgainResult = DestroyWindow(window);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND Create(HINSTANCE instance) {
+  return CreateWindowExA(0, "Handles", "handles", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                         CW_USEDEFAULT, 200, 100, nullptr, nullptr, instance, nullptr);
+}
+
+bool FailsAsStale(BOOL result) {
+  bool ok = result == FALSE && GetLastError() == ERROR_INVALID_WINDOW_HANDLE;
+  SetLastError(0);
+  return ok;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  if (std::strncmp(commandLine, "--box ", 6) == 0) {
+    const char* caption = commandLine + 6;
+    const char* space = std::strchr(caption, ' ');
+    static char captionText[256];
+    std::snprintf(captionText, sizeof captionText, "%.*s",
+                  static_cast<int>(space != nullptr ? space - caption : 0), caption);
+    int result = MessageBoxA(nullptr, space != nullptr ? space + 1 : "", captionText, MB_OK);
+    std::printf("returned %d\n", result);
+    return 0;
+  }
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = Procedure;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = "Handles";
+  if (!RegisterClassA(&windowClass)) return 1;
+
+  HWND first = Create(instance);
+  Check(first != nullptr, "a window is made");
+  Check(DestroyWindow(first) == TRUE, "and destroyed");
+  HWND second = Create(instance);
+  Check(second != nullptr && second != first, "a later window gets another handle");
+  Check(FailsAsStale(DestroyWindow(first)), "DestroyWindow with the old handle fails");
+  Check(FailsAsStale(ShowWindow(first, showCommand)), "ShowWindow with it fails");
+  Check(FailsAsStale(UpdateWindow(first)), "UpdateWindow with it fails");
+  PAINTSTRUCT paint;
+  Check(BeginPaint(first, &paint) == nullptr && FailsAsStale(FALSE), "BeginPaint with it fails");
+  Check(FailsAsStale(EndPaint(first, &paint)), "EndPaint with it fails");
+  Check(FailsAsStale(DestroyWindow(reinterpret_cast<HWND>(0x7fff0001))),
+        "a handle that was never made fails");
+
+  // The later window is untouched by all of that.
+  ShowWindow(second, showCommand);
+  Check(UpdateWindow(second) == TRUE, "the later window still answers");
+
+  destroyMessages = 0;
+  destroyAgainInDestroy = true;
+  Check(DestroyWindow(second) == TRUE, "the later window is destroyed");
+  Check(destroyMessages == 1, "WM_DESTROY came once, though its handler destroyed again");
+  Check(destroyAgainResult == FALSE, "destroying during destruction did nothing");
+  Check(FailsAsStale(UpdateWindow(second)), "its handle is stale afterwards");
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}
