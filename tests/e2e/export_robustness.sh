@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# trackchart-export and trackchart-trace against everything but a well-behaved track and a
+# well-behaved machine: each track of a batch as if it were alone, files that are no regular
+# files, a device without an end, closed standard error, a memory limit, a full disk, tracks cut
+# at the point limit, no GBK decoder, no Chinese font. Nothing hangs, every failure is named.
+# usage: export_robustness.sh TRACKCHART_EXPORT TRACKCHART_TRACE SAMPLE_TRACK [OPTIMISED_EXPORT]
+source "$(dirname "$0")/x_session.sh"
+tool=$(realpath "$1")
+trace_tool=$(realpath "$2")
+sample=$(realpath "$3")
+optimised=${4:+$(realpath "$4")}
+cd "$work"
+header=$(printf 'OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n0,2,255,Test,0,0,2,8421376\r\n0\r\n')
+
+# A track whose fixes after the first hold only a latitude and a longitude: its altitudes and
+# dates are whatever the table held before, zero when it starts empty.
+{
+  echo "$header"
+  printf '40.000000,116.300000,0,100,40000.5\r\n'
+  for i in $(seq 40); do printf '%.6f,116.3\r\n' "$(echo "40 + $i * 0.0005" | bc -l)"; done
+} > short.plt
+awk -v header="$header" 'BEGIN {
+  print header
+  for (i = 0; i < 5200; i++) printf "%.6f,116.300000,0,100,%.10f\r\n", 39 + i * 0.0001, 39000 + i / 2880
+}' > long.plt
+cp "$sample" full.plt
+
+# row CSV: the second line of the CSV without its file name.
+row() {
+  sed -n 2p "$1" | cut -d, -f2-
+}
+
+echo "== each track of a batch as if it were alone"
+# Predecessors: none, a track of full lines, one of short lines, one over 5000 fixes.
+for subject in short full; do
+  "$tool" --stats "$subject.plt" > "alone-$subject.csv"
+  "$tool" -o "alone-$subject.png" "$subject.plt"
+  "$tool" -o "alone-$subject.svg" "$subject.plt"
+  for before in "" full short long; do
+    [ "$before" != "$subject" ] || continue
+    mkdir -p "after-$before" && cp "$subject.plt" "after-$before/$subject.plt"
+    predecessor=${before:+$before.plt}
+    # shellcheck disable=SC2086
+    "$tool" --stats $predecessor "after-$before/$subject.plt" 2> /dev/null |
+      tail -n 1 | cut -d, -f2- > batch.row
+    [ "$(cat batch.row)" = "$(row "alone-$subject.csv")" ] ||
+      fail "$subject after ${before:-nothing}: CSV row $(cat batch.row), alone $(row "alone-$subject.csv")"
+    # shellcheck disable=SC2086
+    "$tool" -o "png-$before/" $predecessor "after-$before/$subject.plt" 2> /dev/null
+    cmp -s "png-$before/$subject.png" "alone-$subject.png" ||
+      fail "$subject after ${before:-nothing}: the PNG differs from the one alone"
+    # shellcheck disable=SC2086
+    "$tool" --svg -o "svg-$before/" $predecessor "after-$before/$subject.plt" 2> /dev/null
+    cmp -s "svg-$before/$subject.svg" "alone-$subject.svg" ||
+      fail "$subject after ${before:-nothing}: the SVG differs from the one alone"
+  done
+  echo "$subject: CSV, PNG and SVG the same after every predecessor"
+done
+
+echo "== tracks cut at the point limit are named once, the status unchanged"
+status=0
+"$tool" --stats long.plt full.plt > cut.csv 2> errors.txt || status=$?
+[ "$status" = 0 ] || fail "a cut track changed the status to $status"
+[ "$(cat errors.txt)" = "trackchart-export: long.plt: more than 5000 fixes; the first 5000 are used" ] ||
+  fail "the cut track was not named once: $(cat errors.txt)"
+[ "$(sed -n 2p cut.csv | cut -d, -f2)" = 5000 ] || fail "the cut track's row: $(sed -n 2p cut.csv)"
+
+echo "== files that are no regular files, and a device without an end"
+mkfifo fifo.plt
+ln -s /dev/zero zero.plt
+mkdir folder.plt
+truncate -s 2G sparse.plt
+status=0
+timeout 30 "$tool" --stats fifo.plt zero.plt folder.plt sparse.plt full.plt > odd.csv 2> errors.txt ||
+  status=$?
+[ "$status" = 1 ] || fail "the batch of odd files ended with status $status: $(cat errors.txt)"
+for odd in fifo zero folder; do
+  grep -qx "trackchart-export: $odd.plt: not a regular file" errors.txt ||
+    fail "$odd.plt is not named as no regular file: $(cat errors.txt)"
+done
+grep -q '^sparse.plt,0,' odd.csv || fail "the sparse file is not a track of no fixes: $(cat odd.csv)"
+grep -q '^full.plt,1376,' odd.csv || fail "the batch did not go on after the odd files"
+mkdir trace-run && cd trace-run
+for odd in fifo zero folder sparse; do
+  rm -rf plt.plt && ln -s "../$odd.plt" plt.plt
+  status=0
+  start=$(date +%s%N)
+  timeout 30 "$trace_tool" 3 > trace.txt 2> errors.txt || status=$?
+  echo "trackchart-trace on $odd.plt: status $status, 3 loads in $((($(date +%s%N) - start) / 1000000)) ms"
+  case $odd in
+    sparse) [ "$status" = 0 ] && [ ! -s trace.txt ] || fail "the sparse file gave status $status" ;;
+    *) [ "$status" = 1 ] && grep -q "not a regular file" errors.txt ||
+      fail "$odd.plt: status $status, $(cat errors.txt)" ;;
+  esac
+done
+cd ..
+
+echo "== a trace that cannot be written is an error"
+mkdir full-disk-trace && cp full.plt full-disk-trace/plt.plt
+status=0
+(cd full-disk-trace && "$trace_tool" > /dev/full 2> ../errors.txt) || status=$?
+[ "$status" = 1 ] && grep -q "cannot write the trace: No space left on device" errors.txt ||
+  fail "a trace into /dev/full gave status $status: $(cat errors.txt)"
+
+echo "== closed standard error"
+# Descriptor 2 is closed: the first file the exporter opens must not take its number.
+"$tool" --stats -o closed.csv missing.plt full.plt 2>&- || true
+"$tool" --stats missing.plt full.plt > closed-stdout.csv 2>&- || true
+for csv in closed.csv closed-stdout.csv; do
+  ! grep -q "cannot open" "$csv" || fail "an error message went into $csv"
+  grep -q '^full.plt,1376,' "$csv" || fail "$csv lost its row"
+done
+
+echo "== a full disk"
+# A 96 KiB file system in a mount namespace of our own where that can be had; otherwise a file
+# size limit, which fails writes the same way.
+mkdir small
+full_disk() {
+  if unshare -m true 2> /dev/null; then
+    unshare -m bash -c 'mount -t tmpfs -o size=96k tmpfs small && "$@"' bash "$@"
+  else
+    (ulimit -f 40 && "$@")
+  fi
+}
+for i in 1 2 3 4 5 6 7 8; do cp full.plt "walk$i.plt"; done
+for format in png svg; do
+  rm -rf small/*
+  status=0
+  flag=""
+  [ "$format" = svg ] && flag=--svg
+  # shellcheck disable=SC2086
+  full_disk "$tool" $flag -o small/ walk?.plt 2> errors.txt || status=$?
+  [ "$status" = 1 ] || fail "$format charts on a full disk ended with status $status"
+  grep -Eq 'cannot write: (No space left on device|File too large)' errors.txt ||
+    fail "$format: the full disk is not named: $(cat errors.txt)"
+done
+# What a full disk leaves behind is checked inside the namespace, where the files still are.
+check_small() {
+  "$tool" -o small/ walk?.plt 2> /dev/null || true
+  for file in small/*; do
+    case "$file" in *.png) ;; *) echo "left behind: $file"; return 1 ;; esac
+    identify "$file" > /dev/null 2>&1 || { echo "not a whole PNG: $file"; return 1; }
+  done
+  [ -n "$(ls small)" ] || { echo "no chart fitted at all"; return 1; }
+}
+export -f check_small
+export tool
+full_disk bash -c check_small || fail "a full disk left broken charts"
+
+if [ -n "$optimised" ]; then
+  echo "== sizes under a memory limit"
+  # size|status|message: an image the memory cannot hold is named, and the batch goes on to
+  # the next track.
+  memory_cases=(
+    "800x600|0|"
+    "16384x16384|1|trackchart-export: limited/full.plt: 16384x16384: cannot allocate the image"
+  )
+  rm -rf limited && mkdir limited && cp full.plt short.plt limited/
+  for case in "${memory_cases[@]}"; do
+    IFS='|' read -r size want message <<< "$case"
+    rm -rf limited/charts
+    status=0
+    (ulimit -v 700000 && "$optimised" --size "$size" -o limited/charts/ limited/full.plt \
+      limited/short.plt) 2> errors.txt || status=$?
+    [ "$status" = "$want" ] || fail "$size under 700 MB: status $status: $(cat errors.txt)"
+    expected=""
+    [ -z "$message" ] || expected=$(printf '%s\n%s' "$message" "${message/full.plt/short.plt}")
+    [ "$(cat errors.txt)" = "$expected" ] || fail "$size under 700 MB said: $(cat errors.txt)"
+    if [ "$want" = 1 ]; then
+      [ -z "$(ls limited/charts)" ] || fail "$size left a file: $(ls limited/charts)"
+    fi
+    echo "$size under 700 MB: status $status"
+  done
+  status=0
+  (ulimit -v 700000 && "$optimised" --size 16384x16384 --stats limited/full.plt limited/short.plt) \
+    > /dev/null 2> errors.txt || status=$?
+  [ "$status" = 0 ] || fail "statistics under a memory limit: $(cat errors.txt)"
+
+  echo "== no GBK decoder"
+  printf '#include <iconv.h>\n#include <cerrno>\nextern "C" iconv_t iconv_open(const char*, const char*) { errno = EINVAL; return (iconv_t)-1; }\n' > no_iconv.cpp
+  c++ -shared -fPIC -o no_iconv.so no_iconv.cpp
+  status=0
+  LD_PRELOAD="$work/no_iconv.so" "$optimised" -o no-iconv.png full.plt 2> errors.txt || status=$?
+  [ "$status" = 0 ] && [ -f no-iconv.png ] || fail "without a decoder: status $status"
+  [ "$(grep -c 'cannot decode the GBK captions (iconv_open: Invalid argument)' errors.txt)" = 1 ] &&
+    grep -q 'package libc6' errors.txt || fail "without a decoder nothing clear was said: $(cat errors.txt)"
+
+  echo "== no Chinese font"
+  mkdir fonts fontcache
+  printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+    "$work/fonts" "$work/fontcache" > fonts.conf
+  status=0
+  FONTCONFIG_FILE="$work/fonts.conf" "$optimised" -o no-font.png full.plt 2> errors.txt || status=$?
+  [ "$status" = 0 ] && [ -f no-font.png ] || fail "without a font: status $status"
+  [ "$(grep -c 'no font with Chinese characters, the captions cannot be drawn; install fonts-' errors.txt)" = 1 ] ||
+    fail "without a Chinese font nothing clear was said: $(cat errors.txt)"
+else
+  echo "no optimised build given: the memory limit, decoder and font checks are skipped"
+fi
+echo "all robustness checks passed"
