@@ -8,7 +8,8 @@ source "$(dirname "$0")/x_session.sh"
 trace64=$(realpath "$1")
 trace32=$(realpath "$2")
 sample=$(realpath "$3")
-real_dir=${4:+$(realpath "$4")}
+real_dir=""
+if [ -d "${4:-}" ]; then real_dir=$(realpath "$4"); fi
 command -v qemu-i386 > /dev/null || fail "qemu-i386 is not installed"
 
 tracks=("$sample")
@@ -19,7 +20,7 @@ done
 if [ -n "$real_dir" ] && compgen -G "$real_dir/*.plt" > /dev/null; then
   tracks+=("$real_dir"/*.plt)
 else
-  echo "no real tracks in ${real_dir:-(none given)}: checking the sample and generated tracks"
+  echo "skipped the real tracks: none in ${4:-(no folder given)}; checking the sample and generated tracks"
 fi
 
 mkdir "$work/run"

@@ -35,7 +35,7 @@ grep -q '^"a, ""quoted"" walk.plt",1376,' stats.csv || fail "the quoted file nam
   fail "rows without 20 fields"
 grep -q '^trackchart-export: missing.plt: cannot open: No such file or directory$' errors.txt ||
   fail "the missing track is not named with its reason: $(cat errors.txt)"
-grep -q '^trackchart-export: folder.plt: cannot read: Is a directory$' errors.txt ||
+grep -q '^trackchart-export: folder.plt: not a regular file$' errors.txt ||
   fail "the folder is not named with its reason: $(cat errors.txt)"
 "$tool" --stats -o out.csv walk.plt
 cmp -s <(sed -n 2p out.csv) <(sed -n 2p stats.csv) || fail "-o writes another row than standard output"
