@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the track reader whole, then to the per-message pipeline in pieces,
-// checks that both read the same, and paints the client area at a size taken from the input
-// into a target that only counts the drawing calls.
+// Feeds arbitrary bytes to the track reader whole, from a table as at the start, then to the
+// per-message pipeline in pieces after the previous input was loaded and the table cleared, as a
+// batch of tracks does; checks that both read the same, and paints the client area at a size
+// taken from the input into a target that only counts the drawing calls.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/linux/draw_target.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
+#include "track/track_metrics.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
 
@@ -22,11 +24,15 @@ constexpr std::size_t kTraceLimit = 8 << 20;
 char wholeTrace[kTraceLimit];
 char piecesTrace[kTraceLimit];
 TrackPoint wholeTable[kMaxTrackPoints];
+double wholeBands[kSpeedBandCount];
+// The input before this one, loaded ahead of the pieces.
+constexpr std::size_t kInputLimit = 1 << 20;
+char previous[kInputLimit];
+std::size_t previousSize = 0;
 
-// Runs load (into a fresh table) with its trace going to trace; returns the trace's length.
+// Runs load with its trace going to trace; returns the trace's length.
 template <typename Load>
 std::size_t Traced(char* trace, Load load) {
-  std::memset(TrackTable, 0, sizeof TrackTable);
   std::FILE* stream = fmemopen(trace, kTraceLimit, "w");
   setvbuf(stream, nullptr, _IONBF, 0);
   SetTrackTraceStream(stream);
@@ -98,38 +104,54 @@ void CheckNumberConversions(const char* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > (1 << 20)) return 0;
-  std::size_t pieceSize = size == 0 ? 1 : 1 + data[0] % 64;
+  if (size > kInputLimit) return 0;
+  // Pieces of 1 to 64 bytes, or of 4 to 64 KiB as reads from a file deliver them.
+  std::size_t pieceSize = size == 0 ? 1 : data[0] < 192 ? 1 + data[0] % 64 : 4096 << (data[0] % 5);
 
   const char* bytes = reinterpret_cast<const char*>(data);
   CheckNumberConversions(bytes, size);
-  int whole = 0;
-  std::size_t wholeLength =
-      Traced(wholeTrace, [&] { whole = LoadTrack(TrackBytes(bytes, size)).count; });
+  // Alone: from a table as at the start of the process.
+  std::memset(TrackTable, 0, sizeof TrackTable);
+  TrackLoad whole{};
+  std::size_t wholeLength = Traced(wholeTrace, [&] { whole = LoadTrack(TrackBytes(bytes, size)); });
   std::memcpy(wholeTable, TrackTable, sizeof TrackTable);
-  int pieces = 0;
-  std::size_t piecesLength = Traced(
-      piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)).count; });
+  ComputeTrackMetrics(whole.count);
+  AccumulateSpeedBands(whole.count);
+  std::memcpy(wholeBands, SpeedBandTotals, sizeof wholeBands);
 
-  Check(whole >= 0 && whole <= kMaxTrackPoints, "count within the table");
-  Check(whole == pieces, "same count whole and in pieces");
+  // After another track, the table cleared between them.
+  LoadTrack(TrackBytes(previous, previousSize));
+  ClearTrackTable();
+  TrackLoad pieces{};
+  std::size_t piecesLength = Traced(
+      piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)); });
+  std::memcpy(previous, bytes, size);
+  previousSize = size;
+
+  Check(whole.count >= 0 && whole.count <= kMaxTrackPoints, "count within the table");
+  Check(whole.count == pieces.count && whole.limitReached == pieces.limitReached,
+        "same count whole and in pieces");
   Check(wholeLength == piecesLength && std::memcmp(wholeTrace, piecesTrace, wholeLength) == 0,
         "same trace whole and in pieces");
   Check(SameLoadedFields(wholeTable, TrackTable), "same table whole and in pieces");
+  Check(std::memcmp(wholeBands, SpeedBandTotals, sizeof wholeBands) == 0,
+        "same band totals alone and after another track");
+  const int wholeCount = whole.count;
 
   for (int k = 0; k < kSpeedBandCount; ++k) {
     Check(FormatValueText(SpeedBandTotals[k]).length <= kMaxValueTextLength, "hours text");
-    Check(FormatValueText(SpeedBandSharePercent(k, whole)).length <= kMaxValueTextLength,
+    Check(FormatValueText(SpeedBandSharePercent(k, wholeCount)).length <= kMaxValueTextLength,
           "share text");
   }
-  Check(FormatValueText(AverageSpeedKmh(whole)).length <= kMaxValueTextLength, "average text");
+  Check(FormatValueText(AverageSpeedKmh(wholeCount)).length <= kMaxValueTextLength,
+        "average text");
 
   // Client sizes from 0 to 65535, as a size message can give them.
   int width = size >= 3 ? (data[1] | data[2] << 8) : 800;
   int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
   CountingTarget target;
   HDC dc = CreateDrawTargetDC(&target);
-  PaintClientArea(dc, width, height, whole);
+  PaintClientArea(dc, width, height, wholeCount);
   DeleteDrawTargetDC(dc);
   // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
   long plotColumns = width >= 120 ? width - 120 : 120 - width;
