@@ -44,6 +44,11 @@ wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "closing ended with exit code $exit_status"
 check_trace "$work/trace.txt" plt.plt
 
+echo "== started without standard handles, as from Explorer"
+result=$(tool run-without-handles "Z:${exe//\//\\}" | tr -d '\r') ||
+  fail "without standard handles: $result"
+echo "$result"
+
 echo "== line pixels: GDI's and ours"
 # Every slope and direction around one point and from four start parities (the pixel taken at
 # a tie, the last pixel left out), lines reaching far outside the bitmap, and polylines. Far

@@ -8,6 +8,10 @@
 //   wait-box CAPTION      waits for a message box with that caption; fails if a SineWave
 //                         window is visible meanwhile; prints the box's text as UTF-8
 //   dismiss-box CAPTION   presses the box's OK button
+//   run-without-handles EXE
+//                         starts EXE with no standard input, output or error, as Explorer
+//                         starts a program, waits for its window, closes it and prints the
+//                         exit code
 //   lines W H             draws every line of standard input ("x0 y0 x1 y1", or more points
 //                         for a polyline) with the default pen, alone on a fresh white W x H
 //                         bitmap, and prints its black pixels as "x,y x,y ..." from the top row
@@ -73,6 +77,35 @@ int DrawLines(int width, int height) {
   return 0;
 }
 
+int RunWithoutHandles(const char* exe) {
+  wchar_t command[MAX_PATH + 2];
+  MultiByteToWideChar(CP_UTF8, 0, exe, -1, command, MAX_PATH);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // and every one of them none
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &process)) {
+    return Fail("the program did not start");
+  }
+  HWND window = nullptr;
+  for (int i = 0; i < 200 && window == nullptr; ++i) {
+    HWND found = FindChart();
+    if (found != nullptr && IsWindowVisible(found)) window = found;
+    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+  }
+  if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+    return Fail("the program did not end");
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  std::printf("%s, exit code %lu\n", window != nullptr ? "window shown" : "no window",
+              static_cast<unsigned long>(code));
+  return window != nullptr && code == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +132,9 @@ int main(int argc, char** argv) {
       Sleep(100);
     }
     return Fail("no message box");
+  }
+  if (std::strcmp(command, "run-without-handles") == 0 && argc == 3) {
+    return RunWithoutHandles(argv[2]);
   }
   if (std::strcmp(command, "lines") == 0 && argc == 4) {
     return DrawLines(std::atoi(argv[2]), std::atoi(argv[3]));
