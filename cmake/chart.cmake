@@ -5,9 +5,9 @@ if(WIN32)
   add_executable(trackchart WIN32 chart/main_window.cpp chart/trace_output.cpp
     ${CHART_PAINT_SOURCES} platform/windows/gbk_calls.cpp platform/windows/standard_output.cpp)
   target_link_libraries(trackchart PRIVATE track value_text user32 gdi32)
+  use_layer(trackchart PRIVATE platform)
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
-  target_include_directories(win_tool PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(win_tool PRIVATE user32 gdi32)
   return()
 endif()
@@ -21,7 +21,7 @@ add_library(platform_gdi STATIC
   platform/linux/raster_target.cpp
   platform/linux/svg_target.cpp
   platform/linux/text_font.cpp)
-target_include_directories(platform_gdi PUBLIC ${PROJECT_SOURCE_DIR})
+use_layer(platform_gdi PUBLIC platform)
 target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO)
 
 # Windows, messages and message boxes on X11.

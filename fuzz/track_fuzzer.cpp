@@ -123,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadTrack(TrackBytes(previous, previousSize));
   ClearTrackTable();
   TrackLoad pieces{};
-  std::size_t piecesLength = Traced(
-      piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)); });
+  std::size_t piecesLength =
+      Traced(piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)); });
   std::memcpy(previous, bytes, size);
   previousSize = size;
 
@@ -143,8 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(FormatValueText(SpeedBandSharePercent(k, wholeCount)).length <= kMaxValueTextLength,
           "share text");
   }
-  Check(FormatValueText(AverageSpeedKmh(wholeCount)).length <= kMaxValueTextLength,
-        "average text");
+  Check(FormatValueText(AverageSpeedKmh(wholeCount)).length <= kMaxValueTextLength, "average text");
 
   // Client sizes from 0 to 65535, as a size message can give them.
   int width = size >= 3 ? (data[1] | data[2] << 8) : 800;

@@ -2,7 +2,7 @@
 # Installs what building, running and testing trackchart needs on Debian 12.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   libx11-dev libcairo2-dev fonts-wqy-microhei fontconfig
   xvfb xdotool x11-utils imagemagick openbox time
@@ -18,3 +18,15 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q "${packages[@]}"
+if [ "${1:-}" != "--run-only" ]; then
+  # The sanitizer and fuzzer runtimes of the clang just installed, whichever version it is.
+  major=$(clang -dumpversion | cut -d. -f1)
+  runtime="libclang-rt-$major-dev"
+  if apt-cache show "$runtime" > /dev/null 2>&1; then
+    $sudo apt-get install -y -q "$runtime"
+  elif [ ! -e "$(clang -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
+    echo "install-deps: clang $major has no libFuzzer runtime and there is no package $runtime:" \
+      "the sanitizer and fuzzer builds will fail" >&2
+    exit 1
+  fi
+fi

@@ -36,6 +36,12 @@ bool SameBits(double a, double b) {
 
 using StatsCsv = ScratchDirTest;
 
+// Four fixes over six hours, worked out by hand (distances on the sphere of 6371.004 km, with
+// pi as 3.1415926; the digits are those of the same formulas in another language's doubles):
+//   1 to 2: 0.01 degree north, 1.11195 km in 3 h: 0.37 km/h, band v<0.5
+//   2 to 3: 0.01 north and 0.01 east, 1.40060 km in 1.5 h: 0.93 km/h, band 0.5<=v<2
+//   3 to 4: the same position again, whose law of cosines leaves 0.000134 km in 1.5 h: v<0.5
+// Hours 6, km 2.51268, average 0.41878 km/h; v<0.5 holds 4.5 h (75 %), 0.5<=v<2 1.5 h (25 %).
 TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125",
                                 "40.02,116.01,0,0,40000.1875", "40.02,116.01,0,0,40000.25"}));
@@ -46,18 +52,40 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   EXPECT_EQ(fields[0], "plt.plt");
   EXPECT_EQ(fields[1], "4");
   EXPECT_EQ(fields[2], "2009-07-06T00:00:00Z");  // day 40000
-  std::vector<double> expected = {TrackTotalHours(n), TrackTotalKm(n), AverageSpeedKmh(n)};
-  for (int band = 0; band < kSpeedBandCount; ++band) expected.push_back(SpeedBandTotals[band]);
-  for (int band = 0; band < kSpeedBandCount; ++band) {
-    expected.push_back(SpeedBandSharePercent(band, n));
-  }
+  const std::vector<std::string> expected = {"6",
+                                             "2.5126849260134536",
+                                             "0.4187808210022423",  // hours, km, average
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "1.5",
+                                             "4.5",  // band hours, v>=6 first
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "0",
+                                             "25",
+                                             "75"};  // band shares
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    // The shortest text that reads back as the same double.
-    EXPECT_TRUE(SameBits(std::strtod(fields[3 + i].c_str(), nullptr), expected[i]))
-        << fields[3 + i];
-    EXPECT_EQ(fields[3 + i], CsvNumber(expected[i]));
+    EXPECT_EQ(fields[3 + i], expected[i]) << "field " << 3 + i;
   }
-  EXPECT_EQ(fields[3], "6");  // six hours, written as briefly as it reads back
+  // The texts are the shortest that read back as the panel's own values.
+  EXPECT_TRUE(SameBits(std::strtod(fields[4].c_str(), nullptr), TrackTotalKm(n)));
+  EXPECT_TRUE(SameBits(std::strtod(fields[5].c_str(), nullptr), AverageSpeedKmh(n)));
+  EXPECT_TRUE(SameBits(std::strtod(fields[6 + kBandHalfTo2].c_str(), nullptr),
+                       SpeedBandTotals[kBandHalfTo2]));
+  // Properties of any track: band hours add up to the hours, shares to 100.
+  double hours = 0;
+  double shares = 0;
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    hours += std::strtod(fields[6 + band].c_str(), nullptr);
+    shares += std::strtod(fields[13 + band].c_str(), nullptr);
+  }
+  EXPECT_DOUBLE_EQ(hours, 6);
+  EXPECT_DOUBLE_EQ(shares, 100);
 }
 
 TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {

@@ -10,9 +10,9 @@
 
 namespace {
 
-std::string delivered;           // what standard output took, in order
-std::size_t room = 0;            // bytes it takes before it stalls
-bool gone = false;               // output that failed: everything is taken and lost
+std::string delivered;  // what standard output took, in order
+std::size_t room = 0;   // bytes it takes before it stalls
+bool gone = false;      // output that failed: everything is taken and lost
 std::size_t calls = 0;
 
 }  // namespace
@@ -69,7 +69,7 @@ TEST_F(TraceOutput, WaitsWhileTheReaderStallsAndFollowsInOrder) {
 TEST_F(TraceOutput, DropsWholeLoadsThatNoLongerFit) {
   room = 0;
   const std::string big(kWaitingTraceCapacity / 2 + 1, 'x');
-  Load("A" + big);  // waits
+  Load("A" + big);     // waits
   Load("B" + big, 4);  // does not fit beside it: dropped whole, even the pieces that fitted
   Load("C");           // fits again
   room = 1 << 30;

@@ -39,28 +39,28 @@ TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
   }
 }
 
+// Three real fixes a few metres and six seconds apart. The expected bits are those of the
+// formulas evaluated in another language's doubles in the same order: angles as degrees x
+// 3.1415926 / 180, c = cos(dlon) x (cos(lat1) x cos(lat2)) + (sin(lat1) x sin(lat2)),
+// acos(c) x 6371.004, hours (date - first date) x 24, speed as distance step / hour step.
+// About 3.5 m and 2.8 m in 6 s each: 2.11 and 1.70 km/h.
 TEST(TrackMetrics, FollowsTheOrderOfOperations) {
   SetFix(0, 39.984702, 116.318417, 39744.1201851852);
   SetFix(1, 39.984683, 116.31845, 39744.1202546296);
   SetFix(2, 39.984686, 116.318417, 39744.1203240741);
   ComputeTrackMetrics(3);
-  double running = 0;
+  struct Expected {
+    double segmentKm, distanceKm, elapsedHours, speedKmh;
+  };
+  const Expected expected[] = {
+      {0x1.cce8a5326b4ffp-9, 0x1.cce8a5326b4ffp-9, 0x1.b4e807p-10, 0x1.0e105d58e1978p+1},
+      {0x1.7338a8f473d8cp-9, 0x1.a010a7136f946p-8, 0x1.b4e81d8p-9, 0x1.b3064d6834922p+0},
+  };
   for (int i = 1; i < 3; ++i) {
-    double phi1 = TrackTable[i - 1].latitudeDeg * 3.1415926 / 180;
-    double phi2 = TrackTable[i].latitudeDeg * 3.1415926 / 180;
-    double dl = (TrackTable[i - 1].longitudeDeg - TrackTable[i].longitudeDeg) * 3.1415926 / 180;
-    double a = std::cos(phi1) * std::cos(phi2);
-    double b = std::sin(phi1) * std::sin(phi2);
-    double c = std::cos(dl) * a;
-    c = c + b;
-    double segment = std::acos(c) * 6371.004;
-    running = running + segment;
-    double hours = (TrackTable[i].dateDays - TrackTable[0].dateDays) * 24;
-    EXPECT_EQ(TrackTable[i].segmentKm, segment);
-    EXPECT_EQ(TrackTable[i].distanceKm, running);
-    EXPECT_EQ(TrackTable[i].elapsedHours, hours);
-    EXPECT_EQ(TrackTable[i].speedKmh, (TrackTable[i].distanceKm - TrackTable[i - 1].distanceKm) /
-                                          (hours - TrackTable[i - 1].elapsedHours));
+    EXPECT_EQ(TrackTable[i].segmentKm, expected[i - 1].segmentKm) << i;
+    EXPECT_EQ(TrackTable[i].distanceKm, expected[i - 1].distanceKm) << i;
+    EXPECT_EQ(TrackTable[i].elapsedHours, expected[i - 1].elapsedHours) << i;
+    EXPECT_EQ(TrackTable[i].speedKmh, expected[i - 1].speedKmh) << i;
   }
 }
 

@@ -285,8 +285,8 @@ void Paint(DrawTarget& target, int width, int height, int n) {
 }
 
 // Draws the chart of the loaded track into path; false, with the reason, when it cannot.
-bool WriteChart(const std::string& track, const std::string& path, bool svg, int width,
-                int height, int n) {
+bool WriteChart(const std::string& track, const std::string& path, bool svg, int width, int height,
+                int n) {
   if (svg) {
     OutputFile output;
     if (!OpenOutput(path, &output)) return false;
@@ -298,16 +298,16 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
   }
   RasterTarget target(width, height);
   if (!target.valid()) {
-    std::fprintf(stderr, "trackchart-export: %s: %dx%d: cannot allocate the image\n",
-                 track.c_str(), width, height);
+    std::fprintf(stderr, "trackchart-export: %s: %dx%d: cannot allocate the image\n", track.c_str(),
+                 width, height);
     return false;
   }
   Paint(target, width, height, n);
   OutputFile output;
   if (!OpenOutput(path, &output)) return false;
   errno = 0;
-  cairo_status_t status = cairo_surface_write_to_png_stream(target.surface(), WritePngBytes,
-                                                            &output);
+  cairo_status_t status =
+      cairo_surface_write_to_png_stream(target.surface(), WritePngBytes, &output);
   if (status != CAIRO_STATUS_SUCCESS && output.error == 0) {
     output.error = status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO;
   }

@@ -1,3 +1,26 @@
+// Numbers of the track file, read into doubles and written back as the trace's "%.8f" texts.
+//
+// Fast paths. Almost every number of a track has the shape "[-]digits[.digits]" with at most 7
+// digits before the point and 11 after it, and at least 16 characters of the line from its
+// start. ParseDecimal reads that shape eight characters at a time into one integer of all its
+// digits, exact below 2^53, and divides it by an exact power of ten: one correctly rounded
+// division, so the double equals strtod's. DecimalText keeps what the text wrote (where it
+// starts, its digit counts, the integer). The trace's FormatFixed8(x, text) then writes the
+// text's own digits instead of converting x:
+//   - invariant, set up by the parse: x is d = digits / 10^decimals correctly rounded, so
+//     |x - d| <= 2^-53 |d|, with |d| < 10^7, and 16 characters from text.begin may be read;
+//   - used by the writer: x then lies within 1.2e-9 of d, less than half of 10^-8, so x rounds
+//     to 8 decimals as d does. With 8 decimals or fewer d is its own result, padded with
+//     zeros; with more, it is cut to 8 and rounded by the digits cut off, unless those lie
+//     within 2 units of their last digit from a half, where x could round the other way.
+// FormatFixed8(x) without a text takes a value below 2^33 apart into whole and fraction, both
+// exact, and scales the fraction by 10^8 with an error below 2^-27, which settles the rounding
+// unless the scaled fraction lies that near to a half.
+//
+// General paths. Every other shape (exponents, more digits, leading white space other than
+// blanks, short room at the end of a line), values beyond the fast ranges, near-ties,
+// infinities and not-a-number take the C++ library's exact conversions: std::from_chars to read
+// and std::to_chars to write, which agree with strtod and printf.
 #include "track/decimal_text.h"
 
 #include <array>
@@ -13,7 +36,8 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 constexpr int kMaxExactPow10 = 22;
 constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 constexpr int kMaxMantissaDigits = 19;
-// A column holds 49 characters; numbers are looked at up to this many.
+// The general parse looks at no more than this many characters of a number: more than a column
+// holds (49), so in a column every character counts.
 constexpr std::size_t kMaxNumberText = 255;
 
 bool IsDigit(char c) {
@@ -205,7 +229,8 @@ double ParseDecimalGenerally(const char* begin, const char* end, const char** st
 
 double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text) {
   // The usual shape, "[-]digits[.digits]" with at most 7 digits before the point and 11 after
-  // it and no exponent, is read eight characters at a time while their room is left.
+  // it and no exponent, is read eight characters at a time while their room is left. What it
+  // returns with *text is what FormatFixed8(x, text) relies on (see the top of the file).
   const char* p = begin;
   while (p < end && *p == ' ') ++p;
   const char* number = p;
@@ -278,8 +303,9 @@ std::size_t ExactDecimalDigits(double x, char* digits, int* pointPosition) {
 
 namespace {
 
-// Writes whole, a point and the eight digits of eighths (< 10^8).
-char* WriteFixed8(char* out, std::uint64_t whole, std::uint32_t eighths) {
+// Writes whole, a point and the eight decimals of fractionDigits (< 10^8, the eight digits after
+// the point as one number).
+char* WriteFixed8(char* out, std::uint64_t whole, std::uint32_t fractionDigits) {
   if (whole >= 100000000) {
     out = WriteUnsigned(out, whole / 100000000);
     whole %= 100000000;
@@ -293,7 +319,7 @@ char* WriteFixed8(char* out, std::uint64_t whole, std::uint32_t eighths) {
     out += 1 + (whole >= 10);
   }
   *out++ = '.';
-  std::uint64_t digits = EightDigitCharacters(eighths);
+  std::uint64_t digits = EightDigitCharacters(fractionDigits);
   std::memcpy(out, &digits, sizeof digits);
   return out + 8;
 }
@@ -321,18 +347,18 @@ std::size_t FormatFixed8(double x, char* out) {
     // rounding unless it lies that near to a half.
     std::int64_t whole = static_cast<std::int64_t>(magnitude);
     double scaled = (magnitude - static_cast<double>(whole)) * 1e8;
-    std::int32_t eighths = static_cast<std::int32_t>(scaled);
-    double rest = scaled - eighths;
+    std::int32_t fractionDigits = static_cast<std::int32_t>(scaled);
+    double rest = scaled - fractionDigits;
     constexpr double kNearHalf = 1.0 / (1 << 26);
     if (rest < 0.5 - kNearHalf || rest > 0.5 + kNearHalf) {
-      if (rest > 0.5 && ++eighths == 100000000) {
-        eighths = 0;
+      if (rest > 0.5 && ++fractionDigits == 100000000) {
+        fractionDigits = 0;
         ++whole;
       }
       char* begin = out;
       if (std::signbit(x)) *out++ = '-';
-      out =
-          WriteFixed8(out, static_cast<std::uint64_t>(whole), static_cast<std::uint32_t>(eighths));
+      out = WriteFixed8(out, static_cast<std::uint64_t>(whole),
+                        static_cast<std::uint32_t>(fractionDigits));
       return static_cast<std::size_t>(out - begin);
     }
   }
@@ -340,7 +366,8 @@ std::size_t FormatFixed8(double x, char* out) {
 }
 
 std::size_t FormatFixed8(double x, const DecimalText& text, char* out) {
-  // x is d = digits / 10^decimals rounded to a double: |x - d| <= 2^-53 |d|. Where that settles
+  // The parse's invariant (see the top of the file): x is d = digits / 10^decimals rounded to a
+  // double, |x - d| <= 2^-53 |d|, and 16 characters from text.begin are there. Where that settles
   // how x rounds to 8 decimals, the text itself is the result: copied, cut or padded to 8
   // decimals, and rounded up in its last kept digit when d rounds up.
   int decimals = text.decimals;

@@ -37,7 +37,7 @@ enum TrackLoadStatus {
 struct TrackLoad {
   int count;  // fixes stored, 0 to kMaxTrackPoints
   TrackLoadStatus status;
-  int error;         // errno (Windows: GetLastError) of the call that failed; 0 when none did
+  int error;          // errno (Windows: GetLastError) of the call that failed; 0 when none did
   bool limitReached;  // the file holds more fixes than the table: the first ones are stored
 };
 

@@ -1,10 +1,12 @@
 // MessageBoxA: a small modal window with the caption as its title, the text and an OK button.
 // Return, Escape, space, a click on OK or the close button dismiss it. The box has a display
-// connection of its own: events for the chart windows wait in theirs until it is gone. Without
+// connection of its own: events for the chart windows wait in theirs until it is gone. It is
+// drawn once into an image of our own and put on the window at every exposure, so that nothing
+// of the box outlives it on the connection it closes. Without
 // a display the caption and the text go to standard error, and the box counts as dismissed.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +66,23 @@ void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const std::string& 
   cairo_surface_flush(surface);
 }
 
+// Puts the picture (of the window's size) on the window.
+void ShowPicture(Display* display, Window window, cairo_surface_t* picture) {
+  int screen = DefaultScreen(display);
+  int width = cairo_image_surface_get_width(picture);
+  int height = cairo_image_surface_get_height(picture);
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen),
+                               static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                               reinterpret_cast<char*>(cairo_image_surface_get_data(picture)),
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                               cairo_image_surface_get_stride(picture));
+  if (image == nullptr) return;
+  XPutImage(display, window, DefaultGC(display, screen), image, 0, 0, 0, 0,
+            static_cast<unsigned>(width), static_cast<unsigned>(height));
+  image->data = nullptr;  // the picture's pixels, not the image's to free
+  XDestroyImage(image);
+}
+
 bool InButton(const BoxLayout& box, int x, int y) {
   return x >= box.buttonX && x < box.buttonX + kButtonWidth && y >= box.buttonY &&
          y < box.buttonY + kButtonHeight;
@@ -101,8 +120,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
                 FromGbk(caption), "MessageBox", true});
   XMapRaised(display, window);
 
-  cairo_surface_t* surface = cairo_xlib_surface_create(
-      display, window, DefaultVisual(display, screen), box.width, box.height);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
+  DrawBox(picture, box, utf8);
   bool done = false;
   while (!done) {
     XEvent event;
@@ -112,10 +131,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         break;
       case Expose:
-        if (event.xexpose.count == 0) DrawBox(surface, box, utf8);
-        break;
-      case ConfigureNotify:
-        cairo_xlib_surface_set_size(surface, event.xconfigure.width, event.xconfigure.height);
+        if (event.xexpose.count == 0) ShowPicture(display, window, picture);
         break;
       case KeyPress: {
         KeySym key = XLookupKeysym(&event.xkey, 0);
@@ -133,7 +149,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     }
     XFlush(display);
   }
-  cairo_surface_destroy(surface);
+  cairo_surface_destroy(picture);
   XDestroyWindow(display, window);
   XCloseDisplay(display);
   return IDOK;

@@ -87,8 +87,8 @@ HWND HandleOf(std::size_t slot, std::uint16_t generation) {
 WindowRecord* RecordOf(HWND handle) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
   std::size_t slot = (value & 0xFFFF) - 1;
-  if (value == 0 || (value >> 32) != 0 || slot >= kMaxWindows ||
-      slots[slot].record == nullptr || slots[slot].generation != (value >> 16)) {
+  if (value == 0 || (value >> 32) != 0 || slot >= kMaxWindows || slots[slot].record == nullptr ||
+      slots[slot].generation != (value >> 16)) {
     lastError = ERROR_INVALID_WINDOW_HANDLE;
     return nullptr;
   }

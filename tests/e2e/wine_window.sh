@@ -12,9 +12,14 @@ raster_lines=$(realpath "$5")
 sample_track=$(realpath "$(dirname "$0")/../../examples/plt.plt")
 start_xvfb
 
-wine=/usr/lib/wine/wine64
+# The 64-bit loader and the server, wherever the installed packages put them (Debian keeps the
+# loader out of PATH).
+wine=$(command -v wine64 || dpkg -L wine64 2> /dev/null | grep -m 1 '/wine64$' || true)
+[ -n "$wine" ] && [ -x "$wine" ] || fail "no 64-bit Wine loader: install the wine64 package"
+wineserver=$(command -v wineserver || dpkg -L libwine 2> /dev/null | grep -m 1 '/wineserver$' || true)
+[ -n "$wineserver" ] || fail "no wineserver: install the wine package"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-stop_wine() { /usr/lib/wine/wineserver -k 2>/dev/null || true; }
+stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap 'stop_wine; cleanup' EXIT
 "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
 tool() { "$wine" "$win_tool" "$@"; }

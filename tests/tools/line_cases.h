@@ -1,8 +1,13 @@
 // The input and output shared by the tools that draw lines for comparison (win_tool's "lines"
 // on Windows GDI, raster_lines on our raster): each input line holds the points of one line or
-// polyline, "x0 y0 x1 y1 ...", and each output line the black pixels it drew. Include it after
-// the POINT of the platform.
+// polyline, "x0 y0 x1 y1 ...", and each output line the black pixels it drew.
 #pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "platform/linux/win32_api.h"
+#endif
 
 #include <cstdint>
 #include <cstdio>

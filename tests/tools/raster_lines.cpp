@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "line_cases.h"
 #include "platform/linux/raster_target.h"
-#include "tests/tools/line_cases.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

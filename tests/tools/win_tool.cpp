@@ -22,7 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/tools/line_cases.h"
+#include "line_cases.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ int RunWithoutHandles(const char* exe) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;  // and every one of them none
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                      &startup, &process)) {
     return Fail("the program did not start");
   }
   HWND window = nullptr;

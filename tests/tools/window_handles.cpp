@@ -31,8 +31,8 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 HWND Create(HINSTANCE instance) {
-  return CreateWindowExA(0, "Handles", "handles", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 200, 100, nullptr, nullptr, instance, nullptr);
+  return CreateWindowExA(0, "Handles", "handles", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                         200, 100, nullptr, nullptr, instance, nullptr);
 }
 
 bool FailsAsStale(BOOL result) {
