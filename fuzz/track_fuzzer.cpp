@@ -98,6 +98,11 @@ void CheckNumberConversions(const char* data, std::size_t size) {
           "fixed text from the digits as in general");
     Check(FormatFixed8(fast, fromValue) == length && std::memcmp(fromValue, generally, length) == 0,
           "fixed text from the value as in general");
+    double metres = fast * 0.3048;
+    length = FormatFixed8Generally(metres, generally);
+    Check(FormatFixed8Scaled(metres, text, 3048, fromText) == length &&
+              std::memcmp(fromText, generally, length) == 0,
+          "scaled fixed text from the digits as in general");
   }
 }
 

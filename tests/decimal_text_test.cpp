@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -323,6 +324,29 @@ TEST(FormatFixed8, FromTheFilesDigitsWritesWhatPrintfWrites) {
                              "1234567.12345678951", "007.5", "-1234567.123456785"}) {
     InLine parsed = ParseInLine(number);
     EXPECT_EQ(parsed.traced, PrintfFixed8(parsed.value)) << number;
+  }
+}
+
+// Altitudes: the number the file wrote, in feet, times 0.3048, written as printf writes the
+// product; whole numbers of feet from the file's digits, anything else from the product.
+TEST(FormatFixed8Scaled, WritesFeetInMetresAsPrintfDoes) {
+  std::mt19937_64 random(3048);
+  std::vector<std::string> numbers = {
+      "0",     "-0",  "1",  "-1",  "007",  "9999999", "-9999999", "10000000", "12345678", "3280",
+      "-3048", "100", "99", "12.", "12.5", "+15",     "1e3",      "-0.0",     "0.3048"};
+  for (int i = 0; i < 300000; ++i) {
+    numbers.push_back(i % 3 == 0 ? PlainNumber(random)
+                                 : (random() % 4 == 0 ? "-" : "") +
+                                       Digits(random, 1 + static_cast<int>(random() % 7)));
+  }
+  for (const std::string& number : numbers) {
+    std::string line = number + ",39744.1201851852,2008-10-23,02:53:04";
+    const char* stop = nullptr;
+    DecimalText text;
+    double metres = ParseDecimal(line.data(), line.data() + line.size(), &stop, &text) * 0.3048;
+    char out[kFixed8MaxLength];
+    ASSERT_EQ(std::string(out, FormatFixed8Scaled(metres, text, 3048, out)), PrintfFixed8(metres))
+        << number;
   }
 }
 

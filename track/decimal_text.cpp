@@ -13,6 +13,10 @@
 //     to 8 decimals as d does. With 8 decimals or fewer d is its own result, padded with
 //     zeros; with more, it is cut to 8 and rounded by the digits cut off, unless those lie
 //     within 2 units of their last digit from a half, where x could round the other way.
+// FormatFixed8Scaled(x, text, s) writes a whole number d of at most 7 digits times s / 10^4
+// (the altitude: feet times 0.3048): d x s is exact in integers, with at most 4 decimals, and x,
+// the double product, lies within 10^-9 of it, closer than any half of 10^-8, so those digits
+// padded with zeros are the result.
 // FormatFixed8(x) without a text takes a value below 2^33 apart into whole and fraction, both
 // exact, and scales the fraction by 10^8 with an error below 2^-27, which settles the rounding
 // unless the scaled fraction lies that near to a half.
@@ -404,4 +408,27 @@ std::size_t FormatFixed8(double x, const DecimalText& text, char* out) {
     ++out[i];
   }
   return static_cast<std::size_t>(point + 9);
+}
+
+std::size_t FormatFixed8Scaled(double x, const DecimalText& text, std::uint32_t scaleTenThousandths,
+                               char* out) {
+  // |d| < 10^7 and s < 10^4: |d x s| < 10^11 and x is within 2^-52 |d x s / 10^4|, at most
+  // 1.2e-9, of d x s / 10^4.
+  if (text.decimals != 0 || scaleTenThousandths >= 10000) return FormatFixed8(x, out);
+  std::uint64_t scaled = text.digits * scaleTenThousandths;
+  std::uint64_t whole = scaled / 10000;
+  std::uint32_t decimals = static_cast<std::uint32_t>(scaled % 10000);
+  char* begin = out;
+  if (std::signbit(x)) *out++ = '-';  // "-0" too, as printf writes -0.0
+  if (whole >= 100) {
+    out = WriteUnsigned(out, whole);
+  } else {  // most heights: one or two digits from the pairs
+    std::memcpy(out, kDigitPairs + 2 * whole + (whole < 10), 2);
+    out += 1 + (whole >= 10);
+  }
+  *out++ = '.';
+  std::memcpy(out, kDigitPairs + 2 * (decimals / 100), 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (decimals % 100), 2);
+  std::memcpy(out + 4, "0000", 4);
+  return static_cast<std::size_t>(out + 8 - begin);
 }

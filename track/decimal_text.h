@@ -50,3 +50,9 @@ std::size_t FormatFixed8(double x, char* out);
 // The same for x as ParseDecimal read it from text: from the text's digits where they settle
 // the rounding of x, from x itself otherwise.
 std::size_t FormatFixed8(double x, const DecimalText& text, char* out);
+
+// The same for x as ParseDecimal read it from text, times scaleTenThousandths / 10^4 (a whole
+// number below 10^4: 0.3048 as 3048), rounded: the scaled digits of a whole number written in
+// the text, from x itself otherwise.
+std::size_t FormatFixed8Scaled(double x, const DecimalText& text, std::uint32_t scaleTenThousandths,
+                               char* out);

@@ -22,6 +22,7 @@ constexpr std::size_t kLineCapacity = 256;  // a line holds at most 254 characte
 constexpr std::size_t kMaxLineLength = kLineCapacity - 2;
 constexpr std::size_t kMaxColumnLength = 49;  // a column buffer holds 50 bytes
 constexpr double kMetresPerFoot = 0.3048;
+constexpr std::uint32_t kMetresPerFootTenThousandths = 3048;  // the same, exactly
 constexpr char kEndOfFileByte = 0x1A;
 // Spelling and spacing kept: programs reading the trace depend on it staying byte for byte.
 constexpr char kLimitMessage[] = "\nplease constract your point number less  than 5000\n";
@@ -94,20 +95,23 @@ void TraceLineNumber(TrackScan& scan) {
   }
 }
 
-void TraceValue(double value, const DecimalText* text) {
+// Traces value, which text read, times scaleTenThousandths / 10^4 (1 as 10^4).
+void TraceValue(double value, const DecimalText& text, std::uint32_t scaleTenThousandths) {
   char* out = traceText + traceLength;
   out[0] = ' ';
   out[1] = ' ';
   out += 2;
-  out += text != nullptr ? FormatFixed8(value, *text, out) : FormatFixed8(value, out);
+  out += scaleTenThousandths == 10000 ? FormatFixed8(value, text, out)
+                                      : FormatFixed8Scaled(value, text, scaleTenThousandths, out);
   *out++ = ' ';
   traceLength = static_cast<std::size_t>(out - traceText);
 }
 
-// Reads the number at the start of a column, from its first 49 characters at most, into
-// field and the trace; returns where the number stops.
+// Reads the number at the start of a column, from its first 49 characters at most, times
+// scale (given as scaleTenThousandths / 10^4 too), into field and the trace; returns where the
+// number stops. The value is traced from the digits the file wrote where they settle it.
 const char* StoreColumn(const char* column, const char* end, double* field, double scale,
-                        bool tracing) {
+                        std::uint32_t scaleTenThousandths, bool tracing) {
   const char* columnEnd =
       static_cast<std::size_t>(end - column) > kMaxColumnLength ? column + kMaxColumnLength : end;
   const char* stop = column;
@@ -115,8 +119,7 @@ const char* StoreColumn(const char* column, const char* end, double* field, doub
   double value = ParseDecimal(column, columnEnd, &stop, &text);
   if (scale != 1) value *= scale;
   *field = value;
-  // A value as the file wrote it is traced from the digits the file wrote.
-  if (tracing) TraceValue(value, scale == 1 ? &text : nullptr);
+  if (tracing) TraceValue(value, text, scaleTenThousandths);
   return stop;
 }
 
@@ -130,15 +133,17 @@ const char* ColumnEnd(const char* p, const char* end) {
 // entry. Where a number stops, the search for the comma that ends its column goes on.
 void StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
   const char* end = line + length;
-  const char* p = ColumnEnd(StoreColumn(line, end, &entry.latitudeDeg, 1, tracing), end);
+  const char* p = ColumnEnd(StoreColumn(line, end, &entry.latitudeDeg, 1, 10000, tracing), end);
   if (p == end) return;
-  p = ColumnEnd(StoreColumn(p + 1, end, &entry.longitudeDeg, 1, tracing), end);
+  p = ColumnEnd(StoreColumn(p + 1, end, &entry.longitudeDeg, 1, 10000, tracing), end);
   if (p == end) return;
   p = ColumnEnd(p + 1, end);  // the segment code is not read
   if (p == end) return;
-  p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFoot, tracing), end);
+  p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFoot,
+                            kMetresPerFootTenThousandths, tracing),
+                end);
   if (p == end) return;
-  StoreColumn(p + 1, end, &entry.dateDays, 1, tracing);
+  StoreColumn(p + 1, end, &entry.dateDays, 1, 10000, tracing);
 }
 
 // Takes one whole line, without its line feed.
@@ -184,16 +189,14 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   const char* end = endOfFile != nullptr ? endOfFile : data + size;
   const char* p = data;
   while (p < end && !scan.finished) {
-    // The line feed may stand at most this far on: after the characters the line may still take.
-    std::size_t reach = kMaxLineBytes - scan.lineLength + 1;
-    const char* searchEnd = static_cast<std::size_t>(end - p) > reach ? p + reach : end;
-    const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', searchEnd - p));
+    const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
     if (lineFeed == nullptr) {
-      if (searchEnd != end) {
-        scan.finished = true;
-        return;
-      }
       GatherLine(scan, p, static_cast<std::size_t>(end - p));
+      if (scan.lineLength > kMaxLineBytes) scan.finished = true;
+      break;
+    }
+    if (scan.lineLength + static_cast<std::size_t>(lineFeed - p) > kMaxLineBytes) {
+      scan.finished = true;
       break;
     }
     if (scan.lineLength == 0) {
