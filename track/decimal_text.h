@@ -1,8 +1,43 @@
-// Decimal text <-> double conversions used by the track reader and its trace.
+// Numbers of the track file, read into doubles (decimal_parse.cpp) and written back as the
+// trace's "%.8f" texts (decimal_format.cpp).
+//
+// Fast paths. Almost every number of a track has the shape "[-]digits[.digits]" with at most 7
+// digits before the point and 11 after it, and at least 16 characters of the line from its
+// start. ParseDecimal reads that shape eight characters at a time into one integer of all its
+// digits, exact below 2^53, and divides it by an exact power of ten: one correctly rounded
+// division, so the double equals strtod's. DecimalText keeps what the text wrote (where it
+// starts, its digit counts, the integer). The trace's FormatFixed8(x, text) then writes the
+// text's own digits instead of converting x:
+//   - invariant, set up by the parse: x is d = digits / 10^decimals correctly rounded, so
+//     |x - d| <= 2^-53 |d|, with |d| < 10^7, and 16 characters from text.begin may be read;
+//   - used by the writer: x then lies within 1.2e-9 of d, less than half of 10^-8, so x rounds
+//     to 8 decimals as d does. With 8 decimals or fewer d is its own result, padded with
+//     zeros; with more, it is cut to 8 and rounded by the digits cut off, unless those lie
+//     within 2 units of their last digit from a half, where x could round the other way.
+// FormatFixed8Scaled(x, text, s) writes a whole number d of at most 7 digits times s / 10^4
+// (the altitude: feet times 0.3048): d x s is exact in integers, with at most 4 decimals, and x,
+// the double product, lies within 10^-9 of it, closer than any half of 10^-8, so those digits
+// padded with zeros are the result.
+// FormatFixed8(x) without a text takes a value below 2^33 apart into whole and fraction, both
+// exact, and scales the fraction by 10^8 with an error below 2^-27, which settles the rounding
+// unless the scaled fraction lies that near to a half.
+//
+// General paths. Every other shape (exponents, more digits, leading white space other than
+// blanks, short room at the end of a line), values beyond the fast ranges, near-ties,
+// infinities and not-a-number take the C++ library's exact conversions: std::from_chars to read
+// and std::to_chars to write, which agree with strtod and printf.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+// 10^0 to 10^19, all that fit in 64 bits.
+inline constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{1};
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
 // Converts the longest prefix of text[0, length) of the form
 //   [white space] [+|-] digits [. digits] [(e|E|d|D) [+|-] digits]
