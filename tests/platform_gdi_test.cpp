@@ -110,20 +110,41 @@ TEST(RasterTarget, FarLinesSetThePixelsOfTheWholeLine) {
   }
 }
 
-TEST(RasterTarget, TextsHaveAnOpaqueBackgroundAndTheirColour) {
-  RasterTarget target(120, 30);
-  target.Line(0, 5, 120, 5);
-  target.Text(2, 0, "\xCB\xD9\xB6\xC8", 4, 0xFF0000);  // two Chinese characters, blue
-  bool blue = false;
-  for (int y = 0; y < 20; ++y) {
-    for (int x = 2; x < 30; ++x) {
-      std::uint32_t p = Pixel(target, x, y);
-      blue = blue || ((p & 0xFF) > 0xC0 && (p >> 16) < 0x40);
+// Texts in the cells of a Chinese Windows: 16 pixels high, 8 wide for a single-byte character,
+// 16 for a double-byte one; the opaque background is exactly the cells, the glyphs crisp in the
+// text's colour and inside the cells.
+TEST(RasterTarget, TextsFillTheirCellsCrisply) {
+  struct Case {
+    const char* name;
+    std::string gbk;
+    int width;
+  };
+  const Case cases[] = {
+      {"two Chinese characters", "\xCB\xD9\xB6\xC8", 32},
+      {"ASCII", "Km/h", 32},
+      {"mixed", "v\xCB\xD9[", 32},
+      {"a lead byte at the end", "a\xCB", 16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CellTextWidth(c.gbk.data(), c.gbk.size()), c.width) << c.name;
+    RasterTarget target(60, 30);
+    for (int y = 0; y < 30; ++y) target.Line(0, y, 60, y);  // all black
+    target.Text(4, 3, c.gbk.data(), static_cast<int>(c.gbk.size()), 0xFF0000);
+    int ink = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        std::uint32_t p = Pixel(target, x, y);
+        bool inCells = x >= 4 && x < 4 + c.width && y >= 3 && y < 3 + kCellHeight;
+        if (!inCells) {
+          ASSERT_EQ(p, 0u) << c.name << " outside the cells at " << x << "," << y;
+        } else {
+          ASSERT_TRUE(p == 0xFFFFFFu || p == 0x0000FFu) << c.name << " at " << x << "," << y;
+          ink += p == 0x0000FFu;
+        }
+      }
     }
+    EXPECT_GT(ink, 10) << c.name << ": the glyphs are drawn";
   }
-  EXPECT_TRUE(blue) << "the text is drawn in blue";
-  EXPECT_NE(Pixel(target, 3, 5), 0u) << "the text's background covers the line";
-  EXPECT_EQ(Pixel(target, 100, 5), 0u) << "beyond the text the line stays";
 }
 
 TEST(DeviceContext, KeepsPositionAndTextColour) {

@@ -36,7 +36,7 @@ struct BoxLayout {
   bool icon;
 };
 
-void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const std::string& text) {
+void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -46,22 +46,17 @@ void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const std::string& 
               2 * M_PI);
     cairo_fill(cr);
   }
-  UseChartFont(cr);
-  TextExtent line = MeasureText(text);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, box.textX, box.textY + std::round(line.ascent));
-  cairo_show_text(cr, text.c_str());
+  DrawCellText(cr, box.textX, box.textY, gbk, std::strlen(gbk));
   cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
   cairo_rectangle(cr, box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  TextExtent ok = MeasureText("OK");
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, box.buttonX + (kButtonWidth - ok.advance) / 2,
-                box.buttonY + (kButtonHeight - ok.height) / 2 + ok.ascent);
-  cairo_show_text(cr, "OK");
+  DrawCellText(cr, box.buttonX + (kButtonWidth - CellTextWidth("OK", 2)) / 2,
+               box.buttonY + (kButtonHeight - kCellHeight) / 2, "OK", 2);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
 }
@@ -107,7 +102,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   box.icon = (type & 0xF0) == MB_ICONERROR;
   box.textX = kPadding + (box.icon ? kIconSize + 12 : 0);
   box.textY = kPadding;
-  int textWidth = static_cast<int>(std::ceil(MeasureText(utf8).advance));
+  const char* gbk = text != nullptr ? text : "";
+  int textWidth = CellTextWidth(gbk, std::strlen(gbk));
   box.width = std::max(kMinWidth, box.textX + textWidth + kPadding);
   box.height = kPadding + 20 + kPadding + kButtonHeight + 16;
   box.buttonX = (box.width - kButtonWidth) / 2;
@@ -121,7 +117,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   XMapRaised(display, window);
 
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
-  DrawBox(picture, box, utf8);
+  DrawBox(picture, box, gbk);
   bool done = false;
   while (!done) {
     XEvent event;

@@ -24,7 +24,6 @@ RasterTarget::RasterTarget(int width, int height)
       height_(std::max(height, 1)),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)),
       cr_(cairo_create(surface_)) {
-  UseChartFont(cr_);
   Erase();
 }
 
@@ -100,15 +99,12 @@ void RasterTarget::Polyline(const POINT* points, int count) {
 
 void RasterTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {
   if (length <= 0) return;
-  std::string utf8 = GbkToUtf8(gbk, static_cast<std::size_t>(length));
-  TextExtent extent = MeasureText(utf8);
-  // Opaque background: the text's cell, as wide as its advance and a line high.
+  std::size_t bytes = static_cast<std::size_t>(length);
+  // Opaque background: exactly the text's cells.
   cairo_set_source_rgb(cr_, 1, 1, 1);
-  cairo_rectangle(cr_, x, y, std::ceil(extent.advance), std::ceil(extent.height));
+  cairo_rectangle(cr_, x, y, CellTextWidth(gbk, bytes), kCellHeight);
   cairo_fill(cr_);
   cairo_set_source_rgb(cr_, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                        ((color >> 16) & 0xFF) / 255.0);
-  cairo_move_to(cr_, x, y + std::round(extent.ascent));
-  cairo_show_text(cr_, utf8.c_str());
-  cairo_new_path(cr_);
+  DrawCellText(cr_, x, y, gbk, bytes);
 }

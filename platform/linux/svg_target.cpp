@@ -28,17 +28,15 @@ void WriteEscaped(std::FILE* out, const std::string& text) {
 }  // namespace
 
 SvgTarget::SvgTarget(std::FILE* out, int width, int height)
-    : out_(out),
-      width_(width),
-      height_(height),
-      ascent_(static_cast<int>(std::lround(MeasureText("").ascent))) {
+    : out_(out), width_(width), height_(height) {
+  // The cell font first; every text is stretched or squeezed to its cells, so that the layout
+  // holds in whatever font a viewer has.
   std::fprintf(out_,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-               "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\" font-family=\"",
-               width_, height_, width_, height_);
-  WriteEscaped(out_, ChartFontFamily());
-  std::fprintf(out_, "\" font-size=\"%g\">\n", kFontPixelSize);
+               "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\" "
+               "text-rendering=\"optimizeSpeed\" font-family=\"%s\" font-size=\"%d\">\n",
+               width_, height_, width_, height_, kCellFontFamilies, kCellHeight);
 }
 
 SvgTarget::~SvgTarget() {
@@ -64,9 +62,12 @@ void SvgTarget::Polyline(const POINT* points, int count) {
 
 void SvgTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {
   // x and y are the text's top-left corner; dy moves the baseline below it.
+  std::size_t bytes = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::fprintf(out_,
-               "<text x=\"%d\" y=\"%d\" dy=\"%d\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
-               x, y, ascent_, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-  WriteEscaped(out_, GbkToUtf8(gbk, length > 0 ? static_cast<std::size_t>(length) : 0));
+               "<text x=\"%d\" y=\"%d\" dy=\"%d\" textLength=\"%d\" "
+               "lengthAdjust=\"spacingAndGlyphs\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
+               x, y, kCellBaseline, CellTextWidth(gbk, bytes), color & 0xFF, (color >> 8) & 0xFF,
+               (color >> 16) & 0xFF);
+  WriteEscaped(out_, GbkToUtf8(gbk, bytes));
   std::fputs("</text>\n", out_);
 }

@@ -22,5 +22,4 @@ class SvgTarget final : public DrawTarget {
   std::FILE* out_;
   int width_;
   int height_;
-  int ascent_;
 };

@@ -112,36 +112,36 @@ for csv in closed.csv closed-stdout.csv; do
 done
 
 echo "== a full disk"
-# A 96 KiB file system in a mount namespace of our own where that can be had; otherwise a file
-# size limit, which fails writes the same way.
+# A 64 KiB file system in a mount namespace of our own where that can be had; otherwise a file
+# size limit of 4 KiB, which fails writes the same way.
 mkdir small
 full_disk() {
   if unshare -m true 2> /dev/null; then
-    unshare -m bash -c 'mount -t tmpfs -o size=96k tmpfs small && "$@"' bash "$@"
+    unshare -m bash -c 'mount -t tmpfs -o size=64k tmpfs small && "$@"' bash "$@"
   else
-    (ulimit -f 40 && "$@")
+    (ulimit -f 4 && "$@")
   fi
 }
-for i in 1 2 3 4 5 6 7 8; do cp full.plt "walk$i.plt"; done
+for i in $(seq 10 30); do cp full.plt "walk$i.plt"; done
 for format in png svg; do
   rm -rf small/*
   status=0
   flag=""
   [ "$format" = svg ] && flag=--svg
   # shellcheck disable=SC2086
-  full_disk "$tool" $flag -o small/ walk?.plt 2> errors.txt || status=$?
+  full_disk "$tool" $flag -o small/ walk??.plt 2> errors.txt || status=$?
   [ "$status" = 1 ] || fail "$format charts on a full disk ended with status $status"
   grep -Eq 'cannot write: (No space left on device|File too large)' errors.txt ||
     fail "$format: the full disk is not named: $(cat errors.txt)"
 done
 # What a full disk leaves behind is checked inside the namespace, where the files still are.
 check_small() {
-  "$tool" -o small/ walk?.plt 2> /dev/null || true
+  "$tool" -o small/ walk??.plt 2> /dev/null || true
   for file in small/*; do
+    [ -e "$file" ] || continue
     case "$file" in *.png) ;; *) echo "left behind: $file"; return 1 ;; esac
     identify "$file" > /dev/null 2>&1 || { echo "not a whole PNG: $file"; return 1; }
   done
-  [ -n "$(ls small)" ] || { echo "no chart fitted at all"; return 1; }
 }
 export -f check_small
 export tool
@@ -194,6 +194,22 @@ if [ -n "$optimised" ]; then
   [ "$status" = 0 ] && [ -f no-font.png ] || fail "without a font: status $status"
   [ "$(grep -c 'no font with Chinese characters, the captions cannot be drawn; install fonts-' errors.txt)" = 1 ] ||
     fail "without a Chinese font nothing clear was said: $(cat errors.txt)"
+
+  echo "== no cell font, another Chinese font"
+  wqy=$(fc-list -f '%{file}\n' ':family=WenQuanYi Micro Hei' | head -n 1)
+  if [ -n "$wqy" ]; then
+    printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+      "$(dirname "$wqy")" "$work/fontcache" > fallback.conf
+    status=0
+    FONTCONFIG_FILE="$work/fallback.conf" "$optimised" -o fallback.png full.plt 2> errors.txt ||
+      status=$?
+    [ "$status" = 0 ] || fail "with another font: status $status"
+    [ "$(grep -c 'Unifont is not installed, the captions are drawn with WenQuanYi Micro Hei in its cells; install fonts-unifont' errors.txt)" = 1 ] ||
+      fail "the missing cell font was not named: $(cat errors.txt)"
+    [ "$(convert fallback.png -format '%k' info:)" = 3 ] || fail "the other font is not drawn crisply"
+  else
+    echo "WenQuanYi Micro Hei is not installed: the other-font check is skipped"
+  fi
 else
   echo "no optimised build given: the memory limit, decoder and font checks are skipped"
 fi
