@@ -5,8 +5,12 @@
 // in the queue as one WM_MOUSEMOVE at the latest position; keys as virtual-key codes; focus
 // changes; WM_CLOSE for the close button. Window handles work as Win32's do: a slot and a
 // generation, so that a handle of a destroyed window never names a later one, and every call
-// with such a handle fails with ERROR_INVALID_WINDOW_HANDLE.
+// with such a handle fails with ERROR_INVALID_WINDOW_HANDLE. On a screen of twice the usual
+// density or more, every pixel the program draws is shown as N x N pixels of the screen, as
+// Windows shows a program that does not know the screen's scale; the program sees sizes and
+// positions in its own pixels throughout.
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
@@ -15,7 +19,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -46,6 +52,40 @@ Display* WindowDisplay() {
   return display;
 }
 
+constexpr double kUsualDpi = 96;
+constexpr int kMaxScale = 8;
+
+// Screen pixels per pixel of the program: TRACKCHART_SCALE when set, else the screen's
+// density (the Xft.dpi resource, 96 without one) over 96, rounded; 1 below 2.
+int ScreenScale() {
+  static const int scale = [] {
+    if (const char* forced = std::getenv("TRACKCHART_SCALE")) {
+      int n = std::atoi(forced);
+      return n >= 1 && n <= kMaxScale ? n : 1;
+    }
+    double dpi = kUsualDpi;
+    if (const char* resources = XResourceManagerString(WindowDisplay())) {
+      XrmInitialize();
+      XrmDatabase database = XrmGetStringDatabase(resources);
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        dpi = std::atof(value.addr);
+      }
+      XrmDestroyDatabase(database);
+    }
+    long n = std::lround(dpi / kUsualDpi);
+    return n >= 2 ? static_cast<int>(std::min<long>(n, kMaxScale)) : 1;
+  }();
+  return scale;
+}
+
+// A position or size on the screen in the program's pixels.
+int Logical(int screenPixels) {
+  int scale = ScreenScale();
+  return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
+}
+
 }  // namespace
 
 struct WindowRecord {
@@ -54,8 +94,10 @@ struct WindowRecord {
   Window xid;
   WNDPROC procedure;
   UINT classStyle;
-  int width;
+  int width;  // of the client area, in the program's pixels
   int height;
+  int screenWidth;  // the same on the screen
+  int screenHeight;
   bool shown;
   bool minimized;
   bool needsPaint;
@@ -120,8 +162,8 @@ void ResizeBuffers(WindowRecord* window) {
   window->backBuffer = new RasterTarget(window->width, window->height);
   window->paintDC = CreateDrawTargetDC(window->backBuffer);
   if (window->windowSurface != nullptr) {
-    cairo_xlib_surface_set_size(window->windowSurface, std::max(window->width, 1),
-                                std::max(window->height, 1));
+    cairo_xlib_surface_set_size(window->windowSurface, std::max(window->screenWidth, 1),
+                                std::max(window->screenHeight, 1));
   }
 }
 
@@ -153,7 +195,7 @@ LPARAM LatestPointerPosition(const XMotionEvent& event) {
     XNextEvent(display, &next);
     latest = next.xmotion;
   }
-  return MAKELPARAM(latest.x, latest.y);
+  return MAKELPARAM(Logical(latest.x), Logical(latest.y));
 }
 
 // Turns an X event into a message to return from GetMessageA, or handles it here.
@@ -167,9 +209,14 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       Invalidate(window, true);
       return false;
     case ConfigureNotify: {
-      int width = event.xconfigure.width;
-      int height = event.xconfigure.height;
-      if (width == window->width && height == window->height) return false;
+      if (event.xconfigure.width == window->screenWidth &&
+          event.xconfigure.height == window->screenHeight) {
+        return false;
+      }
+      window->screenWidth = event.xconfigure.width;
+      window->screenHeight = event.xconfigure.height;
+      int width = Logical(window->screenWidth);
+      int height = Logical(window->screenHeight);
       window->width = width;
       window->height = height;
       ResizeBuffers(window);
@@ -214,7 +261,7 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       } else {
         return false;
       }
-      message->lParam = MAKELPARAM(event.xbutton.x, event.xbutton.y);
+      message->lParam = MAKELPARAM(Logical(event.xbutton.x), Logical(event.xbutton.y));
       return true;
     }
     case KeyPress:
@@ -307,9 +354,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (height == CW_USEDEFAULT) height = kDefaultHeight;
 
   Display* display = WindowDisplay();
+  const int scale = ScreenScale();
   const char* title = windowName != nullptr ? windowName : "";
   Window xid = CreateTopLevelWindow(
-      display, {x, y, std::max(width, 1), std::max(height, 1),
+      display, {x * scale, y * scale, std::max(width, 1) * scale, std::max(height, 1) * scale,
                 ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
                 GbkToUtf8(title, std::strlen(title)), windowClass->first.c_str(), false});
@@ -321,9 +369,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window->classStyle = windowClass->second.style;
   window->width = width;
   window->height = height;
+  window->screenWidth = std::max(width, 1) * scale;
+  window->screenHeight = std::max(height, 1) * scale;
   window->windowSurface =
       cairo_xlib_surface_create(display, xid, DefaultVisual(display, DefaultScreen(display)),
-                                std::max(width, 1), std::max(height, 1));
+                                window->screenWidth, window->screenHeight);
   ResizeBuffers(window);
   slots[slot].record = window;
   HWND handle = window->handle;
@@ -385,6 +435,13 @@ BOOL DestroyWindow(HWND handle) {
   slot.record = nullptr;
   ++slot.generation;
   delete window;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND handle, RECT* rect) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr || rect == nullptr) return FALSE;
+  *rect = RECT{0, 0, window->width, window->height};
   return TRUE;
 }
 
@@ -473,9 +530,18 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr) return FALSE;
   cairo_t* cr = cairo_create(window->windowSurface);
-  cairo_set_source_surface(cr, window->backBuffer->surface(), 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
+  int scale = ScreenScale();
+  if (scale > 1) {
+    // Screen pixels beyond a whole number of the program's pixels stay white.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+  }
+  cairo_set_source_surface(cr, window->backBuffer->surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, window->width, window->height);
+  cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(window->windowSurface);
   XFlush(WindowDisplay());

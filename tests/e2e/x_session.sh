@@ -17,9 +17,10 @@ fail() {
   exit 1
 }
 
-# start_xvfb: a new Xvfb on a display number that it picks itself, as DISPLAY.
+# start_xvfb [WxHxD]: a new Xvfb on a display number that it picks itself, as DISPLAY, with a
+# screen of 1280x1024x24 unless told otherwise.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" \
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3> "$work/display" \
     > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
