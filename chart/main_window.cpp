@@ -1,6 +1,9 @@
 #include "chart/main_window.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "chart/client_area.h"
 #include "chart/trace_output.h"
@@ -18,6 +21,32 @@ constexpr char kCaption[] =
     "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF"
     " made by the trackchart developers";
 
+constexpr char kUsage[] =
+    "usage: trackchart [TRACK]\n"
+    "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
+    "with the hours spent in seven speed bands and the average speed. TRACK is an OziExplorer\n"
+    "track point file (.plt); without it, plt.plt in the working directory is read. The file\n"
+    "is read again for every window message, so the chart follows it as it changes.\n";
+
+// The track the window shows: plt.plt in the working directory, or the file the command line
+// names.
+std::string trackPath = kTrackFileName;
+bool trackNamed = false;
+
+// The first argument of a command line as Windows writes it: in double quotes when it holds
+// blanks; empty when there is none.
+std::string FirstArgument(const char* commandLine) {
+  const char* p = commandLine != nullptr ? commandLine : "";
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '"') {
+    const char* end = std::strchr(p + 1, '"');
+    return end != nullptr ? std::string(p + 1, end) : std::string(p + 1);
+  }
+  const char* end = p;
+  while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
+  return std::string(p, end);
+}
+
 }  // namespace
 
 void ReportMissingTrack() {
@@ -26,12 +55,13 @@ void ReportMissingTrack() {
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
+  if (trackNamed) std::fprintf(stderr, "trackchart: cannot open %s\n", trackPath.c_str());
   MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
   std::exit(0);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TrackLoad load = RunTrackPipeline();
+  TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
   // Only a regular file is read: anything else (a FIFO, a device) is as good as missing.
   if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) ReportMissingTrack();
   const int n = load.count;
@@ -55,7 +85,16 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  std::string argument = FirstArgument(commandLine);
+  if (argument == "--help" || argument == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!argument.empty()) {
+    trackPath = argument;
+    trackNamed = true;
+  }
   SetTrackTraceWriter(WriteTraceWithoutWaiting);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;

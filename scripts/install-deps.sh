@@ -9,6 +9,7 @@ packages=(
   gpsbabel
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file
   g++-multilib qemu-user
+  lintian desktop-file-utils
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake ninja-build pkg-config libx11-dev libcairo2-dev fonts-unifont fontconfig x11-utils)

@@ -177,6 +177,31 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
                                               "update"}));
 }
 
+TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("--help"), 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("usage: trackchart [TRACK]\n", 0), 0u);
+  EXPECT_TRUE(events.empty()) << "no window for --help";
+
+  // A track named on the command line, in quotes as Windows writes a path with blanks, is
+  // read on every message instead of plt.plt.
+  ASSERT_EQ(mkdir("my walks", 0755), 0);
+  WriteFile("my walks/walk.plt", PltFile({"40,116,0,0,40000", "40,116.01,0,0,40000.25"}));
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("\"my walks/walk.plt\""), 1), 5);
+  EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
+  EXPECT_EQ(TrackTable[1].elapsedHours, 6);
+  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.01);
+}
+
+TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
+  EXPECT_EXIT(
+      {
+        WinMain(nullptr, nullptr, const_cast<char*>("missing.plt"), 1);
+        MainWindowProc(kWindow, WM_CREATE, 0, 0);
+      },
+      testing::ExitedWithCode(0), "^trackchart: cannot open missing.plt\nbox 1: can't open plt");
+}
+
 TEST_F(MainWindow, AFailedRegistrationIsReported) {
   registrationFails = true;
   WriteFile("plt.plt", PltFile({}));

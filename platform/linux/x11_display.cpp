@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,11 +28,11 @@ Display* OpenDisplay() {
   if (display == nullptr) return nullptr;
   if (Atoms.wmDeleteWindow == None) {
     const char* names[] = {
-        "WM_DELETE_WINDOW",           "WM_STATE",   "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING"};
-    Atom atoms[6];
-    XInternAtoms(display, const_cast<char**>(names), 6, False, atoms);
-    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+        "WM_DELETE_WINDOW",           "WM_STATE",    "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING", "_NET_WM_PID"};
+    Atom atoms[7];
+    XInternAtoms(display, const_cast<char**>(names), 7, False, atoms);
+    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
   }
   return display;
 }
@@ -76,6 +78,19 @@ Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description)
   sizeHints.height = description.height;
   XSetWMNormalHints(display, window, &sizeHints);
   XSetWMProtocols(display, window, &Atoms.wmDeleteWindow, 1);
+  // Which process on which machine the window belongs to, for tools that look for it.
+  unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display, window, Atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0) {
+    char* hosts[] = {host};
+    XTextProperty machine;
+    if (XStringListToTextProperty(hosts, 1, &machine) != 0) {
+      XSetWMClientMachine(display, window, &machine);
+      XFree(machine.value);
+    }
+  }
   if (description.dialog) {
     XChangeProperty(display, window, Atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&Atoms.netWmWindowTypeDialog), 1);

@@ -14,6 +14,7 @@ struct XAtoms {
   Atom netWmWindowType;
   Atom netWmWindowTypeDialog;
   Atom utf8String;
+  Atom netWmPid;
 };
 extern XAtoms Atoms;
 

@@ -70,6 +70,9 @@ echo "== decorated, with a title every window manager reads"
 extents=$(xprop -id "$id" _NET_FRAME_EXTENTS)
 [[ "$extents" =~ =\ [0-9]+,\ [0-9]+,\ ([0-9]+), ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
   fail "the window has no title bar: $extents"
+owner=$(xprop -id "$id" _NET_WM_PID WM_CLIENT_MACHINE)
+grep -q "_NET_WM_PID(CARDINAL) = $pid$" <<< "$owner" || fail "no _NET_WM_PID $pid: $owner"
+grep -q "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" <<< "$owner" || fail "no WM_CLIENT_MACHINE: $owner"
 titles=$(LANG=C.UTF-8 xprop -id "$id" WM_NAME WM_ICON_NAME _NET_WM_NAME)
 for property in "WM_NAME(COMPOUND_TEXT)" "WM_ICON_NAME(COMPOUND_TEXT)" "_NET_WM_NAME(UTF8_STRING)"; do
   grep -qF "$property = \"$caption\"" <<< "$titles" || fail "$property does not read the caption: $titles"
@@ -254,6 +257,27 @@ fi
 sleep 0.3
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
+
+echo "== a track named on the command line, from an empty folder"
+write_track "$work/named walk.plt" 0.003
+"$trackchart" "$work/named walk.plt" > "$work/named-trace.txt" 2> "$work/stderr.txt" &
+pid=$!
+id=$(wait_for_window --onlyvisible --class SineWave)
+xdotool windowsize --sync "$id" 640 480
+shoot "$id" "$work/named.png" 640
+check_picture "$work/named.png" "$work/named walk.plt" 640 480
+"$x_close" "$id"
+expect_exit_zero "a named track"
+check_trace "$work/named-trace.txt" "$work/named walk.plt"
+"$trackchart" missing.plt > /dev/null 2> "$work/stderr.txt" &
+pid=$!
+box=$(wait_for_window --onlyvisible --name "^fts$")
+xdotool windowactivate --sync "$box" key Return
+expect_exit_zero "a named track that is missing"
+grep -qx "trackchart: cannot open missing.plt" "$work/stderr.txt" ||
+  fail "the missing track is not named: $(cat "$work/stderr.txt")"
+help=$("$trackchart" --help)
+grep -q '^usage: trackchart \[TRACK\]$' <<< "$help" || fail "--help: $help"
 cd "$work/run"
 
 echo "== how the layer delivers messages"

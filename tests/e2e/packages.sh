@@ -9,8 +9,8 @@ sample=$(realpath "$3")
 
 echo "== cmake --install"
 cmake --install "$release" --prefix "$work/prefix" > "$work/install.log" || fail "install: $(cat "$work/install.log")"
-for file in bin/trackchart bin/trackchart-export share/man/man1/trackchart.1 \
-  share/man/man1/trackchart-export.1; do
+for file in bin/trackchart bin/trackchart-export share/man/man1/trackchart.1.gz \
+  share/man/man1/trackchart-export.1.gz share/applications/trackchart.desktop; do
   [ -f "$work/prefix/$file" ] || fail "no $file in the install"
 done
 [ -x "$work/prefix/bin/trackchart-export" ] || fail "trackchart-export is not executable"
@@ -24,10 +24,23 @@ for library in libc6 libcairo2 libfontconfig1 libx11-6 libstdc++6 fonts-unifont;
   grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -x "$deb" "$work/root"
-for file in usr/bin/trackchart usr/bin/trackchart-export usr/share/man/man1/trackchart.1 \
-  usr/share/man/man1/trackchart-export.1; do
+for file in usr/bin/trackchart usr/bin/trackchart-export usr/share/man/man1/trackchart.1.gz \
+  usr/share/man/man1/trackchart-export.1.gz usr/share/doc/trackchart/copyright \
+  usr/share/doc/trackchart/changelog.gz usr/share/applications/trackchart.desktop \
+  usr/share/mime/packages/trackchart.xml usr/share/icons/hicolor/scalable/apps/trackchart.svg; do
   [ -f "$work/root/$file" ] || fail "the package has no /$file"
 done
+file "$work/root/usr/bin/trackchart" | grep -q ', stripped' || fail "trackchart is not stripped"
+desktop-file-validate "$work/root/usr/share/applications/trackchart.desktop" ||
+  fail "the desktop entry is not valid"
+grep -qx 'Exec=trackchart %f' "$work/root/usr/share/applications/trackchart.desktop" ||
+  fail "the desktop entry does not open a file"
+# The distribution's own checks: no errors (lintian exits non-zero on them).
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+if grep -q '^E: ' "$work/lintian.txt"; then
+  fail "lintian: $(grep '^E: ' "$work/lintian.txt")"
+fi
+echo "lintian: $(grep -c '^[EW]: ' "$work/lintian.txt" || true) errors and warnings"
 "$work/root/usr/bin/trackchart-export" --stats "$sample" > "$work/stats.csv" ||
   fail "the unpacked trackchart-export failed"
 [ "$(tr -d '\r' < "$work/stats.csv" | sed -n 2p | cut -d, -f2-3)" = "1376,2010-12-22T09:00:00Z" ] ||

@@ -50,7 +50,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     static char captionText[256];
     std::snprintf(captionText, sizeof captionText, "%.*s",
                   static_cast<int>(space != nullptr ? space - caption : 0), caption);
-    int result = MessageBoxA(nullptr, space != nullptr ? space + 1 : "", captionText, MB_OK);
+    // The text as the command line quotes it when it holds blanks.
+    static char text[256];
+    std::snprintf(text, sizeof text, "%s", space != nullptr ? space + 1 : "");
+    std::size_t length = std::strlen(text);
+    if (length >= 2 && text[0] == '"' && text[length - 1] == '"') {
+      std::memmove(text, text + 1, length - 2);
+      text[length - 2] = '\0';
+    }
+    int result = MessageBoxA(nullptr, text, captionText, MB_OK);
     std::printf("returned %d\n", result);
     return 0;
   }
