@@ -14,15 +14,17 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
 # Device contexts, the drawing targets (window back buffer, PNG, SVG) and the texts.
 add_library(platform_gdi STATIC
   platform/linux/gdi.cpp
+  platform/linux/png_file.cpp
   platform/linux/raster_target.cpp
   platform/linux/svg_target.cpp
   platform/linux/text_font.cpp)
 use_layer(platform_gdi PUBLIC platform)
-target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO)
+target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
 
 # Windows, messages and message boxes on X11.
 add_library(platform_window STATIC

@@ -1,11 +1,14 @@
 // Our Linux drawing layer: GDI's pixels for lines, the device context's state, GBK texts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
+#include "platform/linux/png_file.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/svg_target.h"
 #include "platform/linux/text_font.h"
@@ -222,6 +225,72 @@ TEST(SvgTarget, WritesOneElementPerCall) {
   // XML 1.0 allows no control character but tab, line feed and carriage return.
   EXPECT_NE(svg.find("xml:space=\"preserve\">?\t?\x7F?</text>\n</svg>\n"), std::string::npos)
       << svg;
+}
+
+}  // namespace
+
+namespace {
+
+// Images of a given number of colours, written as PNG and read back by cairo's own reader:
+// every pixel comes back as it was, whether the writer chose 2 bits a pixel, a palette of 8
+// bits, or RGB.
+TEST(WritePng, KeepsEveryPixelWithAnyNumberOfColours) {
+  for (int colourCount : {1, 3, 4, 5, 256, 300}) {
+    const int width = 37;  // rows that do not fill their last byte
+    const int height = 11;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t colour = static_cast<std::uint32_t>((x * 7 + y * 3) % colourCount) * 0x010305;
+        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = colour | (x % 2 ? 0xFF000000 : 0);
+      }
+    }
+    cairo_surface_mark_dirty(image);
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&bytes, &size);
+    int error = -1;
+    ASSERT_TRUE(WritePng(image, out, &error)) << colourCount;
+    EXPECT_EQ(error, 0);
+    std::fclose(out);
+    std::FILE* in = fmemopen(bytes, size, "rb");
+    cairo_surface_t* back = cairo_image_surface_create_from_png_stream(
+        [](void* file, unsigned char* to, unsigned int length) {
+          return std::fread(to, 1, length, static_cast<std::FILE*>(file)) == length
+                     ? CAIRO_STATUS_SUCCESS
+                     : CAIRO_STATUS_READ_ERROR;
+        },
+        in);
+    ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS) << colourCount;
+    const unsigned char* read = cairo_image_surface_get_data(back);
+    const int readStride = cairo_image_surface_get_stride(back);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t expected = reinterpret_cast<std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+        std::uint32_t got =
+            reinterpret_cast<const std::uint32_t*>(read + y * readStride)[x] & 0xFFFFFF;
+        ASSERT_EQ(got, expected) << colourCount << " colours at " << x << "," << y;
+      }
+    }
+    cairo_surface_destroy(back);
+    std::fclose(in);
+    std::free(bytes);
+    cairo_surface_destroy(image);
+  }
+}
+
+TEST(WritePng, NamesAFailedWrite) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  int error = 0;
+  EXPECT_FALSE(WritePng(image, full, &error));
+  EXPECT_EQ(error, ENOSPC);
+  std::fclose(full);
+  cairo_surface_destroy(image);
 }
 
 }  // namespace

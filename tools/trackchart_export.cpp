@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/client_area.h"
+#include "platform/linux/png_file.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/linux/svg_target.h"
@@ -239,13 +240,6 @@ bool CloseOutput(OutputFile* output) {
   return false;
 }
 
-cairo_status_t WritePngBytes(void* closure, const unsigned char* bytes, unsigned int length) {
-  OutputFile* output = static_cast<OutputFile*>(closure);
-  if (std::fwrite(bytes, 1, length, output->file) == length) return CAIRO_STATUS_SUCCESS;
-  if (output->error == 0) output->error = errno != 0 ? errno : EIO;
-  return CAIRO_STATUS_WRITE_ERROR;
-}
-
 int WriteStats(const Options& options) {
   OutputFile output;
   if (options.out.empty()) {
@@ -306,11 +300,8 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
   OutputFile output;
   if (!OpenOutput(path, &output)) return false;
   errno = 0;
-  cairo_status_t status =
-      cairo_surface_write_to_png_stream(target.surface(), WritePngBytes, &output);
-  if (status != CAIRO_STATUS_SUCCESS && output.error == 0) {
-    output.error = status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO;
-  }
+  int error = 0;
+  if (!WritePng(target.surface(), output.file, &error) && output.error == 0) output.error = error;
   return CloseOutput(&output);
 }
 
