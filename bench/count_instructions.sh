@@ -3,8 +3,7 @@
 # between 11 runs and 1 run, divided by 10 runs and by the number of fixes, trace to /dev/null.
 # usage: count_instructions.sh TRACKCHART_TRACE TRACK [LIMIT]
 # With LIMIT, exits non-zero when the figure is above it. Without a file at TRACK the count runs
-# on a track of 5000 fixes written here, shaped as a logger writes them: six decimals of
-# latitude and longitude, whole feet, ten decimals of a day a few seconds apart, date and time.
+# on the walk of 5000 fixes that write_walk.sh writes.
 set -euo pipefail
 limit=${3:-}
 trace_tool=$(realpath "$1")
@@ -13,20 +12,8 @@ trap 'rm -rf "$work"' EXIT
 if [ -f "$2" ]; then
   cp "$2" "$work/plt.plt"
 else
-  echo "no track at $2: counting on a generated track of 5000 fixes"
-  awk 'BEGIN {
-    srand(7)
-    printf "Generated trajectory\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
-    printf "0,2,255,My Track,0,0,2,8421376\r\n0\r\n"
-    lat = 40.013812; lon = 116.306483; day = 39745.9889467593; feet = 156
-    for (i = 0; i < 5000; i++) {
-      seconds = day * 86400 - 39745 * 86400
-      printf "%.6f,%.6f,0,%d,%.10f,2008-10-%02d,%02d:%02d:%02d\r\n", lat, lon, feet, day,
-        24 + int(seconds / 86400), int(seconds / 3600) % 24, int(seconds / 60) % 60, int(seconds) % 60
-      lat += (rand() - 0.45) * 0.0001; lon += (rand() - 0.5) * 0.0001
-      feet += int((rand() - 0.5) * 20); day += (1 + int(rand() * 5)) / 86400
-    }
-  }' > "$work/plt.plt"
+  echo "no track at $2: counting on a generated walk of 5000 fixes"
+  bash "$(dirname "$0")/write_walk.sh" "$work/plt.plt"
 fi
 cd "$work"
 count() {
