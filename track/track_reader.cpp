@@ -21,8 +21,9 @@ constexpr int kHeaderLines = 6;
 constexpr std::size_t kLineCapacity = 256;  // a line holds at most 254 characters
 constexpr std::size_t kMaxLineLength = kLineCapacity - 2;
 constexpr std::size_t kMaxColumnLength = 49;  // a column buffer holds 50 bytes
-constexpr double kMetresPerFoot = 0.3048;
-constexpr std::uint32_t kMetresPerFootTenThousandths = 3048;  // the same, exactly
+// Metres per foot, 0.3048, as ten-thousandths: the trace writes whole feet from their digits.
+constexpr std::uint32_t kMetresPerFootTenThousandths = 3048;
+constexpr std::uint32_t kUnscaled = 10000;
 constexpr char kEndOfFileByte = 0x1A;
 // Spelling and spacing kept: programs reading the trace depend on it staying byte for byte.
 constexpr char kLimitMessage[] = "\nplease constract your point number less  than 5000\n";
@@ -101,23 +102,24 @@ void TraceValue(double value, const DecimalText& text, std::uint32_t scaleTenTho
   out[0] = ' ';
   out[1] = ' ';
   out += 2;
-  out += scaleTenThousandths == 10000 ? FormatFixed8(value, text, out)
-                                      : FormatFixed8Scaled(value, text, scaleTenThousandths, out);
+  out += scaleTenThousandths == kUnscaled
+             ? FormatFixed8(value, text, out)
+             : FormatFixed8Scaled(value, text, scaleTenThousandths, out);
   *out++ = ' ';
   traceLength = static_cast<std::size_t>(out - traceText);
 }
 
 // Reads the number at the start of a column, from its first 49 characters at most, times
-// scale (given as scaleTenThousandths / 10^4 too), into field and the trace; returns where the
-// number stops. The value is traced from the digits the file wrote where they settle it.
-const char* StoreColumn(const char* column, const char* end, double* field, double scale,
+// scaleTenThousandths / 10^4, into field and the trace; returns where the number stops. The
+// value is traced from the digits the file wrote where they settle it.
+const char* StoreColumn(const char* column, const char* end, double* field,
                         std::uint32_t scaleTenThousandths, bool tracing) {
   const char* columnEnd =
       static_cast<std::size_t>(end - column) > kMaxColumnLength ? column + kMaxColumnLength : end;
   const char* stop = column;
   DecimalText text;
   double value = ParseDecimal(column, columnEnd, &stop, &text);
-  if (scale != 1) value *= scale;
+  if (scaleTenThousandths != kUnscaled) value *= scaleTenThousandths / 10000.0;
   *field = value;
   if (tracing) TraceValue(value, text, scaleTenThousandths);
   return stop;
@@ -133,17 +135,16 @@ const char* ColumnEnd(const char* p, const char* end) {
 // entry. Where a number stops, the search for the comma that ends its column goes on.
 void StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
   const char* end = line + length;
-  const char* p = ColumnEnd(StoreColumn(line, end, &entry.latitudeDeg, 1, 10000, tracing), end);
+  const char* p = ColumnEnd(StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing), end);
   if (p == end) return;
-  p = ColumnEnd(StoreColumn(p + 1, end, &entry.longitudeDeg, 1, 10000, tracing), end);
+  p = ColumnEnd(StoreColumn(p + 1, end, &entry.longitudeDeg, kUnscaled, tracing), end);
   if (p == end) return;
   p = ColumnEnd(p + 1, end);  // the segment code is not read
   if (p == end) return;
-  p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFoot,
-                            kMetresPerFootTenThousandths, tracing),
+  p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, tracing),
                 end);
   if (p == end) return;
-  StoreColumn(p + 1, end, &entry.dateDays, 1, 10000, tracing);
+  StoreColumn(p + 1, end, &entry.dateDays, kUnscaled, tracing);
 }
 
 // Takes one whole line, without its line feed.
