@@ -19,6 +19,11 @@ constexpr FcChar32 kCaptionCharacter = 0x901F;
 constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
 constexpr std::size_t kDefaultChunk = 256;
 
+// The first byte of a GBK character of two bytes.
+bool IsLeadByte(unsigned char c) {
+  return c >= 0x81 && c <= 0xFE;
+}
+
 // The GBK decoder, opened once; (iconv_t)-1, said once on standard error, when the C library
 // has no GBK conversion.
 iconv_t GbkDecoder() {
@@ -41,7 +46,7 @@ std::string AsciiOfGbk(const char* gbk, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(gbk[i]);
     text += c < 0x80 ? static_cast<char>(c) : '?';
-    if (c >= 0x81 && c != 0xFF && i + 1 < length) ++i;  // a lead byte and its trail byte
+    if (IsLeadByte(c) && i + 1 < length) ++i;  // and its trail byte
   }
   return text;
 }
@@ -78,10 +83,6 @@ std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize
 }
 
 namespace {
-
-bool IsLeadByte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
 
 // fontconfig's best match for the pattern text at the cell height, when it has the captions'
 // characters; nullptr otherwise.
