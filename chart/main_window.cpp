@@ -57,6 +57,7 @@ void ReportMissingTrack() {
   reporting = true;
   if (trackNamed) std::fprintf(stderr, "trackchart: cannot open %s\n", trackPath.c_str());
   MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
+  FinishTrace();
   std::exit(0);
 }
 
@@ -123,5 +124,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  FinishTrace();
   return static_cast<int>(message.wParam);
 }

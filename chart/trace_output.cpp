@@ -1,5 +1,6 @@
 #include "chart/trace_output.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/standard_output.h"
@@ -44,5 +45,17 @@ void WriteTraceWithoutWaiting(const char* bytes, std::size_t size, bool loadEnds
   if (loadEnds) {
     loadWaiting = 0;
     dropping = false;
+  }
+}
+
+void FinishTrace() {
+  constexpr auto kFinishTime = std::chrono::milliseconds(1000);
+  auto deadline = std::chrono::steady_clock::now() + kFinishTime;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !StandardOutputReady(static_cast<int>(left.count()))) return;
+    if (waitingLength == 0) return;
+    SendWaiting();
   }
 }

@@ -11,3 +11,8 @@ inline constexpr std::size_t kWaitingTraceCapacity = 1 << 20;
 // current load's trace is dropped whole (cut short, when some of it is already out), and the
 // next load's is taken again.
 void WriteTraceWithoutWaiting(const char* bytes, std::size_t size, bool loadEnds);
+
+// As the program ends: sends what waits, as far as standard output takes it within about a
+// second, so that a working output gets the whole trace and a stalled one delays the end only
+// that long.
+void FinishTrace();

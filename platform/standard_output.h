@@ -8,3 +8,7 @@
 // many it took. Output that is gone or failed (a closed pipe, a full disk, no standard output
 // at all) takes everything: those bytes are lost.
 std::size_t TryWriteStandardOutput(const char* bytes, std::size_t size);
+
+// Waits at most timeoutMs until standard output can take more and has written out what it
+// took; false when the time ran out first.
+bool StandardOutputReady(int timeoutMs);

@@ -17,6 +17,10 @@ std::size_t calls = 0;
 
 }  // namespace
 
+bool StandardOutputReady(int) {
+  return gone || room > 0;
+}
+
 std::size_t TryWriteStandardOutput(const char* bytes, std::size_t size) {
   ++calls;
   if (gone) return size;
@@ -81,6 +85,16 @@ TEST_F(TraceOutput, ALoadBiggerThanTheBufferStillPassesAWorkingOutput) {
   const std::string huge(kWaitingTraceCapacity * 2, 'y');
   Load(huge, 8);
   EXPECT_EQ(delivered, huge);
+}
+
+TEST_F(TraceOutput, FinishingSendsWhatWaitsAndNeverWaitsForAStalledReader) {
+  room = 3;
+  Load("abcdefgh");
+  FinishTrace();  // the reader still stalls: it returns, and the rest still waits
+  EXPECT_EQ(delivered, "abc");
+  room = 1 << 30;
+  FinishTrace();
+  EXPECT_EQ(delivered, "abcdefgh");
 }
 
 TEST_F(TraceOutput, OutputThatIsGoneLosesTheTraceAndKeepsNothing) {

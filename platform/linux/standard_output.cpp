@@ -3,6 +3,7 @@
 // descriptor we share with the parent (a shell's terminal) never changes. A socket is written
 // with a non-blocking send; a file or block device does not keep a writer waiting.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,10 +30,15 @@ Output OpenOutput() {
   return {STDOUT_FILENO, false};
 }
 
+const Output& StandardOutput() {
+  static const Output output = OpenOutput();
+  return output;
+}
+
 }  // namespace
 
 std::size_t TryWriteStandardOutput(const char* bytes, std::size_t size) {
-  static const Output output = OpenOutput();
+  const Output& output = StandardOutput();
   if (output.descriptor < 0) return size;
   std::size_t taken = 0;
   while (taken < size) {
@@ -50,4 +56,11 @@ std::size_t TryWriteStandardOutput(const char* bytes, std::size_t size) {
     }
   }
   return taken;
+}
+
+bool StandardOutputReady(int timeoutMs) {
+  const Output& output = StandardOutput();
+  if (output.descriptor < 0) return true;
+  pollfd ready{output.descriptor, POLLOUT, 0};
+  return poll(&ready, 1, timeoutMs) != 0;  // an error says what a write will say: go on
 }

@@ -49,6 +49,23 @@ wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "closing ended with exit code $exit_status"
 check_trace "$work/trace.txt" plt.plt
 
+echo "== a reader that stops reading"
+# The sample's trace fills the pipe at once; the reader holds it open and never reads. The
+# window must still appear, answer and close.
+cp "$sample_track" plt.plt
+rm -f "$work/stall"
+mkfifo "$work/stall"
+exec 7<> "$work/stall"
+"$wine" "$exe" > "$work/stall" 2> /dev/null &
+pid=$!
+tool wait-window || fail "a stalled reader kept the window from appearing"
+tool set-client 600 450
+tool close
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "a stalled reader: exit code $exit_status"
+exec 7>&-
+write_track plt.plt 0.01
+
 echo "== started without standard handles, as from Explorer"
 result=$(tool run-without-handles "Z:${exe//\//\\}" | tr -d '\r') ||
   fail "without standard handles: $result"
