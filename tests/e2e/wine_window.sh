@@ -136,9 +136,19 @@ for kind in sample spikes zero-steps far; do
   wait_for_exit "$pid"
 done
 
-echo "== no track file"
+echo "== a track named on the command line, from an empty folder"
 mkdir "$work/empty"
 cd "$work/empty"
+write_track "$work/named walk.plt" 0.003
+"$wine" "$exe" "Z:${work//\//\\}\\named walk.plt" > "$work/named-trace.txt" 2> /dev/null &
+pid=$!
+tool wait-window
+tool close
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "a named track: exit code $exit_status"
+check_trace "$work/named-trace.txt" "$work/named walk.plt"
+
+echo "== no track file"
 "$wine" "$exe" > /dev/null 2>&1 &
 pid=$!
 text=$(tool wait-box fts | tr -d '\r')
