@@ -139,7 +139,7 @@ bool WritePng(cairo_surface_t* image, std::FILE* out, int* error) {
     colours.clear();
     palette = FindColours(data, stride, width, height, &colours);
   }
-  const int bits = !palette ? 8 : packed.empty() ? 8 : 2;
+  const int bits = packed.empty() ? 8 : 2;
   std::vector<png_byte> row(palette ? static_cast<std::size_t>(width)
                                     : static_cast<std::size_t>(width) * 3);
 

@@ -1,9 +1,7 @@
 #include "platform/linux/raster_target.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <string>
 
 #include "platform/linux/text_font.h"
 

@@ -125,10 +125,15 @@ HWND HandleOf(std::size_t slot, std::uint16_t generation) {
   return reinterpret_cast<HWND>((std::uintptr_t{generation} << 16) | (slot + 1));
 }
 
+// The slot a handle names (a value past the table for the null handle).
+std::size_t SlotOf(HWND handle) {
+  return (reinterpret_cast<std::uintptr_t>(handle) & 0xFFFF) - 1;
+}
+
 // The live window a handle names; otherwise nullptr, with ERROR_INVALID_WINDOW_HANDLE.
 WindowRecord* RecordOf(HWND handle) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
-  std::size_t slot = (value & 0xFFFF) - 1;
+  std::size_t slot = SlotOf(handle);
   if (value == 0 || (value >> 32) != 0 || slot >= kMaxWindows || slots[slot].record == nullptr ||
       slots[slot].generation != (value >> 16)) {
     lastError = ERROR_INVALID_WINDOW_HANDLE;
@@ -431,7 +436,7 @@ BOOL DestroyWindow(HWND handle) {
   XFlush(display);
   DeleteDrawTargetDC(window->paintDC);
   delete window->backBuffer;
-  WindowSlot& slot = slots[(reinterpret_cast<std::uintptr_t>(handle) & 0xFFFF) - 1];
+  WindowSlot& slot = slots[SlotOf(handle)];
   slot.record = nullptr;
   ++slot.generation;
   delete window;

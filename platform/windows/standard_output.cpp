@@ -22,7 +22,7 @@ struct Writer {
   volatile LONG gone;  // a write failed: the output takes no more
 };
 
-Writer* writer = nullptr;
+Writer* writer = nullptr;  // made at the first output; none without standard output
 
 DWORD WINAPI WritePieces(void*) {
   for (;;) {
@@ -42,35 +42,36 @@ DWORD WINAPI WritePieces(void*) {
   }
 }
 
-// The writer and its thread, made at the first output; nullptr without standard output.
-Writer* StartWriter() {
+// Makes the writer and starts its thread, when there is a standard output to write to.
+void StartWriter() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return nullptr;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
   static Writer started{};
   started.output = output;
   started.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   started.idle = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  if (started.wake == nullptr || started.idle == nullptr) return;
   writer = &started;
   HANDLE thread = CreateThread(nullptr, 0, WritePieces, nullptr, 0, nullptr);
-  if (started.wake == nullptr || started.idle == nullptr || thread == nullptr) {
+  if (thread == nullptr) {
     writer = nullptr;
-    return nullptr;
+    return;
   }
   CloseHandle(thread);
-  return writer;
 }
 
 }  // namespace
 
 std::size_t TryWriteStandardOutput(const char* bytes, std::size_t size) {
-  static Writer* const started = StartWriter();
-  if (started == nullptr || started->gone != 0) return size;
-  if (size == 0 || WaitForSingleObject(started->idle, 0) != WAIT_OBJECT_0) return 0;
+  static const bool started = (StartWriter(), true);
+  (void)started;
+  if (writer == nullptr || writer->gone != 0) return size;
+  if (size == 0 || WaitForSingleObject(writer->idle, 0) != WAIT_OBJECT_0) return 0;
   std::size_t taken = size < kPieceCapacity ? size : kPieceCapacity;
-  std::memcpy(started->piece, bytes, taken);
-  started->pieceSize = static_cast<DWORD>(taken);
-  ResetEvent(started->idle);
-  SetEvent(started->wake);
+  std::memcpy(writer->piece, bytes, taken);
+  writer->pieceSize = static_cast<DWORD>(taken);
+  ResetEvent(writer->idle);
+  SetEvent(writer->wake);
   return taken;
 }
 
