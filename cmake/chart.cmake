@@ -1,45 +1,68 @@
-# The chart: the same painting code on the Win32 API (Windows) or on our own layer (Linux).
-set(CHART_PAINT_SOURCES chart/chart_plot.cpp chart/client_area.cpp chart/statistics_panel.cpp)
+# The chart: the same painting code on the Win32 API (Windows) or on our own layer (Linux),
+# shown by the window program and written as a picture by trackchart-export.
 
 if(WIN32)
-  add_executable(trackchart WIN32 chart/main_window.cpp chart/trace_output.cpp
-    ${CHART_PAINT_SOURCES} platform/windows/gbk_calls.cpp platform/windows/standard_output.cpp)
-  target_link_libraries(trackchart PRIVATE track value_text user32 gdi32)
-  use_layer(trackchart PRIVATE platform)
+  # The drawing calls the chart routes (recording device contexts and GBK texts), the SVG and
+  # the PNG pictures.
+  add_library(platform_gdi STATIC
+    platform/svg_target.cpp
+    platform/text_cells.cpp
+    platform/windows/draw_calls.cpp
+    platform/windows/gbk_calls.cpp
+    platform/windows/picture.cpp)
+  use_layer(platform_gdi PUBLIC platform)
+  target_link_libraries(platform_gdi PUBLIC user32 gdi32 ole32 windowscodecs)
+
+  # The window program's own services: its trace output.
+  add_library(platform_window STATIC platform/windows/standard_output.cpp)
+  target_link_libraries(platform_window PUBLIC platform_gdi)
+
+  add_library(tool_files STATIC platform/windows/tool_files.cpp)
+  use_layer(tool_files PUBLIC platform)
+
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
   target_link_libraries(win_tool PRIVATE user32 gdi32)
-  return()
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
+  pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
+  # Device contexts, the drawing targets (window back buffer, PNG, SVG) and the texts.
+  add_library(platform_gdi STATIC
+    platform/linux/gdi.cpp
+    platform/linux/picture.cpp
+    platform/linux/png_file.cpp
+    platform/linux/raster_target.cpp
+    platform/linux/text_font.cpp
+    platform/svg_target.cpp
+    platform/text_cells.cpp)
+  use_layer(platform_gdi PUBLIC platform)
+  target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
+
+  # Windows, messages and message boxes on X11.
+  add_library(platform_window STATIC
+    platform/linux/entry.cpp
+    platform/linux/message_box.cpp
+    platform/linux/standard_output.cpp
+    platform/linux/window.cpp
+    platform/linux/x11_display.cpp)
+  target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors)
+
+  add_library(tool_files STATIC platform/linux/tool_files.cpp)
+  target_link_libraries(tool_files PUBLIC standard_descriptors)
 endif()
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-
-# Device contexts, the drawing targets (window back buffer, PNG, SVG) and the texts.
-add_library(platform_gdi STATIC
-  platform/linux/gdi.cpp
-  platform/linux/png_file.cpp
-  platform/linux/raster_target.cpp
-  platform/linux/svg_target.cpp
-  platform/linux/text_font.cpp)
-use_layer(platform_gdi PUBLIC platform)
-target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
-
-# Windows, messages and message boxes on X11.
-add_library(platform_window STATIC
-  platform/linux/entry.cpp
-  platform/linux/message_box.cpp
-  platform/linux/standard_output.cpp
-  platform/linux/window.cpp
-  platform/linux/x11_display.cpp)
-target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors)
-
-add_library(chart_paint STATIC ${CHART_PAINT_SOURCES})
+add_library(chart_paint STATIC chart/chart_plot.cpp chart/client_area.cpp
+  chart/statistics_panel.cpp)
 target_link_libraries(chart_paint PUBLIC track value_text platform_gdi)
 
-add_executable(trackchart chart/main_window.cpp chart/trace_output.cpp)
+if(WIN32)
+  add_executable(trackchart WIN32 chart/main_window.cpp chart/trace_output.cpp)
+else()
+  add_executable(trackchart chart/main_window.cpp chart/trace_output.cpp)
+endif()
 target_link_libraries(trackchart PRIVATE chart_paint platform_window)
 
 add_executable(trackchart-export tools/trackchart_export.cpp)
-target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv standard_descriptors)
+target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv tool_files)

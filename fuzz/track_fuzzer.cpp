@@ -11,7 +11,7 @@
 #include "chart/chart_plot.h"
 #include "chart/client_area.h"
 #include "chart/value_text.h"
-#include "platform/linux/draw_target.h"
+#include "platform/draw_target.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_metrics.h"

@@ -10,7 +10,7 @@
 
 #include "platform/linux/png_file.h"
 #include "platform/linux/raster_target.h"
-#include "platform/linux/svg_target.h"
+#include "platform/svg_target.h"
 #include "platform/linux/text_font.h"
 #include "recording_target.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/draw_target.h"
+#include "platform/draw_target.h"
 
 struct DrawCall {
   enum Kind { kErase, kLine, kPolyline, kText } kind;

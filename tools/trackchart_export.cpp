@@ -1,12 +1,7 @@
 // trackchart-export: the window's chart as a picture, for one track or many, and the
 // statistics of many tracks as CSV. See kHelp.
-#include <cairo.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +10,9 @@
 #include <vector>
 
 #include "chart/client_area.h"
-#include "platform/linux/png_file.h"
-#include "platform/linux/raster_target.h"
-#include "platform/linux/standard_descriptors.h"
-#include "platform/linux/svg_target.h"
+#include "platform/picture.h"
+#include "platform/svg_target.h"
+#include "platform/tool_files.h"
 #include "tools/stats_csv.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
@@ -74,6 +68,7 @@ int UsageError(const char* format, const char* detail) {
   return kUsageStatus;
 }
 
+// error: an errno value, or 0 for none.
 void Report(const std::string& name, const char* what, int error) {
   std::fprintf(stderr, "trackchart-export: %s: %s%s%s\n", name.c_str(), what,
                error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
@@ -88,6 +83,10 @@ bool EndsWith(const std::string& text, const char* suffix) {
     if (c != suffix[i]) return false;
   }
   return true;
+}
+
+bool EndsWithFolderSeparator(const std::string& path) {
+  return !path.empty() && std::strchr(kFolderSeparators, path.back()) != nullptr;
 }
 
 bool ParseSize(const char* text, int* width, int* height) {
@@ -137,20 +136,22 @@ struct Progress {
   std::size_t total;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point shown{};
-  bool terminal = isatty(STDERR_FILENO) != 0;
-  bool showing = false;
+  bool terminal = StandardErrorIsTerminal();
+  std::size_t shownLength = 0;
 
   void Done(std::size_t done) {
     auto now = std::chrono::steady_clock::now();
     if (!terminal || now - start < std::chrono::seconds(1)) return;
-    if (showing && now - shown < std::chrono::milliseconds(100) && done != total) return;
-    std::fprintf(stderr, "\r%zu/%zu tracks", done, total);
+    if (shownLength > 0 && now - shown < std::chrono::milliseconds(100) && done != total) return;
+    std::string line = std::to_string(done) + "/" + std::to_string(total) + " tracks";
+    std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);
     shown = now;
-    showing = true;
+    shownLength = line.size();
   }
   ~Progress() {
-    if (showing) std::fputs("\r\033[K", stderr);  // the line goes away again
+    // The line goes away again: blanks over it, on any terminal or console.
+    if (shownLength > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownLength), "");
   }
 };
 
@@ -162,13 +163,13 @@ bool Load(const std::string& track, int* n) {
   TrackLoad load = RunTrackPipeline(TrackFile(track.c_str()));
   switch (load.status) {
     case kTrackOpenFailed:
-      Report(track, "cannot open", load.error);
+      Report(track, "cannot open", ErrnoOfSystemError(load.error));
       return false;
     case kTrackNotRegular:
       Report(track, "not a regular file", 0);
       return false;
     case kTrackReadFailed:
-      Report(track, "cannot read", load.error);
+      Report(track, "cannot read", ErrnoOfSystemError(load.error));
       return false;
     case kTrackLoaded:
       break;
@@ -191,33 +192,19 @@ struct OutputFile {
   int error = 0;  // the first failed write's errno
 };
 
-mode_t CreationMode() {
-  static const mode_t mode = [] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }();
-  return mode;
-}
-
 // Opens the output; false, with the reason, when it cannot.
 bool OpenOutput(const std::string& path, OutputFile* output) {
   output->path = path;
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  int error = 0;
+  if (IsOtherThanRegularFile(path)) {
     output->file = std::fopen(path.c_str(), "wb");
+    error = errno;
   } else {
     output->temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(output->temporary.data());
-    if (descriptor >= 0) {
-      fchmod(descriptor, CreationMode());
-      output->file = fdopen(descriptor, "wb");
-      if (output->file == nullptr) close(descriptor);
-    }
+    output->file = CreateUniqueFile(&output->temporary, &error);
   }
   if (output->file == nullptr) {
-    Report(path, "cannot write", errno);
-    if (!output->temporary.empty()) unlink(output->temporary.c_str());
+    Report(path, "cannot write", error);
     return false;
   }
   return true;
@@ -230,12 +217,11 @@ bool CloseOutput(OutputFile* output) {
   if (std::ferror(output->file) && output->error == 0) output->error = EIO;
   if (std::fclose(output->file) != 0 && output->error == 0) output->error = errno;
   output->file = nullptr;
-  if (output->error == 0 && !output->temporary.empty() &&
-      std::rename(output->temporary.c_str(), output->path.c_str()) != 0) {
-    output->error = errno;
+  if (output->error == 0 && !output->temporary.empty()) {
+    output->error = MoveIntoPlace(output->temporary, output->path);
   }
   if (output->error == 0) return true;
-  if (!output->temporary.empty()) unlink(output->temporary.c_str());
+  if (!output->temporary.empty()) std::remove(output->temporary.c_str());
   Report(output->path, "cannot write", output->error);
   return false;
 }
@@ -271,13 +257,6 @@ int WriteStats(const Options& options) {
   return CloseOutput(&output) ? status : 1;
 }
 
-void Paint(DrawTarget& target, int width, int height, int n) {
-  HDC dc = CreateDrawTargetDC(&target);
-  target.Erase();
-  PaintClientArea(dc, width, height, n);
-  DeleteDrawTargetDC(dc);
-}
-
 // Draws the chart of the loaded track into path; false, with the reason, when it cannot.
 bool WriteChart(const std::string& track, const std::string& path, bool svg, int width, int height,
                 int n) {
@@ -286,33 +265,34 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
     if (!OpenOutput(path, &output)) return false;
     {
       SvgTarget target(output.file, width, height);
-      Paint(target, width, height, n);
+      HDC dc = CreateDrawTargetDC(&target);
+      target.Erase();
+      PaintClientArea(dc, width, height, n);
+      DeleteDrawTargetDC(dc);
     }
     return CloseOutput(&output);
   }
-  RasterTarget target(width, height);
-  if (!target.valid()) {
+  Picture* picture = CreatePicture(width, height);
+  if (picture == nullptr) {
     std::fprintf(stderr, "trackchart-export: %s: %dx%d: cannot allocate the image\n", track.c_str(),
                  width, height);
     return false;
   }
-  Paint(target, width, height, n);
+  PaintClientArea(PictureDC(picture), width, height, n);
   OutputFile output;
-  if (!OpenOutput(path, &output)) return false;
-  errno = 0;
-  int error = 0;
-  if (!WritePng(target.surface(), output.file, &error) && output.error == 0) output.error = error;
-  return CloseOutput(&output);
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  bool opened = OpenOutput(path, &output);
+  if (opened) {
+    errno = 0;
+    int error = 0;
+    if (!WritePicturePng(picture, output.file, &error) && output.error == 0) output.error = error;
+  }
+  DestroyPicture(picture);
+  return opened && CloseOutput(&output);
 }
 
 // The track's file name without its folders and its last extension.
 std::string Stem(const std::string& track) {
-  std::size_t slash = track.find_last_of('/');
+  std::size_t slash = track.find_last_of(kFolderSeparators);
   std::string name = slash == std::string::npos ? track : track.substr(slash + 1);
   std::size_t dot = name.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -320,7 +300,7 @@ std::string Stem(const std::string& track) {
 
 int WriteCharts(const Options& options) {
   std::string out = options.out.empty() ? "chart.png" : options.out;
-  bool folder = EndsWith(out, "/") || IsFolder(out);
+  bool folder = EndsWithFolderSeparator(out) || IsFolder(out);
   if (!folder) {
     if (options.tracks.size() > 1) {
       return UsageError("%s: many tracks need a folder to write into (end it with /)", out.c_str());
@@ -334,11 +314,13 @@ int WriteCharts(const Options& options) {
     return WriteChart(options.tracks[0], out, svg, options.width, options.height, n) ? 0 : 1;
   }
 
-  if (!IsFolder(out) && mkdir(out.c_str(), 0777) != 0) {
-    Report(out, "cannot make the folder", errno);
-    return 1;
+  if (!IsFolder(out)) {
+    if (int error = MakeFolder(out); error != 0) {
+      Report(out, "cannot make the folder", error);
+      return 1;
+    }
   }
-  if (!EndsWith(out, "/")) out += '/';
+  if (!EndsWithFolderSeparator(out)) out += '/';
   int status = 0;
   std::set<std::string> written;
   Progress progress{options.tracks.size()};
@@ -361,10 +343,7 @@ int WriteCharts(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenMissingStandardDescriptors();
-  // A file size limit fails the write that reaches it, which is reported, rather than ending
-  // the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  PrepareToolProcess();
   Options options;
   int status = ParseOptions(argc, argv, &options);
   if (status == -1) {

@@ -2,7 +2,7 @@
 // hands the drawing to its target.
 #include <cstdint>
 
-#include "platform/linux/draw_target.h"
+#include "platform/draw_target.h"
 
 constexpr COLORREF kBlack = 0;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/linux/draw_target.h"
+#include "platform/draw_target.h"
 
 class RasterTarget final : public DrawTarget {
  public:

@@ -19,11 +19,6 @@ constexpr FcChar32 kCaptionCharacter = 0x901F;
 constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
 constexpr std::size_t kDefaultChunk = 256;
 
-// The first byte of a GBK character of two bytes.
-bool IsLeadByte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
-
 // The GBK decoder, opened once; (iconv_t)-1, said once on standard error, when the C library
 // has no GBK conversion.
 iconv_t GbkDecoder() {
@@ -46,7 +41,7 @@ std::string AsciiOfGbk(const char* gbk, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(gbk[i]);
     text += c < 0x80 ? static_cast<char>(c) : '?';
-    if (IsLeadByte(c) && i + 1 < length) ++i;  // and its trail byte
+    if (IsGbkLeadByte(c) && i + 1 < length) ++i;  // and its trail byte
   }
   return text;
 }
@@ -179,22 +174,12 @@ unsigned long GlyphOf(const std::string& utf8) {
 
 }  // namespace
 
-int CellTextWidth(const char* gbk, std::size_t length) {
-  int width = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    bool pair = IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < length;
-    width += pair ? kFullCellWidth : kHalfCellWidth;
-    i += pair;
-  }
-  return width;
-}
-
 void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length) {
   std::vector<cairo_glyph_t> glyphs;
   double cellX = x;
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(gbk[i]);
-    bool pair = IsLeadByte(c) && i + 1 < length;
+    bool pair = IsGbkLeadByte(c) && i + 1 < length;
     std::size_t bytes = pair ? 2 : 1;
     if (c >= 0x20 && c != 0x7F) {  // control characters leave their cell empty
       std::string utf8 = GbkToUtf8(gbk + i, bytes);

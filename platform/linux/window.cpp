@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/draw_target.h"
+#include "platform/draw_target.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"

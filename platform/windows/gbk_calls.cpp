@@ -1,6 +1,9 @@
 #define TRACKCHART_GBK_CALLS_IMPLEMENTATION
 #include "platform/windows/gbk_calls.h"
 
+#include "platform/draw_target.h"
+#include "platform/text_cells.h"
+
 namespace {
 
 constexpr UINT kGbkCodePage = 936;
@@ -104,6 +107,11 @@ HFONT ChineseStandIn(HDC dc) {
 }  // namespace
 
 BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
+  if (DrawTarget* target = DrawTargetOf(dc)) {
+    if (text == nullptr || length < 0) return FALSE;
+    target->Text(x, y, text, length, GetTextColor(dc));
+    return TRUE;
+  }
   WCHAR wide[kMaxWideText];
   int count = Decode(text, length, wide, kMaxWideText);
   HFONT standIn = nullptr;
@@ -128,4 +136,32 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
   }
   SelectObject(dc, systemFont);
   return drawn;
+}
+
+std::string GbkToUtf8(const char* gbk, std::size_t length) {
+  std::string utf8;
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+      continue;
+    }
+    // A pair that code page 936 decodes is one character; anything else is '?' for its first
+    // byte, and decoding goes on after it.
+    WCHAR wide[2];
+    char bytes[8];
+    int count = IsGbkLeadByte(c) && i + 1 < length
+                    ? MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk + i, 2, wide, 2)
+                    : 0;
+    int written =
+        count == 1 ? WideCharToMultiByte(CP_UTF8, 0, wide, 1, bytes, sizeof bytes, nullptr, nullptr)
+                   : 0;
+    if (written > 0) {
+      utf8.append(bytes, static_cast<std::size_t>(written));
+      ++i;
+    } else {
+      utf8 += '?';
+    }
+  }
+  return utf8;
 }

@@ -1,7 +1,7 @@
 // What a device context draws on: the window's back buffer, a picture file, or a recording.
 #pragma once
 
-#include "platform/linux/win32_api.h"
+#include "platform/win32.h"
 
 class DrawTarget {
  public:
@@ -16,8 +16,10 @@ class DrawTarget {
   virtual void Text(int x, int y, const char* gbk, int length, COLORREF color) = 0;
 };
 
-// A device context with the defaults of a fresh one (position (0, 0), black text) that draws
-// on target; DeleteDrawTargetDC releases it, not the target.
+// A device context with the defaults of a fresh one (position (0, 0), black text) whose
+// MoveToEx, LineTo, Polyline, SetTextColor and TextOutA draw on target; DeleteDrawTargetDC
+// releases it, not the target. On Windows it is a memory device context that the chart's
+// drawing calls recognise.
 HDC CreateDrawTargetDC(DrawTarget* target);
 void DeleteDrawTargetDC(HDC dc);
 // Back to the defaults, as a new paint starts.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/linux/draw_target.h"
+#include "platform/draw_target.h"
 
 class SvgTarget final : public DrawTarget {
  public:

@@ -1,9 +1,9 @@
-#include "platform/linux/svg_target.h"
+#include "platform/svg_target.h"
 
 #include <cmath>
 #include <string>
 
-#include "platform/linux/text_font.h"
+#include "platform/text_cells.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ void SvgTarget::Line(int x0, int y0, int x1, int y1) {
 void SvgTarget::Polyline(const POINT* points, int count) {
   std::fputs("<polyline points=\"", out_);
   for (int i = 0; i < count; ++i) {
-    std::fprintf(out_, "%s%d,%d", i == 0 ? "" : " ", points[i].x, points[i].y);
+    std::fprintf(out_, "%s%d,%d", i == 0 ? "" : " ", static_cast<int>(points[i].x),
+                 static_cast<int>(points[i].y));
   }
   std::fputs("\" fill=\"none\" stroke=\"#000000\"/>\n", out_);
 }
@@ -66,8 +67,9 @@ void SvgTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) 
   std::fprintf(out_,
                "<text x=\"%d\" y=\"%d\" dy=\"%d\" textLength=\"%d\" "
                "lengthAdjust=\"spacingAndGlyphs\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
-               x, y, kCellBaseline, CellTextWidth(gbk, bytes), color & 0xFF, (color >> 8) & 0xFF,
-               (color >> 16) & 0xFF);
+               x, y, kCellBaseline, CellTextWidth(gbk, bytes), static_cast<unsigned>(color & 0xFF),
+               static_cast<unsigned>((color >> 8) & 0xFF),
+               static_cast<unsigned>((color >> 16) & 0xFF));
   WriteEscaped(out_, GbkToUtf8(gbk, bytes));
   std::fputs("</text>\n", out_);
 }
