@@ -52,7 +52,7 @@ for arch in win32 win64; do
   archives=("$windows/$arch"/trackchart-*-"$arch".zip)
   [ -f "${archives[0]}" ] || fail "no $arch archive (cpack -G ZIP in the $arch build makes it)"
   listing=$(cmake -E tar tf "${archives[0]}")
-  for file in trackchart.exe README.md; do
+  for file in trackchart.exe trackchart-export.exe README.md; do
     grep -q "/$file$" <<< "$listing" || fail "$(basename "${archives[0]}") lacks $file: $listing"
   done
   echo "$(basename "${archives[0]}"): $(echo $listing)"

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The Windows program under Wine on Xvfb: the picture at the same pixels as on Linux, the
-# Chinese caption, the trace, closing, and the missing-file box; and GDI's line pixels, which
-# our Linux raster must set exactly.
-# usage: wine_window.sh TRACKCHART_EXE WIN_TOOL_EXE TRACKCHART_EXPORT TRACKCHART_TRACE RASTER_LINES
+# The Windows programs under Wine on Xvfb: the window's picture at the same pixels as on Linux,
+# the Chinese caption, the trace, closing, and the missing-file box; GDI's line pixels, which
+# our Linux raster must set exactly; and the Windows exporter's charts, statistics and messages
+# against the window and the Linux exporter.
+# usage: wine_window.sh TRACKCHART_EXE WIN_TOOL_EXE TRACKCHART_EXPORT_EXE TRACKCHART_EXPORT
+#        TRACKCHART_TRACE RASTER_LINES [REAL_TRACKS_DIR]
 source "$(dirname "$0")/x_session.sh"
 exe=$(realpath "$1")
 win_tool=$(realpath "$2")
-export_tool=$(realpath "$3")
-trace_tool=$(realpath "$4")
-raster_lines=$(realpath "$5")
+win_export=$(realpath "$3")
+export_tool=$(realpath "$4")
+trace_tool=$(realpath "$5")
+raster_lines=$(realpath "$6")
+real_tracks=${7:-}
 sample_track=$(realpath "$(dirname "$0")/../../examples/plt.plt")
 start_xvfb
 
@@ -147,6 +151,123 @@ tool close
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "a named track: exit code $exit_status"
 check_trace "$work/named-trace.txt" "$work/named walk.plt"
+
+# close_curves WINDOWS_SVG LINUX_SVG: the two differ only where the runtimes' sine, cosine and
+# arc cosine may make them differ: a speed, and so a curve vertex's height, can fall one pixel
+# apart. Times, and so the vertices' x, are exact on both; everything else is byte for byte.
+close_curves() {
+  paste -d '\n' "$1" "$2" | awk '
+    NR % 2 { w = $0; next }
+    w == $0 { if (w ~ /^<polyline/) vertices += gsub(/,/, ",", w); next }
+    w !~ /^<polyline points="/ || $0 !~ /^<polyline points="/ { print "line: " substr(w, 1, 80); exit 1 }
+    {
+      a = w; b = $0
+      sub(/^<polyline points="/, "", a); sub(/".*/, "", a)
+      sub(/^<polyline points="/, "", b); sub(/".*/, "", b)
+      n = split(a, pa, " ")
+      if (split(b, pb, " ") != n) { print "vertex counts differ"; exit 1 }
+      for (i = 1; i <= n; i++) {
+        split(pa[i], va, ","); split(pb[i], vb, ",")
+        d = va[2] - vb[2]
+        if (va[1] != vb[1] || d > 1 || d < -1) { print "vertex " pa[i] " and " pb[i]; exit 1 }
+        if (d != 0) moved++
+        vertices++
+      }
+    }
+    END {
+      if (moved * 500 > vertices) { print moved " of " vertices " vertices moved"; exit 1 }
+      if (moved > 0) print "  " moved " of " vertices " curve vertices a pixel higher or lower"
+    }'
+}
+
+echo "== trackchart-export.exe: the window's pixels, the Linux SVG and statistics"
+mkdir "$work/export"
+cd "$work/export"
+cp "$sample_track" sample.plt
+tracks=(sample.plt)
+if [ -n "$real_tracks" ] && compgen -G "$real_tracks/*.plt" > /dev/null; then
+  for track in "$real_tracks"/*.plt; do
+    cp "$track" .
+    tracks+=("$(basename "$track")")
+  done
+else
+  echo "no real tracks in \"$real_tracks\": the sample and generated tracks only"
+  write_rough_track spikes.plt spikes
+  write_rough_track far.plt far
+  tracks+=(spikes.plt far.plt)
+fi
+for track in "${tracks[@]}"; do
+  "$wine" "$win_export" -o windows.png "$track" || fail "$track: no PNG from trackchart-export.exe"
+  "$wine" "$win_export" -o windows.svg "$track" || fail "$track: no SVG from trackchart-export.exe"
+  "$export_tool" -o linux.svg "$track"
+  if ! cmp -s windows.svg linux.svg; then
+    [ "$track" = sample.plt ] || [ "$track" = spikes.plt ] || [ "$track" = far.plt ] ||
+      close_curves windows.svg linux.svg ||
+      fail "$track: the SVG differs from Linux's"
+  fi
+  cp "$track" "$work/run/plt.plt"
+  (cd "$work/run" && exec "$wine" "$exe" > /dev/null 2>&1) &
+  pid=$!
+  tool wait-window
+  tool set-client 800 600
+  read -r ox oy < <(tool client-origin | tr -d '\r')
+  for _ in $(seq 50); do
+    import -window root -crop "800x600+$ox+$oy" +repage shot.png
+    differing=$(compare -metric AE shot.png windows.png null: 2>&1 || true)
+    [ "$differing" = 0 ] && break
+    sleep 0.2
+  done
+  tool close
+  wait_for_exit "$pid"
+  [ "$differing" = 0 ] || fail "$track: the PNG and the window differ in $differing pixels"
+  echo "$track: PNG equal to the window's client area, SVG as Linux's"
+done
+
+# Fixes, start and hours byte for byte, the band hours and shares within 1e-9. Kilometres and
+# the average speed follow each runtime's own sine, cosine and arc cosine: on a segment of less
+# than a metre the law of cosines turns a last-bit difference of a cosine into up to a ten
+# thousandth of its length, so they are held to 1e-5 (the real tracks differ by up to 1e-6).
+"$wine" "$win_export" --stats "${tracks[@]}" missing.plt > windows.csv 2> windows-errors.txt &&
+  fail "a missing track in the statistics gave status 0"
+"$export_tool" --stats "${tracks[@]}" missing.plt > linux.csv 2> linux-errors.txt || true
+tr -d '\r' < windows-errors.txt | cmp -s - linux-errors.txt ||
+  fail "the messages differ: $(cat windows-errors.txt) and $(cat linux-errors.txt)"
+[ "$(wc -l < windows.csv)" = "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
+paste -d '\n' windows.csv linux.csv | tr -d '\r' | awk -F, '
+  NR % 2 { split($0, w); next }
+  {
+    for (i = 1; i <= NF; i++) {
+      if (i <= 4 || NR == 2) {
+        if (w[i] != $i) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
+        continue
+      }
+      limit = i <= 6 ? 1e-5 : 1e-9
+      d = w[i] - $i; if (d < 0) d = -d
+      m = $i < 0 ? -$i : $i
+      if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
+    }
+  }' || fail "the statistics differ from Linux's"
+echo "statistics of ${#tracks[@]} tracks as on Linux; $(tr -d '\r' < windows-errors.txt | tail -n 1)"
+
+echo "== trackchart-export.exe: a batch into a folder, its progress on a console"
+"$wine" "$win_export" -o 'charts\' "${tracks[@]}" missing.plt 2> errors.txt &&
+  fail "a missing track in a batch gave status 0"
+grep -q "missing.plt: cannot open: No such file or directory" errors.txt ||
+  fail "the missing track is not named: $(cat errors.txt)"
+for track in "${tracks[@]}"; do
+  [ "$(identify -format '%wx%h' "charts/${track%.plt}.png")" = 800x600 ] ||
+    fail "the batch wrote no chart of $track"
+done
+mkdir many
+for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
+script -qfec "\"$wine\" \"$win_export\" -o many-charts/ many/*.plt" /dev/null > console.txt ||
+  fail "the batch on a console failed"
+# Wine's console adds its own control sequences; the progress is the text between them.
+sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q $'\r60/60 tracks' ||
+  fail "no progress line on the console: $(od -c console.txt | tail -n 5)"
+[ "$(ls many-charts | wc -l)" = 60 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
+echo "batch: charts written, the missing track named, progress shown"
+cd "$work/empty"
 
 echo "== no track file"
 "$wine" "$exe" > /dev/null 2>&1 &
