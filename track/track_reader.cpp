@@ -233,6 +233,11 @@ TrackLoadStatus OpenForReading(const char* path, FileHandle* file, int* error) {
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (*file == INVALID_HANDLE_VALUE) {
     *error = static_cast<int>(GetLastError());
+    // A folder cannot be opened as a file at all; it is named for what it is, as on Linux.
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kTrackNotRegular;
+    }
     return kTrackOpenFailed;
   }
   if (GetFileType(*file) != FILE_TYPE_DISK) {

@@ -86,3 +86,9 @@ int MoveIntoPlace(const std::string& from, const std::string& to) {
 bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
 }
+
+// The console does not expand wildcards: the runtime does, as a Linux shell would, so that
+// "trackchart-export --stats walks\*.plt" names every track of the folder.
+extern "C" {
+int _dowildcard = -1;
+}

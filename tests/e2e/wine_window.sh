@@ -227,9 +227,10 @@ done
 # the average speed follow each runtime's own sine, cosine and arc cosine: on a segment of less
 # than a metre the law of cosines turns a last-bit difference of a cosine into up to a ten
 # thousandth of its length, so they are held to 1e-5 (the real tracks differ by up to 1e-6).
-"$wine" "$win_export" --stats "${tracks[@]}" missing.plt > windows.csv 2> windows-errors.txt &&
-  fail "a missing track in the statistics gave status 0"
-"$export_tool" --stats "${tracks[@]}" missing.plt > linux.csv 2> linux-errors.txt || true
+mkdir folder.plt
+"$wine" "$win_export" --stats "${tracks[@]}" missing.plt folder.plt > windows.csv \
+  2> windows-errors.txt && fail "a missing track in the statistics gave status 0"
+"$export_tool" --stats "${tracks[@]}" missing.plt folder.plt > linux.csv 2> linux-errors.txt || true
 tr -d '\r' < windows-errors.txt | cmp -s - linux-errors.txt ||
   fail "the messages differ: $(cat windows-errors.txt) and $(cat linux-errors.txt)"
 [ "$(wc -l < windows.csv)" = "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
@@ -247,7 +248,9 @@ paste -d '\n' windows.csv linux.csv | tr -d '\r' | awk -F, '
       if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
     }
   }' || fail "the statistics differ from Linux's"
-echo "statistics of ${#tracks[@]} tracks as on Linux; $(tr -d '\r' < windows-errors.txt | tail -n 1)"
+echo "statistics of ${#tracks[@]} tracks as on Linux; the same messages:"
+tr -d '\r' < windows-errors.txt | tail -n 2
+rmdir folder.plt
 
 echo "== trackchart-export.exe: a batch into a folder, its progress on a console"
 "$wine" "$win_export" -o 'charts\' "${tracks[@]}" missing.plt 2> errors.txt &&
@@ -258,6 +261,9 @@ for track in "${tracks[@]}"; do
   [ "$(identify -format '%wx%h' "charts/${track%.plt}.png")" = 800x600 ] ||
     fail "the batch wrote no chart of $track"
 done
+# The console leaves wildcards to the program.
+rows=$("$wine" "$win_export" --stats '*.plt' | wc -l)
+[ "$rows" = "$((${#tracks[@]} + 1))" ] || fail "*.plt gave $rows lines of statistics"
 mkdir many
 for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
 script -qfec "\"$wine\" \"$win_export\" -o many-charts/ many/*.plt" /dev/null > console.txt ||
