@@ -10,8 +10,8 @@
 
 #include "platform/linux/png_file.h"
 #include "platform/linux/raster_target.h"
-#include "platform/svg_target.h"
 #include "platform/linux/text_font.h"
+#include "platform/svg_target.h"
 #include "recording_target.h"
 
 namespace {
