@@ -22,6 +22,8 @@ class DrawTarget {
 // drawing calls recognise.
 HDC CreateDrawTargetDC(DrawTarget* target);
 void DeleteDrawTargetDC(HDC dc);
-// Back to the defaults, as a new paint starts.
+#if !defined(_WIN32)
+// Back to the defaults, as a new paint starts: the Linux window paints through one context.
 void ResetDrawTargetDC(HDC dc);
+#endif
 DrawTarget* DrawTargetOf(HDC dc);

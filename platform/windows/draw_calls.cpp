@@ -36,11 +36,6 @@ void DeleteDrawTargetDC(HDC dc) {
   }
 }
 
-void ResetDrawTargetDC(HDC dc) {
-  MoveToEx(dc, 0, 0, nullptr);
-  SetTextColor(dc, RGB(0, 0, 0));
-}
-
 DrawTarget* DrawTargetOf(HDC dc) {
   for (const Recording& recording : recordings) {
     if (recording.dc == dc && dc != nullptr) return recording.target;
