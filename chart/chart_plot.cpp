@@ -31,23 +31,34 @@ void DrawHourLine(HDC dc, int x, int height, std::int64_t hour) {
            hour < 10 ? 1 : 2);
 }
 
-// One vertical line per whole hour, the hours spread evenly over the plot width.
-void DrawHourGrid(HDC dc, std::int64_t plotWidth, int height, std::int64_t hours) {
-  std::int64_t columns = plotWidth < 0 ? -plotWidth : plotWidth;
-  if (hours <= columns) {
-    for (std::int64_t h = 1; h <= hours; ++h) {
-      DrawHourLine(dc, WrapPixel(plotWidth * h / hours + kLeft), height, h);
+// The x of hour h on the curve's time scale, computed as a curve vertex's x is.
+int HourX(double plotWidth, std::int64_t hour, double totalHours) {
+  return WrapPixel(
+      std::int64_t{PixelFromDouble(plotWidth * static_cast<double>(hour) / totalHours)} + kLeft);
+}
+
+// One vertical line for each whole hour, where that hour lies on the curve's time scale. Hours
+// that fall on the same column share one line, labelled with the last of them: a later label
+// would cover the earlier ones there, and lines end above the labels' row, so this is the
+// picture of drawing them all. Each run of hours on one column is found by doubling the step
+// and then halving it (x never decreases with the hour when the plot has a width, never
+// increases otherwise), so an absurd duration costs a few steps per column, not one per hour.
+void DrawHourGrid(HDC dc, double plotWidth, int height, double totalHours) {
+  const std::int64_t hours = PixelFromDouble(totalHours);
+  for (std::int64_t h = 1; h <= hours;) {
+    const int x = HourX(plotWidth, h, totalHours);
+    std::int64_t last = h;
+    std::int64_t step = 1;
+    while (step <= hours - last && HourX(plotWidth, last + step, totalHours) == x) {
+      last += step;
+      step *= 2;
     }
-    return;
-  }
-  // More hours than pixel columns: many hours share a column. Lines and labels never overlap
-  // (lines end above the labels' row), and a later label covers an earlier one at the same
-  // place, so drawing only the last hour of each column gives the same picture.
-  for (std::int64_t k = 0; k <= columns; ++k) {
-    std::int64_t last = columns == 0 ? hours : ((k + 1) * hours - 1) / columns;
-    if (last > hours) last = hours;
-    if (last < 1 || (columns != 0 && columns * last / hours != k)) continue;
-    DrawHourLine(dc, WrapPixel(plotWidth * last / hours + kLeft), height, last);
+    while (step > 1) {
+      step /= 2;
+      if (step <= hours - last && HourX(plotWidth, last + step, totalHours) == x) last += step;
+    }
+    DrawHourLine(dc, x, height, last);
+    h = last + 1;
   }
 }
 
@@ -94,8 +105,7 @@ void PaintChart(HDC dc, int width, int height, int n) {
     TextOutA(dc, 20, WrapPixel(std::int64_t{y} - 5), &digit, 1);
   }
 
-  const std::int64_t hours = PixelFromDouble(totalHours);
-  DrawHourGrid(dc, plotWidth, height, hours);
+  DrawHourGrid(dc, static_cast<double>(plotWidth), height, totalHours);
 
   TextOutA(dc, 0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
   TextOutA(dc, WrapPixel(std::int64_t{width} - 72), bottom, kTimeCaption, sizeof kTimeCaption - 1);

@@ -227,7 +227,8 @@ TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
   }
 }
 
-TEST(ChartPlot, HourGridDividesTheWidthIntoWholeHours) {
+// Hour h stands where the curve is at h hours: x = 40 + truncate(PW * h / total hours).
+TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
   struct Case {
     double hours;
     std::vector<int> lineX;
@@ -235,10 +236,15 @@ TEST(ChartPlot, HourGridDividesTheWidthIntoWholeHours) {
   };
   const Case cases[] = {
       {0.9, {}, {}},
-      {2.5, {380, 720}, {"1", "2"}},
+      {1.5, {493}, {"1"}},  // 40 + truncate(680 / 1.5): two thirds across, not the right edge
+      {2.5, {312, 584}, {"1", "2"}},
+      // A whole number of hours: the last line on the right edge.
       {3, {266, 493, 720}, {"1", "2", "3"}},
-      {12.2,
+      {12,
        {96, 153, 210, 266, 323, 380, 436, 493, 550, 606, 663, 720},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
+      {12.2,
+       {95, 151, 207, 262, 318, 374, 430, 485, 541, 597, 653, 708},
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
   };
   for (const Case& c : cases) {
@@ -254,6 +260,25 @@ TEST(ChartPlot, HourGridDividesTheWidthIntoWholeHours) {
       EXPECT_EQ(labels[i].text, c.labels[i]) << c.hours;
       EXPECT_EQ(labels[i].points[0], (POINT{c.lineX[i] - 6, 562})) << c.hours;
     }
+  }
+}
+
+// A walk of 1.5 hours, 4.5 km/h for the first hour and 2.5 km/h after it: the hour line stands
+// on the step of the curve, whatever the width.
+TEST(ChartPlot, TheFirstHourLineMeetsTheCurveAtOneHour) {
+  std::vector<Sample> samples;
+  for (int minute = 0; minute <= 90; ++minute) {
+    samples.push_back({minute / 60.0, minute == 0 ? 0 : minute <= 60 ? 4.5 : 2.5});
+  }
+  int n = SetTrack(samples);
+  for (int width : {800, 1000, 333}) {
+    RecordingTarget target = Paint(width, 600, n);
+    std::vector<DrawCall> lines = HourLines(target);
+    ASSERT_EQ(lines.size(), 1u) << width;
+    const int plotWidth = width - 120;
+    EXPECT_EQ(lines[0].points[0].x, 40 + static_cast<int>(plotWidth / 1.5)) << width;
+    EXPECT_EQ(lines[0].points[0].x, target.Of(DrawCall::kPolyline)[0].points[60].x)
+        << width << ": the vertex at one hour";
   }
 }
 
@@ -279,8 +304,9 @@ TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
     // label covers the earlier ones at its place.
     std::set<int> screenLines;
     std::map<int, std::string> screenLabels;
+    const double total = static_cast<double>(hours) + 0.5;
     for (std::int64_t h = 1; h <= hours; ++h) {
-      int x = static_cast<int>(680 * h / hours + 40);
+      int x = static_cast<int>(680.0 * static_cast<double>(h) / total) + 40;
       screenLines.insert(x);
       screenLabels[x] = std::to_string(h).substr(0, h < 10 ? 1 : 2);
     }
