@@ -46,10 +46,10 @@ void Draw(HDC dc, std::int64_t x, int y, PanelText text) {
   TextOutA(dc, WrapPixel(x), y, text.bytes, text.length);
 }
 
-// The value's text, cut to the field's width.
+// The value as a field of fieldWidth characters shows it.
 void DrawField(HDC dc, std::int64_t x, int y, double value, int fieldWidth) {
-  ValueText text = FormatValueText(value);
-  TextOutA(dc, WrapPixel(x), y, text.bytes, text.length < fieldWidth ? text.length : fieldWidth);
+  ValueText text = FormatFieldText(value, fieldWidth);
+  TextOutA(dc, WrapPixel(x), y, text.bytes, text.length);
 }
 
 }  // namespace

@@ -34,6 +34,61 @@ void TrimDecimals(ValueText& text, int pointIndex) {
   while (text.length > pointIndex + 1 && text.bytes[text.length - 1] == '0') --text.length;
 }
 
+// The exact decimal digits of a finite number other than zero: 0.digits x 10^point.
+struct ExactDigits {
+  char digits[kMaxExactDigits];
+  int count;
+  int point;
+  bool negative;
+};
+
+// Writes the number with the given decimals, as printf's "%.Nf" rounds it; false, with nothing
+// written, when that takes more than width characters.
+bool FormatFixedWithin(const ExactDigits& x, int decimals, int width, ValueText& text) {
+  const char* exact = x.digits;
+  const int count = x.count;
+  const int point = x.point;
+  const int sign = x.negative ? 1 : 0;
+  const int integerDigits = point > 1 ? point : 1;
+  const int length = sign + integerDigits + (decimals > 0 ? 1 + decimals : 0);
+  if (length > width) return false;  // a carry only makes it longer
+
+  // The kept digits: exact digits from index point - integerDigits to point + decimals - 1.
+  char kept[kMaxValueTextLength + 1];
+  const int keptCount = integerDigits + decimals;
+  const int first = point - integerDigits;
+  for (int i = 0; i < keptCount; ++i) {
+    int at = first + i;
+    kept[i + 1] = at >= 0 && at < count ? exact[at] : '0';
+  }
+  // Round at the first digit cut off: up above a half, to even on an exact half.
+  const int next = point + decimals;
+  bool up = false;
+  if (next >= 0 && next < count) {
+    bool exactHalf = exact[next] == '5' && next == count - 1;
+    bool lastEven = (kept[keptCount] - '0') % 2 == 0;
+    up = exact[next] > '5' || (exact[next] == '5' && !(exactHalf && lastEven));
+  }
+  kept[0] = '0';
+  if (up) {
+    int i = keptCount;
+    while (kept[i] == '9') kept[i--] = '0';
+    ++kept[i];
+  }
+  const char* digits = kept[0] == '1' ? kept : kept + 1;
+  const int shownInteger = integerDigits + (kept[0] == '1' ? 1 : 0);
+  if (length + (kept[0] == '1' ? 1 : 0) > width) return false;
+
+  text.length = 0;
+  if (sign) Append(text, '-');
+  for (int i = 0; i < shownInteger; ++i) Append(text, digits[i]);
+  if (decimals > 0) {
+    Append(text, '.');
+    for (int i = 0; i < decimals; ++i) Append(text, digits[shownInteger + i]);
+  }
+  return true;
+}
+
 }  // namespace
 
 ValueText FormatValueText(double x) {
@@ -111,5 +166,30 @@ ValueText FormatValueText(double x) {
   Append(text, static_cast<char>('0' + magnitude / 100));
   Append(text, static_cast<char>('0' + magnitude / 10 % 10));
   Append(text, static_cast<char>('0' + magnitude % 10));
+  return text;
+}
+
+ValueText FormatFieldText(double x, int width) {
+  if (width > kMaxValueTextLength) width = kMaxValueTextLength;
+  ValueText text = FormatValueText(x);
+  if (!std::isfinite(x)) {
+    if (text.length > width) text.length = width;
+    return text;
+  }
+  const char* point = static_cast<const char*>(std::memchr(text.bytes, '.', text.length));
+  const int integerPart = point != nullptr ? static_cast<int>(point - text.bytes) : text.length;
+  const bool exponent = std::memchr(text.bytes, 'e', text.length) != nullptr;
+  if (!exponent && integerPart <= width) {
+    if (text.length > width) text.length = width;
+    return text;
+  }
+  ExactDigits exact;
+  exact.count = static_cast<int>(ExactDecimalDigits(x, exact.digits, &exact.point));
+  exact.negative = x < 0;
+  for (int decimals = width - 2; decimals >= 0; --decimals) {
+    if (FormatFixedWithin(exact, decimals, width, text)) return text;
+  }
+  text.length = 0;
+  while (text.length < width) Append(text, '#');
   return text;
 }

@@ -97,7 +97,8 @@ TEST(StatisticsPanel, LaysOutEveryRow) {
   EXPECT_EQ(after, 0u) << "the text colour is black again afterwards";
 }
 
-TEST(StatisticsPanel, CutsValuesToTheirFields) {
+// Fields cut their texts, but never so that they show another number.
+TEST(StatisticsPanel, FieldsShowTheirValues) {
   struct Case {
     double bandHours;
     double totalHours;
@@ -105,8 +106,11 @@ TEST(StatisticsPanel, CutsValuesToTheirFields) {
     const char* share;
   };
   const Case cases[] = {
-      {0.0123, 1, "1.23e", "1.23"},  // 1.23e-002 hours, 1.23 percent
-      {99999.7, 99999.7, "10000", "100."}, {1, 3, "1.", "33.3"},
+      {0.0123, 1, "0.012", "1.23"},  // 1.23e-002 hours would read "1.23e"
+      {0.018056, 0.18, "0.018", "10.0"},
+      {0.000123, 1, "0.000", "0.01"},       // a share of 1.23e-002 percent
+      {99999.7, 99999.7, "#####", "100."},  // "100000" would read "10000"
+      {1, 3, "1.", "33.3"},
       {1.03125, 4.125, "1.031", "25."},  // "1.0313" cut to five characters
       {12.3456, 100, "12.34", "12.3"},
   };
