@@ -1,5 +1,6 @@
 #include "chart/main_window.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,29 @@ constexpr char kUsage[] =
     "with the hours spent in seven speed bands and the average speed. TRACK is an OziExplorer\n"
     "track point file (.plt); without it, plt.plt in the working directory is read. The file\n"
     "is read again for every window message, so the chart follows it as it changes.\n";
+
+// What the caption tells of the track: 0 while it is the caption the window was made with, the
+// fixes in the file while it names a cut track; -1 while there is no window to name it.
+std::int64_t captionFixesInFile = -1;
+
+// Names a track cut at the table's limit in the caption, and takes the name away again when
+// the file no longer needs cutting. The window procedure comes back here from the caption
+// change's own message, which then finds the caption as wanted.
+void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
+  if (message == WM_NCCREATE) captionFixesInFile = 0;  // the default handling set the caption
+  if (message == WM_NCDESTROY || message == WM_DESTROY) captionFixesInFile = -1;
+  const std::int64_t wanted = load.limitReached ? load.fixesInFile : 0;
+  if (captionFixesInFile < 0 || captionFixesInFile == wanted) return;
+  captionFixesInFile = wanted;
+  char caption[sizeof kCaption + 64];
+  if (wanted == 0) {
+    std::snprintf(caption, sizeof caption, "%s", kCaption);
+  } else {
+    std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes)", kCaption, load.count,
+                  static_cast<long long>(wanted));
+  }
+  SetWindowTextA(window, caption);
+}
 
 // The track the window shows: plt.plt in the working directory, or the file the command line
 // names.
@@ -66,24 +90,27 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   // Only a regular file is read: anything else (a FIFO, a device) is as good as missing.
   if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) ReportMissingTrack();
   const int n = load.count;
+  LRESULT result = 0;
   switch (message) {
     case WM_DESTROY:
       PostQuitMessage(0);
-      return 0;
+      break;
     case WM_SIZE:
       ClientSize.width = LOWORD(lParam);
       ClientSize.height = HIWORD(lParam);
-      return 0;
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
       PaintClientArea(dc, ClientSize.width, ClientSize.height, n);
       EndPaint(window, &paint);
-      return 0;
+      break;
     }
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      result = DefWindowProcA(window, message, wParam, lParam);
   }
+  KeepCaptionTrue(window, message, load);
+  return result;
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {

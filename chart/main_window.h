@@ -11,7 +11,8 @@ struct ClientExtent {
 extern ClientExtent ClientSize;
 
 // Reruns the whole track pipeline for every message, then keeps the client size, paints the
-// chart and the panel, or ends the message loop.
+// chart and the panel, or ends the message loop. A track cut at the table's limit is named in
+// the caption with the fixes charted and the fixes in its file.
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Reports a track file that cannot be opened, once, and ends the process with status 0.

@@ -53,6 +53,11 @@ BOOL UpdateWindow(HWND) {
   events.push_back("update");
   return TRUE;
 }
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  events.push_back(std::string("caption ") + text);
+  // As Win32 does, the new caption goes through the window procedure.
+  return MainWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+}
 BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
   *message = MSG{nullptr, WM_QUIT, 5, 0, 0, {0, 0}};
   return FALSE;
@@ -200,6 +205,55 @@ TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
         MainWindowProc(kWindow, WM_CREATE, 0, 0);
       },
       testing::ExitedWithCode(0), "^trackchart: cannot open missing.plt\nbox 1: can't open plt");
+}
+
+std::string ManyFixes(int count) {
+  std::string text = PltFile({});
+  for (int i = 0; i < count; ++i) text += "40,116,0,0," + std::to_string(40000 + i) + "\r\n";
+  return text;
+}
+
+// Only a track cut at the table's limit changes the caption, once, and the caption goes back
+// when the file is cut no more.
+TEST_F(MainWindow, TheCaptionNamesACutTrack) {
+  const std::string caption =
+      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
+      "trackchart developers";
+  const std::string setText = "default " + std::to_string(WM_SETTEXT);
+  WriteFile("plt.plt", ManyFixes(5000));
+  WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1);  // the track a test named before
+  events.clear();
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(events, std::vector<std::string>({"default 129", "default 512"}))
+      << "5000 fixes: the caption stays";
+
+  events.clear();
+  WriteFile("plt.plt", ManyFixes(7075));
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(events, std::vector<std::string>({"default 512",
+                                              "caption " + caption + " (first 5000 of 7075 fixes)",
+                                              setText, "default 512"}));
+
+  events.clear();
+  WriteFile("plt.plt", ManyFixes(7076));
+  MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  WriteFile("plt.plt", ManyFixes(12));
+  MainWindowProc(kWindow, WM_SIZE, 0, 0);
+  EXPECT_EQ(events, std::vector<std::string>({"begin paint", "end paint",
+                                              "caption " + caption + " (first 5000 of 7076 fixes)",
+                                              setText, "caption " + caption, setText}));
+
+  // A new window starts with the caption it was made with.
+  MainWindowProc(kWindow, WM_DESTROY, 0, 0);
+  WriteFile("plt.plt", ManyFixes(5001));
+  events.clear();
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  EXPECT_EQ(events,
+            std::vector<std::string>(
+                {"default 129", "caption " + caption + " (first 5000 of 5001 fixes)", setText}));
+  MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
 }
 
 TEST_F(MainWindow, AFailedRegistrationIsReported) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tools/stats_csv.h"
 #include "track/speed_bands.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
@@ -51,6 +52,10 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     ASSERT_EQ(load.status, kTrackLoaded) << path;
     int fixes = static_cast<int>(lines) - 6;
     EXPECT_EQ(load.count, fixes < kMaxTrackPoints ? fixes : kMaxTrackPoints) << path;
+    EXPECT_EQ(load.fixesInFile, fixes) << path;
+    // The CSV row names both: the fixes used, and the fix lines of the file last.
+    std::string record = StatsCsvRecord(path, load.count, load.fixesInFile);
+    EXPECT_EQ(record.substr(record.rfind(',') + 1), std::to_string(fixes) + "\r\n") << path;
     std::string traced = trace.Text();
     std::size_t messages = 0;
     for (std::size_t at = traced.find(limit); at != std::string::npos;

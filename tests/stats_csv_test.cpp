@@ -47,8 +47,8 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
                                 "40.02,116.01,0,0,40000.1875", "40.02,116.01,0,0,40000.25"}));
   TraceCapture trace;
   int n = RunTrackPipeline(TrackFile("plt.plt")).count;
-  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", n));
-  ASSERT_EQ(fields.size(), 20u);
+  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", n, n));
+  ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[0], "plt.plt");
   EXPECT_EQ(fields[1], "4");
   EXPECT_EQ(fields[2], "2009-07-06T00:00:00Z");  // day 40000
@@ -86,19 +86,35 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   }
   EXPECT_DOUBLE_EQ(hours, 6);
   EXPECT_DOUBLE_EQ(shares, 100);
+  EXPECT_EQ(fields[20], "4");  // fixes_in_file
+}
+
+TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
+  std::string text = PltFile({});
+  for (int i = 0; i < 7075; ++i) text += "40,116,0,0," + std::to_string(40000 + i) + "\r\n";
+  WriteFile("plt.plt", text);
+  TraceCapture trace;
+  TrackLoad load = RunTrackPipeline(TrackFile("plt.plt"));
+  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", load.count, load.fixesInFile));
+  ASSERT_EQ(fields.size(), 21u);
+  EXPECT_EQ(fields[1], "5000");
+  EXPECT_EQ(fields[20], "7075");
+  const std::string header = kStatsCsvHeader;
+  EXPECT_EQ(header.substr(header.rfind(',')), ",fixes_in_file\r\n") << "the last column";
 }
 
 TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {
   WriteFile("plt.plt", PltFile({}));
   TraceCapture trace;
   int n = RunTrackPipeline(TrackFile("plt.plt")).count;
-  std::vector<std::string> fields = Fields(StatsCsvRecord("empty.plt", n));
-  ASSERT_EQ(fields.size(), 20u);
+  std::vector<std::string> fields = Fields(StatsCsvRecord("empty.plt", n, n));
+  ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[1], "0");
   EXPECT_EQ(fields[2], "");
   EXPECT_EQ(fields[3], "0");
   EXPECT_EQ(fields[5], "nan");  // 0 km in 0 hours
   for (int i = 13; i < 20; ++i) EXPECT_EQ(fields[i], "nan");
+  EXPECT_EQ(fields[20], "0");
 }
 
 TEST(CsvNumber, WritesShortestTextsAndNamesWhatIsNoNumber) {

@@ -224,6 +224,7 @@ TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
     TrackLoad load = LoadTrack();
     EXPECT_EQ(load.count, kMaxTrackPoints) << c.fixes;
     EXPECT_EQ(load.limitReached, c.limitMessage) << c.fixes;
+    EXPECT_EQ(load.fixesInFile, c.lastLineFeed ? c.fixes : c.fixes - 1) << c.fixes;
     EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 5000);
     std::string text = trace.Text();
     EXPECT_EQ(text.find("\n point 5001"), std::string::npos);
@@ -235,6 +236,50 @@ TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
       EXPECT_EQ(at, std::string::npos) << c.fixes;
     }
   }
+}
+
+// Past the limit the fix lines are counted where the reader would have read them: lines ended
+// by a line feed, up to a 0x1A byte or a line too long to be one.
+TEST_F(TrackReader, CountsTheFixLinesPastTheLimit) {
+  struct Case {
+    const char* name;
+    std::string tail;  // after 5000 fixes, each ended by a line feed
+    std::int64_t fixesInFile;
+  };
+  const std::string longLine(kMaxLineBytes + 1, 'x');
+  const Case cases[] = {
+      {"nothing more", "", 5000},
+      {"one more", "1,1,0,0,0\n", 5001},
+      {"blank lines", "\n\r\n\n", 5003},
+      {"without a line feed at the end", "1,1,0,0,0\n2,2", 5001},
+      {"0x1A ends the file",
+       "1\n2\n\x1A"
+       "3\n4\n",
+       5002},
+      {"an overlong line ends the reading", "1\n" + longLine + "\n2\n", 5001},
+      {"a long line within the bound", "1\n" + std::string(kMaxLineBytes - 1, 'x') + "\n2\n", 5003},
+  };
+  for (const Case& c : cases) {
+    WriteFile("plt.plt", ManyFixes(5000, true) + c.tail);
+    TraceCapture trace;
+    TrackLoad load = LoadTrack();
+    EXPECT_EQ(load.count, kMaxTrackPoints) << c.name;
+    EXPECT_EQ(load.fixesInFile, c.fixesInFile) << c.name;
+    EXPECT_EQ(load.status, kTrackLoaded) << c.name;
+    // The same bytes in memory, a few at a time.
+    const std::string bytes = ReadFile("plt.plt");
+    TrackLoad pieces = LoadTrack(TrackBytes(bytes.data(), bytes.size(), 7));
+    EXPECT_EQ(pieces.fixesInFile, c.fixesInFile) << c.name << " in pieces";
+  }
+}
+
+TEST_F(TrackReader, CountsEveryFixInAFileWithinTheLimit) {
+  WriteFile("plt.plt", ManyFixes(12, false));
+  TraceCapture trace;
+  TrackLoad load = LoadTrack();
+  EXPECT_EQ(load.count, 11);
+  EXPECT_EQ(load.fixesInFile, 11);
+  EXPECT_FALSE(load.limitReached);
 }
 
 TEST_F(TrackReader, ReadsAcrossChunkBoundaries) {

@@ -33,7 +33,7 @@ std::string IsoUtcOfDays(double days) {
   return text;
 }
 
-std::string StatsCsvRecord(const std::string& file, int n) {
+std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInFile) {
   std::string record = CsvField(file) + ',' + std::to_string(n) + ',';
   if (n > 0) record += IsoUtcOfDays(TrackTable[0].dateDays);
   for (double value : {TrackTotalHours(n), TrackTotalKm(n), AverageSpeedKmh(n)}) {
@@ -44,5 +44,5 @@ std::string StatsCsvRecord(const std::string& file, int n) {
   for (int band = 0; band < kSpeedBandCount; ++band) {
     record += ',' + CsvNumber(SpeedBandSharePercent(band, n));
   }
-  return record + "\r\n";
+  return record + ',' + std::to_string(fixesInFile) + "\r\n";
 }

@@ -2,15 +2,17 @@
 // after every record), from exactly the values the statistics panel is computed from.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 inline constexpr char kStatsCsvHeader[] =
     "file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,"
     "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
-    "share_0.5to2,share_lt0.5\r\n";
+    "share_0.5to2,share_lt0.5,fixes_in_file\r\n";
 
-// The record of the track just run through the pipeline from file, with n fixes.
-std::string StatsCsvRecord(const std::string& file, int n);
+// The record of the track just run through the pipeline from file: n fixes used, of the
+// fixesInFile its file holds (more only when the file was cut at the table's limit).
+std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInFile);
 
 // A field as CSV writes it: in double quotes, its quotes doubled, when it holds a comma, a
 // quote or a line break.

@@ -43,8 +43,9 @@ const char kHelp[] =
     "                 trackchart-export -o charts/ 2024/*.plt\n"
     "  --svg        charts into a folder as SVG (one element per drawing call), not PNG\n"
     "                 trackchart-export --svg -o charts/ walk.plt run.plt\n"
-    "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, and the\n"
-    "               hours and share (percent) of each of the seven speed bands\n"
+    "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, the\n"
+    "               hours and share (percent) of each of the seven speed bands, and the fix\n"
+    "               lines in the file (more than the fixes when it was cut at 5000)\n"
     "                 trackchart-export --stats -o walks.csv 2024/*.plt\n"
     "  -h, --help   this text\n"
     "\n"
@@ -158,9 +159,10 @@ struct Progress {
 // Runs the pipeline on the track, from a table as empty as at the start, so that every track
 // of a batch reads as if it were alone; false, with the reason on standard error, when it
 // cannot.
-bool Load(const std::string& track, int* n) {
+bool Load(const std::string& track, TrackLoad* loaded) {
   ClearTrackTable();
   TrackLoad load = RunTrackPipeline(TrackFile(track.c_str()));
+  *loaded = load;
   switch (load.status) {
     case kTrackOpenFailed:
       Report(track, "cannot open", ErrnoOfSystemError(load.error));
@@ -178,7 +180,6 @@ bool Load(const std::string& track, int* n) {
     std::fprintf(stderr, "trackchart-export: %s: more than %d fixes; the first %d are used\n",
                  track.c_str(), kMaxTrackPoints, kMaxTrackPoints);
   }
-  *n = load.count;
   return true;
 }
 
@@ -239,9 +240,9 @@ int WriteStats(const Options& options) {
   std::fputs(kStatsCsvHeader, out);
   Progress progress{options.tracks.size()};
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {
-    int n = 0;
-    if (Load(options.tracks[i], &n)) {
-      std::fputs(StatsCsvRecord(options.tracks[i], n).c_str(), out);
+    TrackLoad load{};
+    if (Load(options.tracks[i], &load)) {
+      std::fputs(StatsCsvRecord(options.tracks[i], load.count, load.fixesInFile).c_str(), out);
     } else {
       status = 1;
     }
@@ -309,9 +310,10 @@ int WriteCharts(const Options& options) {
     if (!svg && !EndsWith(out, ".png"))
       return UsageError("OUT must end in .png or .svg: %s", out.c_str());
     if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
-    int n = 0;
-    if (!Load(options.tracks[0], &n)) return 1;
-    return WriteChart(options.tracks[0], out, svg, options.width, options.height, n) ? 0 : 1;
+    TrackLoad load{};
+    if (!Load(options.tracks[0], &load)) return 1;
+    return WriteChart(options.tracks[0], out, svg, options.width, options.height, load.count) ? 0
+                                                                                              : 1;
   }
 
   if (!IsFolder(out)) {
@@ -327,12 +329,12 @@ int WriteCharts(const Options& options) {
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {
     const std::string& track = options.tracks[i];
     std::string path = out + Stem(track) + (options.svg ? ".svg" : ".png");
-    int n = 0;
+    TrackLoad load{};
     if (!written.insert(path).second) {
       Report(track, ("would overwrite the chart of an earlier track, " + path).c_str(), 0);
       status = 1;
-    } else if (!Load(track, &n) ||
-               !WriteChart(track, path, options.svg, options.width, options.height, n)) {
+    } else if (!Load(track, &load) ||
+               !WriteChart(track, path, options.svg, options.width, options.height, load.count)) {
       status = 1;
     }
     progress.Done(i + 1);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "track/decimal_text.h"
 #include "track/track_table.h"
 
@@ -47,9 +51,10 @@ struct TrackScan {
   std::size_t lineLength;  // characters of the gathered line so far, kept or not
   int lineNumber;
   int stored;
-  bool finished;  // the 0x1A byte, the point limit or an overlong line ended reading
-  bool limitReached;
-  char dataNumber[12];  // the trace's number of the next data line, in decimal
+  bool finished;                // the 0x1A byte or an overlong line ended reading
+  bool limitReached;            // from here on lines are only counted
+  std::int64_t fixesPastLimit;  // fix lines from the first one the table had no room for
+  char dataNumber[12];          // the trace's number of the next data line, in decimal
   std::size_t dataNumberLength;
 };
 
@@ -158,8 +163,8 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
       std::memcpy(traceText + traceLength, kLimitMessage, sizeof kLimitMessage - 1);
       traceLength += sizeof kLimitMessage - 1;
     }
-    scan.finished = true;
     scan.limitReached = true;
+    scan.fixesPastLimit = 1;
     return;
   }
   if (tracing) {
@@ -181,6 +186,72 @@ void GatherLine(TrackScan& scan, const char* text, std::size_t length) {
   scan.lineLength += length;
 }
 
+// The line feeds in [p, end). With SSE2, 64 bytes a step: each lane of a byte counter adds
+// up the hits of its column, at most 4 a step, for up to 63 steps before the lanes are summed.
+std::size_t CountLineFeeds(const char* p, const char* end) {
+  std::size_t count = 0;
+#if defined(__SSE2__)
+  constexpr std::ptrdiff_t kStep = 64;
+  constexpr std::ptrdiff_t kMaxStepsPerSum = 63;
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  auto hits = [&](const char* at) {  // -1 in every lane that holds a line feed
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lineFeeds);
+  };
+  while (end - p >= kStep) {
+    std::ptrdiff_t steps = (end - p) / kStep;
+    const char* stop = p + kStep * (steps < kMaxStepsPerSum ? steps : kMaxStepsPerSum);
+    __m128i lanes = _mm_setzero_si128();
+    for (; p < stop; p += kStep) {
+      __m128i step = _mm_add_epi8(_mm_add_epi8(hits(p), hits(p + 16)),
+                                  _mm_add_epi8(hits(p + 32), hits(p + 48)));
+      lanes = _mm_sub_epi8(lanes, step);
+    }
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}
+
+// Past the table's limit lines are only counted, with the rules ScanBytes reads them by. From
+// a line's start, no line that ends within the next kMaxLineBytes bytes can be too long, so
+// the line feeds of such a stretch are counted at once.
+void CountLines(TrackScan& scan, const char* p, const char* end) {
+  while (p < end) {
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (scan.lineLength > 0) {
+      // The line under way ends within room more bytes, or it is too long.
+      const std::size_t room = kMaxLineBytes - scan.lineLength;
+      const char* lineFeed =
+          static_cast<const char*>(std::memchr(p, '\n', left < room + 1 ? left : room + 1));
+      if (lineFeed == nullptr) {
+        if (left > room) {
+          scan.finished = true;
+        } else {
+          scan.lineLength += left;
+        }
+        return;
+      }
+      ++scan.fixesPastLimit;
+      scan.lineLength = 0;
+      p = lineFeed + 1;
+      continue;
+    }
+    const char* stretchEnd = p + (left < kMaxLineBytes ? left : kMaxLineBytes);
+    std::size_t lineFeeds = CountLineFeeds(p, stretchEnd);
+    scan.fixesPastLimit += static_cast<std::int64_t>(lineFeeds);
+    const char* lineStart = stretchEnd;
+    if (lineFeeds > 0) {
+      while (lineStart[-1] != '\n') --lineStart;
+    } else {
+      lineStart = p;
+    }
+    scan.lineLength = static_cast<std::size_t>(stretchEnd - lineStart);
+    p = stretchEnd;
+  }
+}
+
 // Takes the next bytes of the file; sets scan.finished once no more are wanted. Lines that
 // lie whole within the bytes are read where they are; only a line that runs across reads is
 // gathered first. A line whose line feed does not come within kMaxLineBytes characters ends
@@ -190,6 +261,10 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   const char* end = endOfFile != nullptr ? endOfFile : data + size;
   const char* p = data;
   while (p < end && !scan.finished) {
+    if (scan.limitReached) {
+      CountLines(scan, p, end);
+      break;
+    }
     const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
     if (lineFeed == nullptr) {
       GatherLine(scan, p, static_cast<std::size_t>(end - p));
@@ -213,12 +288,17 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   if (endOfFile != nullptr) scan.finished = true;
 }
 
+std::int64_t FixesInFile(const TrackScan& scan) {
+  return scan.stored + scan.fixesPastLimit;
+}
+
 void StartScan(TrackScan& scan) {
   scan.lineLength = 0;
   scan.lineNumber = 0;
   scan.stored = 0;
   scan.finished = false;
   scan.limitReached = false;
+  scan.fixesPastLimit = 0;
   scan.dataNumber[0] = '1';
   scan.dataNumberLength = 1;
 }
@@ -311,7 +391,7 @@ TrackLoad LoadFile(const char* path) {
   FileHandle file;
   int error = 0;
   TrackLoadStatus opened = OpenForReading(path, &file, &error);
-  if (opened != kTrackLoaded) return {0, opened, error, false};
+  if (opened != kTrackLoaded) return {0, opened, error, false, 0};
   TrackScan scan;
   StartScan(scan);
   TrackLoadStatus status = kTrackLoaded;
@@ -323,7 +403,7 @@ TrackLoad LoadFile(const char* path) {
   }
   CloseFile(file);
   EndTrace();
-  return {scan.stored, status, error, scan.limitReached};
+  return {scan.stored, status, error, scan.limitReached, FixesInFile(scan)};
 }
 
 TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
@@ -334,7 +414,7 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
   EndTrace();
-  return {scan.stored, kTrackLoaded, 0, scan.limitReached};
+  return {scan.stored, kTrackLoaded, 0, scan.limitReached, FixesInFile(scan)};
 }
 
 }  // namespace

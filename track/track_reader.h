@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 inline constexpr char kTrackFileName[] = "plt.plt";
@@ -39,11 +40,15 @@ struct TrackLoad {
   TrackLoadStatus status;
   int error;          // errno (Windows: GetLastError) of the call that failed; 0 when none did
   bool limitReached;  // the file holds more fixes than the table: the first ones are stored
+  std::int64_t fixesInFile;  // the fix lines the file holds, stored or not: count unless the
+                             // limit was reached
 };
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
 // latitudeDeg, longitudeDeg, altitudeM and dateDays of entries 0 .. count-1, and nothing else.
-// Writes the trace of every line and stored value. Failures are the caller's to report.
+// Writes the trace of every line and stored value. Past the table's limit the rest of the file
+// is read only to count its fix lines, with the same rules of where the file ends; nothing of
+// it is traced. Failures are the caller's to report.
 TrackLoad LoadTrack(const TrackSource& source = TrackFile());
 
 // Where the trace goes: standard output unless changed; nullptr writes no trace at all. A

@@ -443,6 +443,11 @@ BOOL DestroyWindow(HWND handle) {
   return TRUE;
 }
 
+BOOL SetWindowTextA(HWND handle, LPCSTR text) {
+  return RecordOf(handle) != nullptr &&
+         Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
+}
+
 BOOL GetClientRect(HWND handle, RECT* rect) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr || rect == nullptr) return FALSE;
@@ -492,10 +497,18 @@ LRESULT DispatchMessageA(const MSG* message) {
   return Send(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_SETTEXT: {
+      WindowRecord* record = RecordOf(window);
+      const char* text = reinterpret_cast<const char*>(lParam);
+      if (record == nullptr || text == nullptr) return FALSE;
+      SetWindowTitle(WindowDisplay(), record->xid, GbkToUtf8(text, std::strlen(text)));
+      XFlush(WindowDisplay());
+      return TRUE;
+    }
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;

@@ -37,11 +37,9 @@ Display* OpenDisplay() {
   return display;
 }
 
-namespace {
-
 // WM_NAME and WM_ICON_NAME as compound text, which every window manager reads, and
 // _NET_WM_NAME as UTF-8 for those that prefer it.
-void SetTitle(Display* display, Window window, const std::string& utf8) {
+void SetWindowTitle(Display* display, Window window, const std::string& utf8) {
   char* list[] = {const_cast<char*>(utf8.c_str())};
   XTextProperty property;
   if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property) >= 0) {
@@ -54,8 +52,6 @@ void SetTitle(Display* display, Window window, const std::string& utf8) {
                   static_cast<int>(utf8.size()));
 }
 
-}  // namespace
-
 Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description) {
   int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
@@ -65,7 +61,7 @@ Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description)
       display, RootWindow(display, screen), description.x, description.y,
       static_cast<unsigned>(description.width), static_cast<unsigned>(description.height), 0,
       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-  SetTitle(display, window, description.title);
+  SetWindowTitle(display, window, description.title);
   XClassHint hint;
   hint.res_name = const_cast<char*>("trackchart");
   hint.res_class = const_cast<char*>(description.className);

@@ -36,6 +36,9 @@ struct TopLevelWindow {
   bool dialog;
 };
 
+// Sets the title the window manager shows for the window.
+void SetWindowTitle(Display* display, Window window, const std::string& utf8);
+
 // Creates a top-level window with a white background that the window manager places, titles
 // and asks (WM_DELETE_WINDOW) instead of killing when its close button is pressed.
 Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description);

@@ -77,6 +77,12 @@ int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBoxW(owner, wideText, wideCaption, type);
 }
 
+BOOL GbkSetWindowText(HWND window, LPCSTR text) {
+  WCHAR wide[kMaxWideText];
+  Decode(text, -1, wide, kMaxWideText);
+  return SetWindowTextW(window, wide);
+}
+
 namespace {
 
 bool HasNonAscii(LPCSTR text, int length) {

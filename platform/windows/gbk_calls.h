@@ -14,6 +14,7 @@ LRESULT GbkDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 BOOL GbkGetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 LRESULT GbkDispatchMessage(const MSG* message);
 int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+BOOL GbkSetWindowText(HWND window, LPCSTR text);
 BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 
 #ifndef TRACKCHART_GBK_CALLS_IMPLEMENTATION
@@ -23,6 +24,7 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 #undef GetMessageA
 #undef DispatchMessageA
 #undef MessageBoxA
+#undef SetWindowTextA
 #undef TextOutA
 #define RegisterClassA GbkRegisterClass
 #define CreateWindowExA GbkCreateWindowEx
@@ -30,5 +32,6 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 #define GetMessageA GbkGetMessage
 #define DispatchMessageA GbkDispatchMessage
 #define MessageBoxA GbkMessageBox
+#define SetWindowTextA GbkSetWindowText
 #define TextOutA GbkTextOut
 #endif

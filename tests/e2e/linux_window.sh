@@ -3,7 +3,7 @@
 # following the file, the title, closing, resizing, minimising, the missing-file box, standard
 # output that fails, pointer storms, and how the layer delivers messages.
 # usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW MESSAGE_LOG
-#        WINDOW_HANDLES
+#        WINDOW_HANDLES [REAL_TRACKS_DIR]
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
@@ -11,6 +11,7 @@ trace_tool=$(realpath "$3")
 x_close=$(realpath "$4")
 message_log=$(realpath "$5")
 window_handles=$(realpath "$6")
+real_tracks=${7:-}
 start_xvfb
 start_openbox
 caption="轨迹的 速度-时间 曲线 made by the trackchart developers"
@@ -119,6 +120,41 @@ echo "== Alt+F4"
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "Alt+F4"
 check_trace "$work/trace.txt" "$work/first.plt" plt.plt
+
+echo "== a track cut at 5000 fixes says so in the title, and only while it is cut"
+cut_track="$real_tracks/geolife_001_20081024234405.plt"
+cut_fixes=7075
+if [ ! -f "$cut_track" ]; then
+  echo "no real track $cut_track: a generated track of 5123 fixes instead"
+  cut_track="$work/cut.plt"
+  cut_fixes=5123
+  {
+    printf 'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n'
+    awk 'BEGIN { for (i = 0; i < 5123; i++) printf "%.6f,116.3,0,100,%.10f\r\n", 40 + i * 1e-5, 40000 + i / 86400 }'
+  } > "$cut_track"
+fi
+mkdir "$work/cut"
+cd "$work/cut"
+cp "$cut_track" plt.plt
+start_chart "> /dev/null"
+# The caption is set while the window is made, before it shows.
+cut_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME WM_NAME)
+for property in "_NET_WM_NAME(UTF8_STRING)" "WM_NAME(COMPOUND_TEXT)"; do
+  grep -qF "$property = \"$caption (first 5000 of $cut_fixes fixes)\"" <<< "$cut_title" ||
+    fail "$property does not name the cut: $cut_title"
+done
+head -n 106 "$cut_track" > plt.new && mv plt.new plt.plt  # 100 fixes: nothing cut
+for _ in $(seq 50); do
+  xdotool mousemove --window "$id" $((40 + RANDOM % 100)) $((40 + RANDOM % 100))
+  whole_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)
+  grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption\"" <<< "$whole_title" && break
+  sleep 0.1
+done
+grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption\"" <<< "$whole_title" ||
+  fail "the title still names a cut: $whole_title"
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
+expect_exit_zero "the cut track's window"
+cd "$work/run"
 
 echo "== the close button"
 start_chart
