@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "chart/client_area.h"
 #include "platform/linux/png_file.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
@@ -113,9 +115,9 @@ TEST(RasterTarget, FarLinesSetThePixelsOfTheWholeLine) {
   }
 }
 
-// Texts in the cells of a Chinese Windows: 16 pixels high, 8 wide for a single-byte character,
-// 16 for a double-byte one; the opaque background is exactly the cells, the glyphs crisp in the
-// text's colour and inside the cells.
+// Texts in their cells: 16 pixels high, 7 wide for a single-byte character, 14 for a
+// double-byte one; the opaque background is exactly the cells, the glyphs crisp in the text's
+// colour and inside the cells.
 TEST(RasterTarget, TextsFillTheirCellsCrisply) {
   struct Case {
     const char* name;
@@ -123,10 +125,11 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
     int width;
   };
   const Case cases[] = {
-      {"two Chinese characters", "\xCB\xD9\xB6\xC8", 32},
-      {"ASCII", "Km/h", 32},
-      {"mixed", "v\xCB\xD9[", 32},
-      {"a lead byte at the end", "a\xCB", 16},
+      {"two Chinese characters", "\xCB\xD9\xB6\xC8", 28},
+      {"ASCII", "Km/h", 28},
+      {"mixed", "v\xCB\xD9[", 28},
+      {"a lead byte at the end", "a\xCB", 14},
+      {"a pair that is no character", "\xFF\xFF", 14},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CellTextWidth(c.gbk.data(), c.gbk.size()), c.width) << c.name;
@@ -148,6 +151,45 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
     }
     EXPECT_GT(ink, 10) << c.name << ": the glyphs are drawn";
   }
+}
+
+// Every character the chart's texts can hold: those of the captions, labels and units the chart
+// and the panel draw, and those of every value text (digits, point, signs, exponent, '#' for a
+// field too narrow, the names of infinities and not-a-number), and '?' for what is no GBK.
+std::vector<std::string> CharactersOfTheTexts() {
+  RecordingTarget target;
+  HDC dc = CreateDrawTargetDC(&target);
+  PaintClientArea(dc, 800, 600, 0);
+  DeleteDrawTargetDC(dc);
+  std::string texts = "0123456789.-+e#INDF?";
+  for (const DrawCall& text : target.Of(DrawCall::kText)) texts += text.text;
+  std::set<std::string> characters;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    bool pair = IsGbkLeadByte(static_cast<unsigned char>(texts[i])) && i + 1 < texts.size();
+    characters.insert(texts.substr(i, pair ? 2 : 1));
+    i += pair;
+  }
+  return std::vector<std::string>(characters.begin(), characters.end());
+}
+
+// No glyph loses ink to its cell, nor reaches into the next: drawn without the cells' clip, the
+// ink of each lies inside its 7 or 14 by 16 pixels.
+TEST(TextFont, EveryCharacterOfTheTextsInksInsideItsCell) {
+  std::vector<std::string> characters = CharactersOfTheTexts();
+  EXPECT_GE(characters.size(), 40u);
+  int chinese = 0;
+  for (const std::string& c : characters) {
+    InkBox ink = CharacterInk(c.data(), c.size());
+    int width = CellTextWidth(c.data(), c.size());
+    chinese += width == kFullCellWidth;
+    std::string shown = GbkToUtf8(c.data(), c.size());
+    EXPECT_LT(ink.left, ink.right) << shown << " has no ink";
+    EXPECT_GE(ink.left, 0) << shown;
+    EXPECT_LE(ink.right, width) << shown;
+    EXPECT_GE(ink.top, 0) << shown;
+    EXPECT_LE(ink.bottom, kCellHeight) << shown;
+  }
+  EXPECT_EQ(chinese, 15) << "the Chinese characters of the captions";
 }
 
 TEST(DeviceContext, KeepsPositionAndTextColour) {

@@ -4,16 +4,16 @@
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr char kCellFontFamily[] = "Unifont";
-// The Debian package of the cell font, named when it is missing.
-constexpr char kCellFontPackage[] = "fonts-unifont";
 // A character of every caption (速, "speed"): a font without it cannot draw them.
 constexpr FcChar32 kCaptionCharacter = 0x901F;
 constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
@@ -79,11 +79,68 @@ std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize
 
 namespace {
 
-// fontconfig's best match for the pattern text at the cell height, when it has the captions'
+// A face of the texts, and the baseline of its glyphs in a cell. A glyph stands at its cell's
+// left edge, unless its ink would then reach past the cell's right edge: it is moved left just
+// enough to end inside, so that Unifont's half-width glyphs, which ink at most 7 of the 8
+// columns of their box, the first one left empty, all fit the 7-pixel cell.
+struct CellFace {
+  const char* family;
+  const char* package;  // the Debian package that brings it
+  const char* draws;    // what it draws, for the message when it is missing
+  double pixelSize;
+  double baseline;  // from the cell's top
+};
+
+constexpr CellFace kSingleByteFace = {"Unifont", "fonts-unifont", "single-byte characters",
+                                      kCellHeight, kCellBaseline};
+// The 14-pixel bitmaps embedded in WenQuanYi Zen Hei Sharp (those of WenQuanYi Bitmap Song)
+// ink at most 13 columns and 13 rows above the baseline; one row higher than Unifont's, they
+// end where its digits end. A TrueType file, opened reading only what is drawn.
+constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp", "fonts-wqy-zenhei",
+                                      "Chinese characters", kFullCellWidth, kCellBaseline - 1};
+// What stands in for a missing face: any font with the captions' characters, at the size of
+// the Chinese cells.
+constexpr double kStandInPixelSize = kFullCellWidth;
+constexpr double kStandInBaseline = kCellBaseline - 1;
+
+// A face as drawn: its font at its size, crisp, and the baseline of its glyphs.
+struct LoadedFace {
+  cairo_scaled_font_t* font;
+  double baseline;
+};
+
+// The face of family at pixelSize: a scalable one, whose bitmaps of that size are drawn where
+// it has them, or a bitmap font of exactly that size; nullptr when fontconfig knows none.
+// Listed, not matched: a match may give another size of a bitmap family, scaled.
+FcPattern* FindFace(const char* family, double pixelSize) {
+  FcPattern* pattern =
+      FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, static_cast<char*>(nullptr));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SCALABLE, FC_PIXEL_SIZE,
+                                          static_cast<char*>(nullptr));
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcPattern* found = nullptr;
+  for (int i = 0; fonts != nullptr && i < fonts->nfont && found == nullptr; ++i) {
+    FcBool scalable = FcFalse;
+    double size = 0;
+    FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable);
+    FcPatternGetDouble(fonts->fonts[i], FC_PIXEL_SIZE, 0, &size);
+    if (scalable || size == pixelSize) found = FcPatternDuplicate(fonts->fonts[i]);
+  }
+  if (found != nullptr) {
+    FcPatternAddBool(found, FC_EMBEDDED_BITMAP, FcTrue);
+    FcPatternAddBool(found, FC_ANTIALIAS, FcFalse);
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// fontconfig's best match for the pattern text at the size, when it has the captions'
 // characters; nullptr otherwise.
-FcPattern* MatchWithCaptions(const char* text) {
+FcPattern* MatchWithCaptions(const char* text, double pixelSize) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(text));
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, kCellHeight);
+  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -105,77 +162,105 @@ std::string FamilyOf(FcPattern* match) {
   return reinterpret_cast<const char*>(family);
 }
 
-// The face of every text, chosen once: GNU Unifont, else any font with the captions'
-// characters, else whatever fontconfig has. What is missing is said once on standard error.
-cairo_font_face_t* CellFontFace() {
-  static cairo_font_face_t* face = [] {
-    FcInit();
-    FcPattern* match = MatchWithCaptions(kCellFontFamily);
-    if (match != nullptr && FamilyOf(match) != kCellFontFamily) {
-      FcPatternDestroy(match);
-      match = nullptr;
-    }
-    if (match == nullptr) {
-      match = MatchWithCaptions(":lang=zh-cn");
-      if (match != nullptr) {
-        std::fprintf(stderr,
-                     "%s: %s is not installed, the captions are drawn with %s in its cells; "
-                     "install %s\n",
-                     program_invocation_short_name, kCellFontFamily, FamilyOf(match).c_str(),
-                     kCellFontPackage);
-      } else {
-        std::fprintf(stderr,
-                     "%s: no font with Chinese characters, the captions cannot be drawn; "
-                     "install %s\n",
-                     program_invocation_short_name, kCellFontPackage);
-      }
-    }
-    if (match == nullptr) {
-      return cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
-                                        CAIRO_FONT_WEIGHT_NORMAL);
-    }
-    cairo_font_face_t* created = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
-    return created;
-  }();
-  return face;
-}
-
-// The cell font at the cell height, crisp: no anti-aliasing, the outlines as they are.
-cairo_scaled_font_t* CellFont() {
-  static cairo_scaled_font_t* font = [] {
-    cairo_matrix_t size;
-    cairo_matrix_t identity;
-    cairo_matrix_init_scale(&size, kCellHeight, kCellHeight);
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_scaled_font_t* created =
-        cairo_scaled_font_create(CellFontFace(), &size, &identity, options);
-    cairo_font_options_destroy(options);
-    return created;
-  }();
+// The font of face at pixelSize, crisp: no anti-aliasing, the outlines as they are. Takes
+// face.
+cairo_scaled_font_t* CrispFont(cairo_font_face_t* face, double pixelSize) {
+  cairo_matrix_t size;
+  cairo_matrix_t identity;
+  cairo_matrix_init_scale(&size, pixelSize, pixelSize);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, options);
+  cairo_font_options_destroy(options);
+  cairo_font_face_destroy(face);
   return font;
 }
 
-// The glyph of one character (its UTF-8), or of '?' when the font has none for it.
-unsigned long GlyphOf(const std::string& utf8) {
-  cairo_glyph_t* glyphs = nullptr;
-  int count = 0;
-  cairo_status_t status =
-      cairo_scaled_font_text_to_glyphs(CellFont(), 0, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                       &glyphs, &count, nullptr, nullptr, nullptr);
-  unsigned long index = status == CAIRO_STATUS_SUCCESS && count > 0 ? glyphs[0].index : 0;
-  cairo_glyph_free(glyphs);
-  return index;
+// What stands in for a missing face, chosen once: any font with the captions' characters,
+// else, with an empty family, whatever draws at all.
+struct StandIn {
+  LoadedFace face;
+  std::string family;
+};
+
+const StandIn& StandInFace() {
+  static const StandIn standIn = [] {
+    FcPattern* match = MatchWithCaptions(":lang=zh-cn", kStandInPixelSize);
+    cairo_font_face_t* face = nullptr;
+    std::string family;
+    if (match != nullptr) {
+      family = FamilyOf(match);
+      face = cairo_ft_font_face_create_for_pattern(match);
+      FcPatternDestroy(match);
+    } else {
+      std::fprintf(stderr,
+                   "%s: no font with Chinese characters, the captions cannot be drawn; install "
+                   "%s and %s\n",
+                   program_invocation_short_name, kSingleByteFace.package, kDoubleByteFace.package);
+      face = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
+                                        CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    return StandIn{LoadedFace{CrispFont(face, kStandInPixelSize), kStandInBaseline}, family};
+  }();
+  return standIn;
 }
 
-}  // namespace
+// The face wanted, or the stand-in, said on standard error with what to install.
+LoadedFace LoadFace(const CellFace& wanted) {
+  FcInit();
+  if (FcPattern* found = FindFace(wanted.family, wanted.pixelSize)) {
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(found);
+    FcPatternDestroy(found);
+    return LoadedFace{CrispFont(face, wanted.pixelSize), wanted.baseline};
+  }
+  const StandIn& standIn = StandInFace();
+  if (!standIn.family.empty()) {
+    std::fprintf(stderr,
+                 "%s: %s is not installed, the %s are drawn with %s in their cells; install %s\n",
+                 program_invocation_short_name, wanted.family, wanted.draws, standIn.family.c_str(),
+                 wanted.package);
+  }
+  return standIn.face;
+}
 
-void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length) {
-  std::vector<cairo_glyph_t> glyphs;
+LoadedFace SingleByteFace() {
+  static const LoadedFace face = LoadFace(kSingleByteFace);
+  return face;
+}
+
+LoadedFace DoubleByteFace() {
+  static const LoadedFace face = LoadFace(kDoubleByteFace);
+  return face;
+}
+
+// The glyph of one character (its UTF-8), or of '?' when the font has none for it.
+unsigned long GlyphOf(cairo_scaled_font_t* font, const std::string& utf8) {
+  auto lookUp = [font](const std::string& text) -> unsigned long {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_status_t status =
+        cairo_scaled_font_text_to_glyphs(font, 0, 0, text.data(), static_cast<int>(text.size()),
+                                         &glyphs, &count, nullptr, nullptr, nullptr);
+    unsigned long index = status == CAIRO_STATUS_SUCCESS && count > 0 ? glyphs[0].index : 0;
+    cairo_glyph_free(glyphs);
+    return index;
+  };
+  unsigned long index = lookUp(utf8);
+  return index != 0 || utf8 == "?" ? index : lookUp("?");
+}
+
+// The glyphs of a text, each placed in its cell, by the face that draws them.
+struct PlacedGlyphs {
+  std::vector<cairo_glyph_t> singleBytes;
+  std::vector<cairo_glyph_t> pairs;
+  double right;  // where the last cell ends
+};
+
+PlacedGlyphs PlaceGlyphs(double x, double y, const char* gbk, std::size_t length) {
+  PlacedGlyphs placed;
   double cellX = x;
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(gbk[i]);
@@ -184,15 +269,73 @@ void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t 
     if (c >= 0x20 && c != 0x7F) {  // control characters leave their cell empty
       std::string utf8 = GbkToUtf8(gbk + i, bytes);
       if (utf8.size() > 1 && utf8[0] == '?') utf8 = "?";  // a pair that is no character
-      glyphs.push_back({GlyphOf(utf8), cellX, y + kCellBaseline});
+      // A pair that decodes to no character is drawn as a single byte's '?'.
+      bool chinese = pair && utf8 != "?";
+      LoadedFace face = chinese ? DoubleByteFace() : SingleByteFace();
+      cairo_glyph_t glyph{GlyphOf(face.font, utf8), 0, 0};
+      cairo_text_extents_t ink;
+      cairo_scaled_font_glyph_extents(face.font, &glyph, 1, &ink);
+      double past = std::ceil(ink.x_bearing + ink.width) - (pair ? kFullCellWidth : kHalfCellWidth);
+      double room = std::floor(ink.x_bearing);  // never past the cell's left edge
+      glyph.x = cellX - std::max(0.0, std::min(past, room));
+      glyph.y = y + face.baseline;
+      (chinese ? placed.pairs : placed.singleBytes).push_back(glyph);
     }
     cellX += pair ? kFullCellWidth : kHalfCellWidth;
     i += bytes - 1;
   }
+  placed.right = cellX;
+  return placed;
+}
+
+void ShowGlyphs(cairo_t* cr, const PlacedGlyphs& placed) {
+  if (!placed.singleBytes.empty()) {
+    cairo_set_scaled_font(cr, SingleByteFace().font);
+    cairo_show_glyphs(cr, placed.singleBytes.data(), static_cast<int>(placed.singleBytes.size()));
+  }
+  if (!placed.pairs.empty()) {
+    cairo_set_scaled_font(cr, DoubleByteFace().font);
+    cairo_show_glyphs(cr, placed.pairs.data(), static_cast<int>(placed.pairs.size()));
+  }
+}
+
+}  // namespace
+
+void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length) {
+  PlacedGlyphs placed = PlaceGlyphs(x, y, gbk, length);
   cairo_save(cr);
-  cairo_rectangle(cr, x, y, cellX - x, kCellHeight);
+  cairo_rectangle(cr, x, y, placed.right - x, kCellHeight);
   cairo_clip(cr);
-  cairo_set_scaled_font(cr, CellFont());
-  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  ShowGlyphs(cr, placed);
   cairo_restore(cr);
+}
+
+InkBox CharacterInk(const char* gbk, std::size_t length) {
+  // The cell in the middle of an image three cells wide and high.
+  constexpr int kSide = 3 * kCellHeight;
+  constexpr int kCellAt = kCellHeight;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  ShowGlyphs(cr, PlaceGlyphs(kCellAt, kCellAt, gbk, length));
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  InkBox ink{kSide, kSide, -kSide, -kSide};
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < kSide; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < kSide; ++x) {
+      if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+      ink.left = std::min(ink.left, x - kCellAt);
+      ink.top = std::min(ink.top, y - kCellAt);
+      ink.right = std::max(ink.right, x - kCellAt + 1);
+      ink.bottom = std::max(ink.bottom, y - kCellAt + 1);
+    }
+  }
+  cairo_surface_destroy(image);
+  if (ink.right <= ink.left) ink = InkBox{0, 0, 0, 0};
+  return ink;
 }

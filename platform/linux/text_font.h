@@ -1,6 +1,8 @@
-// The texts' glyphs on Linux: GNU Unifont, whose cells are exactly the cells of a Chinese
-// Windows' default font, found through fontconfig and drawn without anti-aliasing; without it
-// any font with Chinese characters, set into the same cells.
+// The texts' glyphs on Linux, each in its cell (text_cells.h): single-byte characters from
+// GNU Unifont, whose half-width glyphs are at most 7 pixels wide, and GBK pairs from the
+// 14-pixel bitmaps of WenQuanYi Zen Hei Sharp, whose Chinese glyphs are at most 13 pixels wide;
+// both found through fontconfig and drawn without anti-aliasing. A face that is missing is
+// stood in for by any font with Chinese characters, and said on standard error.
 #pragma once
 
 #include <cairo.h>
@@ -16,3 +18,13 @@ std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize
 // Draws the text's glyphs in the current source of cr, each in its cell, the first cell's
 // top-left corner at (x, y). Nothing is drawn outside the cells.
 void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length);
+
+// The pixels a character's glyph inks, relative to its cell's top-left corner, drawn without
+// the cells' clip; empty (right <= left) when it inks none. For checking that glyphs fit.
+struct InkBox {
+  int left;
+  int top;
+  int right;  // one past the last inked column
+  int bottom;
+};
+InkBox CharacterInk(const char* gbk, std::size_t length);

@@ -19,11 +19,11 @@ grep -q '<line x1="40" y1="20" x2="40" y2="440" stroke="#000000"/>' chart.svg ||
 [ "$(grep -c '<line ' chart.svg)" -ge $((4 + 9)) ] || fail "too few lines"
 [ "$(grep -c '<polyline ' chart.svg)" = 1 ] || fail "not one polyline"
 grep -q '<polyline points="40,440 ' chart.svg || fail "the curve does not start at (40, H - 40)"
-# Every text is set to its cells: 8 pixels for a single-byte character, 16 for a double-byte one.
-grep -q '<text x="0" y="0" dy="14" textLength="120" lengthAdjust="spacingAndGlyphs" fill="#000000" xml:space="preserve">速度(公里/小时)</text>' chart.svg ||
+# Every text is set to its cells: 7 pixels for a single-byte character, 14 for a double-byte one.
+grep -q '<text x="0" y="0" dy="14" textLength="105" lengthAdjust="spacingAndGlyphs" fill="#000000" xml:space="preserve">速度(公里/小时)</text>' chart.svg ||
   fail "speed caption missing or not decoded"
-grep -q 'font-family="Unifont, ' chart.svg || fail "the cell font is not named first"
-grep -q '<text x="568" y="440" [^>]*textLength="80"[^>]*>时间(小时)</text>' chart.svg || fail "time caption"
+grep -qF "font-family=\"Unifont, 'WenQuanYi Zen Hei Sharp', " chart.svg || fail "the two faces are not named first"
+grep -q '<text x="568" y="440" [^>]*textLength="70"[^>]*>时间(小时)</text>' chart.svg || fail "time caption"
 grep -q '<text x="380" y="0" [^>]*fill="#0000ff"[^>]*>速度v\[km/h\]在某区间的累积时间\[小时\]</text>' chart.svg ||
   fail "panel heading"
 [ "$(grep -c 'fill="#0000ff"' chart.svg)" = $((1 + 7 * 4 + 3)) ] || fail "blue panel texts"

@@ -198,14 +198,17 @@ if [ -n "$optimised" ]; then
   echo "== no cell font, another Chinese font"
   wqy=$(fc-list -f '%{file}\n' ':family=WenQuanYi Micro Hei' | head -n 1)
   if [ -n "$wqy" ]; then
+    mkdir fallback-fonts  # that font alone
+    ln -s "$wqy" fallback-fonts/
     printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
-      "$(dirname "$wqy")" "$work/fontcache" > fallback.conf
+      "$work/fallback-fonts" "$work/fontcache" > fallback.conf
     status=0
     FONTCONFIG_FILE="$work/fallback.conf" "$optimised" -o fallback.png full.plt 2> errors.txt ||
       status=$?
     [ "$status" = 0 ] || fail "with another font: status $status"
-    [ "$(grep -c 'Unifont is not installed, the captions are drawn with WenQuanYi Micro Hei in its cells; install fonts-unifont' errors.txt)" = 1 ] ||
-      fail "the missing cell font was not named: $(cat errors.txt)"
+    [ "$(grep -c 'Unifont is not installed, the single-byte characters are drawn with WenQuanYi Micro Hei in their cells; install fonts-unifont' errors.txt)" = 1 ] &&
+      [ "$(grep -c 'WenQuanYi Zen Hei Sharp is not installed, the Chinese characters are drawn with WenQuanYi Micro Hei in their cells; install fonts-wqy-zenhei' errors.txt)" = 1 ] ||
+      fail "the missing faces were not named: $(cat errors.txt)"
     [ "$(convert fallback.png -format '%k' info:)" = 3 ] || fail "the other font is not drawn crisply"
   else
     echo "WenQuanYi Micro Hei is not installed: the other-font check is skipped"

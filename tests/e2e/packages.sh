@@ -20,7 +20,7 @@ packages=("$release"/trackchart_*.deb)
 [ -f "${packages[0]}" ] || fail "no .deb in $release (cpack -G DEB makes it)"
 deb=${packages[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libcairo2 libfontconfig1 libx11-6 libstdc++6 fonts-unifont; do
+for library in libc6 libcairo2 libfontconfig1 libx11-6 libstdc++6 fonts-unifont fonts-wqy-zenhei; do
   grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -x "$deb" "$work/root"

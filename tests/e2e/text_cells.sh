@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Texts in the cells of a Chinese Windows, on the sample and the real tracks at 800x600: each
-# chart holds exactly white, black and blue; every blue pixel lies inside the cells of a panel
-# text (from the drawing calls, as the SVG lists them); every panel text has ink; and the
-# percent signs lie wholly inside the picture.
+# Texts in their cells, 7 pixels wide for a single-byte character and 14 for a double-byte one,
+# on the sample and the real tracks at 800x600: each chart holds exactly white, black and blue;
+# every text's cells (from the drawing calls, as the SVG lists them) lie inside the picture, and
+# the texts of one line stand apart; every blue pixel lies inside the cells of a panel text;
+# every panel text has ink.
 # usage: text_cells.sh TRACKCHART_EXPORT SAMPLE_TRACK [REAL_TRACKS_DIR]
 set -euo pipefail
 tool=$(realpath "$1")
@@ -24,11 +25,35 @@ for track in "${tracks[@]}"; do
   "$tool" --size 800x600 -o "$work/chart.svg" "$track"
   colours=$(convert "$work/chart.png" -format '%k' info:)
   [ "$colours" = 3 ] || fail "$name: $colours colours"
+  # Every text: x, y, width of its cells, and its bytes in UTF-8.
+  sed -n 's/.*<text x="\([0-9-]*\)" y="\([0-9-]*\)" [^>]*textLength="\([0-9]*\)"[^>]*>\([^<]*\)<.*/\1 \2 \3 \4/p' \
+    "$work/chart.svg" > "$work/texts.txt"
+  # The captions' Chinese characters take 3 bytes in UTF-8 and 2 in GBK.
+  LC_ALL=C awk -v name="$name" '
+    {
+      x[NR] = $1; y[NR] = $2; w[NR] = $3; text[NR] = $0; sub(/^[^ ]* [^ ]* [^ ]* /, "", text[NR])
+      plain = text[NR]; gsub(/&(gt|lt|amp|quot);/, "x", plain)
+      ascii = 0; high = 0
+      for (i = 1; i <= length(plain); i++) if (substr(plain, i, 1) > "\177") high++; else ascii++
+      bytes = ascii + high / 3 * 2
+      if (w[NR] != 7 * bytes) { printf "%s: \"%s\" is %d wide, not 7 per byte\n", name, text[NR], w[NR]; exit 1 }
+      if (x[NR] < 0 || y[NR] < 0 || x[NR] + w[NR] > 800 || y[NR] + 16 > 600) {
+        printf "%s: \"%s\" at %d,%d, %d wide, leaves the picture\n", name, text[NR], x[NR], y[NR], w[NR]; exit 1
+      }
+    }
+    END {
+      for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) {
+        if (y[i] == y[j] && x[i] < x[j] + w[j] && x[j] < x[i] + w[i]) {
+          printf "%s: \"%s\" and \"%s\" overlap on the line at y = %d\n", name, text[i], text[j], y[i]; exit 1
+        }
+      }
+      printf "%s: %d texts inside the picture, apart on every line\n", name, NR
+    }' "$work/texts.txt" || fail "$name: texts off the layout"
   # The cells of the blue texts: x, y, width, and whether the text is the percent sign.
   sed -n 's/.*<text x="\([0-9-]*\)" y="\([0-9-]*\)" [^>]*textLength="\([0-9]*\)"[^>]*fill="#0000ff"[^>]*>\([^<]*\)<.*/\1 \2 \3 \4/p' \
     "$work/chart.svg" > "$work/cells.txt"
   [ "$(wc -l < "$work/cells.txt")" = 32 ] || fail "$name: $(wc -l < "$work/cells.txt") blue texts"
-  convert "$work/chart.png" -depth 8 txt:- | awk -v name="$name" -v width=800 '
+  convert "$work/chart.png" -depth 8 txt:- | awk -v name="$name" '
     NR == FNR { x[NR] = $1; y[NR] = $2; w[NR] = $3; text[NR] = $4; n = NR; next }
     /^#/ { next }
     {
@@ -44,7 +69,6 @@ for track in "${tracks[@]}"; do
       if (bad) exit 1
       for (i = 1; i <= n; i++) {
         if (ink[i] == 0) { printf "%s: no ink in \"%s\" at %d,%d\n", name, text[i], x[i], y[i]; exit 1 }
-        if (text[i] == "%" && x[i] + w[i] > width) { printf "%s: the %% at %d is cut\n", name, x[i]; exit 1 }
       }
       printf "%s: 3 colours, %d blue texts with ink, every blue pixel in their cells\n", name, n
     }' "$work/cells.txt" - || fail "$name: texts outside their cells"
