@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine on Xvfb: the window's picture at the same pixels as on Linux,
-# the Chinese caption, the trace, closing, and the missing-file box; GDI's line pixels, which
-# our Linux raster must set exactly; and the Windows exporter's charts, statistics and messages
-# against the window and the Linux exporter.
+# the Chinese caption and that of a cut track, the trace, closing, and the missing-file box;
+# GDI's line pixels, which our Linux raster must set exactly; and the Windows exporter's charts,
+# statistics and messages against the window and the Linux exporter.
 # usage: wine_window.sh TRACKCHART_EXE WIN_TOOL_EXE TRACKCHART_EXPORT_EXE TRACKCHART_EXPORT
 #        TRACKCHART_TRACE RASTER_LINES [REAL_TRACKS_DIR]
 source "$(dirname "$0")/x_session.sh"
@@ -52,6 +52,22 @@ tool close
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "closing ended with exit code $exit_status"
 check_trace "$work/trace.txt" plt.plt
+
+echo "== a track cut at 5000 fixes says so in the caption"
+{
+  printf 'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n'
+  awk 'BEGIN { for (i = 0; i < 5123; i++) printf "%.6f,116.3,0,100,%.10f\r\n", 40 + i * 1e-5, 40000 + i / 86400 }'
+} > plt.plt
+"$wine" "$exe" > /dev/null 2>&1 &
+pid=$!
+tool wait-window
+caption=$(tool caption | tr -d '\r')
+[ "$caption" = "轨迹的 速度-时间 曲线 made by the trackchart developers (first 5000 of 5123 fixes)" ] ||
+  fail "the cut track's caption reads \"$caption\""
+tool close
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "the cut track's window: exit code $exit_status"
+write_track plt.plt 0.01
 
 echo "== a reader that stops reading"
 # The sample's trace fills the pipe at once; the reader holds it open and never reads. The
