@@ -15,6 +15,7 @@
 #include "platform/linux/text_font.h"
 #include "platform/svg_target.h"
 #include "recording_target.h"
+#include "test_support.h"
 
 namespace {
 
@@ -250,12 +251,7 @@ TEST(SvgTarget, WritesOneElementPerCall) {
     target.Text(9, 10, "<a&b>", 5, 0xFF0000);
     target.Text(0, 0, "\x01\t\x1F\x7F\xFF", 5, 0);
   }
-  std::rewind(file);
-  std::string svg;
-  char buffer[1024];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) svg.append(buffer, got);
-  std::fclose(file);
+  std::string svg = ReadAndClose(file);
   EXPECT_NE(svg.find("<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" stroke=\"#000000\"/>\n<polyline "
                      "points=\"5,6 7,8\" fill=\"none\" stroke=\"#000000\"/>\n<text x=\"9\" "
                      "y=\"10\" "),

@@ -1,7 +1,6 @@
 // The chart of every real track, as the SVG writes its drawing calls, against the drawing worked
 // out here from the track table: the frame, the curve, the speed and hour grids, the captions,
 // and a panel whose every field shows its value.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,20 +23,6 @@
 #include "track/track_table.h"
 
 namespace {
-
-std::vector<std::string> RealTrackPaths() {
-  std::vector<std::string> paths;
-  if (DIR* dir = opendir(TRACKCHART_REAL_TRACKS)) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".plt") == 0) {
-        paths.push_back(std::string(TRACKCHART_REAL_TRACKS) + "/" + name);
-      }
-    }
-    closedir(dir);
-  }
-  return paths;
-}
 
 // One SVG element: 'l' a line, 'p' a polyline, 't' a text (its corner in points).
 struct Element {
@@ -243,12 +228,7 @@ TEST_F(RealTrackCharts, TheSvgHoldsTheDrawingWorkedOutFromTheTable) {
         PaintClientArea(dc, size.x, size.y, n);
         DeleteDrawTargetDC(dc);
       }
-      std::rewind(file);
-      std::string svg;
-      char buffer[4096];
-      std::size_t got;
-      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) svg.append(buffer, got);
-      std::fclose(file);
+      std::string svg = ReadAndClose(file);
 
       const std::string where =
           path + " at " + std::to_string(size.x) + "x" + std::to_string(size.y);

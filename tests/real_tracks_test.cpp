@@ -1,5 +1,4 @@
 // Runs the pipeline over real GPS tracks, when they are present beside the project.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,20 +16,6 @@
 #include "track/track_table.h"
 
 namespace {
-
-std::vector<std::string> RealTrackPaths() {
-  std::vector<std::string> paths;
-  if (DIR* dir = opendir(TRACKCHART_REAL_TRACKS)) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".plt") == 0) {
-        paths.push_back(std::string(TRACKCHART_REAL_TRACKS) + "/" + name);
-      }
-    }
-    closedir(dir);
-  }
-  return paths;
-}
 
 #define REQUIRE_REAL_TRACKS(paths)                                                      \
   if ((paths).empty()) {                                                                \

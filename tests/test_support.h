@@ -1,6 +1,7 @@
-// Helpers shared by the tests: a scratch working directory and trace capture.
+// Helpers shared by the tests: a scratch working directory, files, trace capture, real tracks.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "track/track_reader.h"
 
@@ -44,6 +46,34 @@ inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// What was written to a temporary file, from its start; the file is closed.
+inline std::string ReadAndClose(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+#ifdef TRACKCHART_REAL_TRACKS
+// The real GPS tracks beside the project, when they are there: every *.plt of the folder.
+inline std::vector<std::string> RealTrackPaths() {
+  std::vector<std::string> paths;
+  if (DIR* dir = opendir(TRACKCHART_REAL_TRACKS)) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".plt") == 0) {
+        paths.push_back(std::string(TRACKCHART_REAL_TRACKS) + "/" + name);
+      }
+    }
+    closedir(dir);
+  }
+  return paths;
+}
+#endif
 
 // Collects the trace of the loads made while it lives; standard output again afterwards.
 class TraceCapture {
