@@ -1,6 +1,7 @@
 #include "track/track_reader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,6 +271,42 @@ TEST_F(TrackReader, CountsTheFixLinesPastTheLimit) {
     const std::string bytes = ReadFile("plt.plt");
     TrackLoad pieces = LoadTrack(TrackBytes(bytes.data(), bytes.size(), 7));
     EXPECT_EQ(pieces.fixesInFile, c.fixesInFile) << c.name << " in pieces";
+  }
+}
+
+// A file of size bytes, sparse: the usual header and one fix, then a line feed at the end of
+// every 512 KiB, nothing (zeros) between them.
+void WriteSparseTrack(const char* path, off_t size) {
+  WriteFile(path, PltFile({"1,1,0,0,0"}, "\n"));
+  int file = open(path, O_WRONLY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(ftruncate(file, size), 0);
+  for (off_t at = 512 * 1024 - 1; at < size; at += 512 * 1024) {
+    ASSERT_EQ(pwrite(file, "\n", 1, at), 1);
+  }
+  close(file);
+}
+
+// A load reads at most 64 MiB and takes the file as ending there, however far it goes on.
+TEST_F(TrackReader, ReadsNoMoreThan64MiB) {
+  struct Case {
+    off_t size;
+    int fixes;
+    bool byteLimitReached;
+  };
+  const off_t kMiB = 1 << 20;
+  const Case cases[] = {
+      {64 * kMiB, 1 + 128, false},  // exactly the bound: all of it
+      {64 * kMiB + 1, 1 + 128, true},
+      {5376 * kMiB, 1 + 128, true},  // 5.25 GiB
+  };
+  for (const Case& c : cases) {
+    WriteSparseTrack("plt.plt", c.size);
+    TraceCapture trace;
+    TrackLoad load = LoadTrack();
+    EXPECT_EQ(load.status, kTrackLoaded) << c.size;
+    EXPECT_EQ(load.count, c.fixes) << c.size;
+    EXPECT_EQ(load.byteLimitReached, c.byteLimitReached) << c.size;
   }
 }
 

@@ -391,22 +391,33 @@ TrackLoad LoadFile(const char* path) {
   FileHandle file;
   int error = 0;
   TrackLoadStatus opened = OpenForReading(path, &file, &error);
-  if (opened != kTrackLoaded) return {0, opened, error, false, 0};
+  if (opened != kTrackLoaded) return {0, opened, error, false, 0, false};
   TrackScan scan;
   StartScan(scan);
   TrackLoadStatus status = kTrackLoaded;
+  std::size_t left = kMaxTrackBytes;
+  bool byteLimitReached = false;
   while (!scan.finished) {
-    long got = ReadSome(file, readChunk, sizeof readChunk, &error);
+    if (left == 0) {
+      // The bound: the file ends here, unless it has nothing more anyway.
+      char next;
+      byteLimitReached = ReadSome(file, &next, 1, &error) > 0;
+      break;
+    }
+    long got = ReadSome(file, readChunk, left < sizeof readChunk ? left : sizeof readChunk, &error);
     if (got < 0) status = kTrackReadFailed;
     if (got <= 0) break;
+    left -= static_cast<std::size_t>(got);
     ScanBytes(scan, readChunk, static_cast<std::size_t>(got));
   }
   CloseFile(file);
   EndTrace();
-  return {scan.stored, status, error, scan.limitReached, FixesInFile(scan)};
+  return {scan.stored, status, error, scan.limitReached, FixesInFile(scan), byteLimitReached};
 }
 
 TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
+  const bool byteLimitReached = size > kMaxTrackBytes;
+  if (byteLimitReached) size = kMaxTrackBytes;
   if (pieceSize == 0) pieceSize = size;
   TrackScan scan;
   StartScan(scan);
@@ -414,7 +425,7 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
   EndTrace();
-  return {scan.stored, kTrackLoaded, 0, scan.limitReached, FixesInFile(scan)};
+  return {scan.stored, kTrackLoaded, 0, scan.limitReached, FixesInFile(scan), byteLimitReached};
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ inline TrackSource TrackBytes(const char* bytes, std::size_t size, std::size_t p
 // A line feed must come within this many characters of a line's start: a file without one
 // there (a device, a sparse file, anything but a track) is read no further, as if it ended.
 inline constexpr std::size_t kMaxLineBytes = 1 << 20;
+// A load reads at most this many bytes, and takes the file as ending there: over 50 times the
+// largest track the table can hold (5006 lines of 254 characters), and a bound on what a load
+// costs whatever the file is.
+inline constexpr std::size_t kMaxTrackBytes = 64 << 20;
 
 enum TrackLoadStatus {
   kTrackLoaded,      // read to the end of the file, the 0x1A byte, the point limit or a line
@@ -42,13 +46,15 @@ struct TrackLoad {
   bool limitReached;  // the file holds more fixes than the table: the first ones are stored
   std::int64_t fixesInFile;  // the fix lines the file holds, stored or not: count unless the
                              // limit was reached
+  bool byteLimitReached;     // the file holds more than kMaxTrackBytes: the rest is not read
 };
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
 // latitudeDeg, longitudeDeg, altitudeM and dateDays of entries 0 .. count-1, and nothing else.
 // Writes the trace of every line and stored value. Past the table's limit the rest of the file
 // is read only to count its fix lines, with the same rules of where the file ends; nothing of
-// it is traced. Failures are the caller's to report.
+// it is traced. Nothing past the first kMaxTrackBytes bytes is read. Failures are the caller's
+// to report.
 TrackLoad LoadTrack(const TrackSource& source = TrackFile());
 
 // Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
