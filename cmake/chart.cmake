@@ -17,8 +17,6 @@ if(WIN32)
   add_library(platform_window STATIC platform/windows/standard_output.cpp)
   target_link_libraries(platform_window PUBLIC platform_gdi)
 
-  add_library(tool_files STATIC platform/windows/tool_files.cpp)
-  use_layer(tool_files PUBLIC platform)
 
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
@@ -49,8 +47,6 @@ else()
     platform/linux/x11_display.cpp)
   target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors)
 
-  add_library(tool_files STATIC platform/linux/tool_files.cpp)
-  target_link_libraries(tool_files PUBLIC standard_descriptors)
 endif()
 
 add_library(chart_paint STATIC chart/chart_plot.cpp chart/client_area.cpp

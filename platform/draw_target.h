@@ -17,8 +17,8 @@ class DrawTarget {
 };
 
 // A device context with the defaults of a fresh one (position (0, 0), black text) whose
-// MoveToEx, LineTo, Polyline, SetTextColor and TextOutA draw on target; DeleteDrawTargetDC
-// releases it, not the target. On Windows it is a memory device context that the chart's
+// MoveToEx, LineTo, Polyline, SetTextColor and TextOutA draw on target, or nullptr when none
+// can be made; DeleteDrawTargetDC releases it, not the target. On Windows it is a memory device context that the chart's
 // drawing calls recognise.
 HDC CreateDrawTargetDC(DrawTarget* target);
 void DeleteDrawTargetDC(HDC dc);

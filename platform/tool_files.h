@@ -9,9 +9,11 @@
 extern const char kFolderSeparators[];
 
 // Sets the process up before it opens any file. Linux: the standard descriptors that are
-// closed are opened on /dev/null, and a file size limit fails the write that reaches it rather
-// than ending the process. Windows: standard output writes its bytes as they are, with no
-// carriage return added before a line feed.
+// closed are opened on /dev/null, a file size limit fails the write that reaches it rather
+// than ending the process, and SIGINT, SIGTERM and SIGHUP (unless ignored from the start)
+// remove the unique file under way before they end the process as they would have. Windows:
+// standard output writes its bytes as they are, with no carriage return added before a line
+// feed, and Ctrl+C and the console's closing remove the unique file under way.
 void PrepareToolProcess();
 
 // The errno value of an error a system call of the track reader reported: itself on Linux, a
@@ -26,9 +28,21 @@ int MakeFolder(const std::string& path);
 
 // Creates a new file for writing bytes, named after *path with its last six characters, which
 // must be "XXXXXX", made unique, and with the permissions a new file gets; *path is its name.
-// nullptr, with the errno value in *error, when it cannot.
+// nullptr, with the errno value in *error, when it cannot. One such file is under way at a
+// time: an interruption (see PrepareToolProcess) removes it until MoveIntoPlace or
+// DiscardUniqueFile is done with it.
 std::FILE* CreateUniqueFile(std::string* path, int* error);
-// Renames from to to, replacing a file of that name. 0, or the errno value of the failure.
+// Renames the unique file from to to, replacing a file of that name. 0, or the errno value of
+// the failure.
 int MoveIntoPlace(const std::string& from, const std::string& to);
+// Removes the unique file.
+void DiscardUniqueFile(const std::string& path);
+
+// True when the two names name one file: the same file when both exist, the same name when one
+// does not exist yet.
+bool SameFile(const std::string& a, const std::string& b);
 
 bool StandardErrorIsTerminal();
+// True when the process started without a standard output (closed, not merely redirected):
+// what a tool writes there is lost.
+bool StandardOutputIsClosed();

@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   libx11-dev libcairo2-dev libpng-dev fonts-unifont fonts-wqy-zenhei fonts-wqy-microhei fontconfig
   xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox time
-  gpsbabel
+  gpsbabel strace
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file
   g++-multilib qemu-user
   lintian desktop-file-utils

@@ -23,9 +23,9 @@ constexpr int kMaxSide = 16384;
 constexpr int kUsageStatus = 2;
 
 const char kUsage[] =
-    "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [TRACK]\n"
-    "       trackchart-export [--size WxH] [--svg] -o DIR/ TRACK...\n"
-    "       trackchart-export --stats [-o OUT.csv] TRACK...\n";
+    "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
+    "       trackchart-export [--size WxH] [--svg] -o DIR/ [--] TRACK...\n"
+    "       trackchart-export --stats [-o OUT.csv] [--] TRACK...\n";
 
 const char kHelp[] =
     "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
@@ -48,14 +48,17 @@ const char kHelp[] =
     "               lines in the file (more than the fixes when it was cut at 5000)\n"
     "                 trackchart-export --stats -o walks.csv 2024/*.plt\n"
     "  -h, --help   this text\n"
+    "  --           the end of the options: every argument after it is a TRACK\n"
     "\n"
     "Without TRACK, plt.plt in the working directory is read. A track that cannot be read is\n"
     "named on standard error with the reason and skipped; the others are still written, and the\n"
-    "exit status is then 1. Bad options give status 2.\n";
+    "exit status is then 1. Bad options give status 2, and so does an output that would replace\n"
+    "a track: nothing is written then. Interrupted, the program leaves no partial file behind.\n";
 
 struct Options {
   bool stats = false;
   bool svg = false;
+  bool sized = false;  // --size was given
   int width = 800;
   int height = 600;
   std::string out;
@@ -106,10 +109,17 @@ bool ParseSize(const char* text, int* width, int* height) {
 
 // Reads the options; returns 0, or the status to end with (the help: -1, for status 0).
 int ParseOptions(int argc, char** argv, Options* options) {
+  bool ended = false;  // by "--"
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (ended) {
+      options->tracks.push_back(arg);
+      continue;
+    }
     if (arg == "-h" || arg == "--help") return -1;
-    if (arg == "--stats") {
+    if (arg == "--") {
+      ended = true;
+    } else if (arg == "--stats") {
       options->stats = true;
     } else if (arg == "--svg") {
       options->svg = true;
@@ -120,6 +130,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
         options->out = value;
       } else if (!ParseSize(value, &options->width, &options->height)) {
         return UsageError("bad size \"%s\": give WxH, each from 1 to 16384", value);
+      } else {
+        options->sized = true;
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option %s", arg.c_str());
@@ -128,6 +140,20 @@ int ParseOptions(int argc, char** argv, Options* options) {
     }
   }
   if (options->tracks.empty()) options->tracks.push_back(kTrackFileName);
+  if (options->stats && options->svg) return UsageError("%s", "--stats draws no charts: no --svg");
+  if (options->stats && options->sized) {
+    return UsageError("%s", "--stats draws no charts: no --size");
+  }
+  return 0;
+}
+
+// A usage error when writing output would replace one of the tracks; 0 otherwise.
+int RefuseOutputOverTrack(const std::string& output, const Options& options) {
+  for (const std::string& track : options.tracks) {
+    if (SameFile(output, track)) {
+      return UsageError("%s is a track of this run: name another output", output.c_str());
+    }
+  }
   return 0;
 }
 
@@ -180,6 +206,21 @@ bool Load(const std::string& track, TrackLoad* loaded) {
     std::fprintf(stderr, "trackchart-export: %s: more than %d fixes; the first %d are used\n",
                  track.c_str(), kMaxTrackPoints, kMaxTrackPoints);
   }
+  if (load.byteLimitReached) {
+    std::fprintf(stderr, "trackchart-export: %s: only its first %zu MiB are read\n", track.c_str(),
+                 kMaxTrackBytes >> 20);
+  }
+  // The figures stand as computed, negative hours and shares beyond 100 % among them; the
+  // reader is told where they come from.
+  for (int i = 1; i < load.count; ++i) {
+    if (TrackTable[i].dateDays < TrackTable[i - 1].dateDays) {
+      std::fprintf(stderr,
+                   "trackchart-export: %s: time runs backwards at fix %d (line %d): its hours, "
+                   "shares and speeds are negative or beyond 100 %%\n",
+                   track.c_str(), i + 1, i + 7);
+      break;
+    }
+  }
   return true;
 }
 
@@ -222,12 +263,22 @@ bool CloseOutput(OutputFile* output) {
     output->error = MoveIntoPlace(output->temporary, output->path);
   }
   if (output->error == 0) return true;
-  if (!output->temporary.empty()) std::remove(output->temporary.c_str());
+  if (!output->temporary.empty()) DiscardUniqueFile(output->temporary);
   Report(output->path, "cannot write", output->error);
   return false;
 }
 
 int WriteStats(const Options& options) {
+  if (!options.out.empty()) {
+    if (EndsWith(options.out, ".plt")) {
+      return UsageError("%s ends in .plt, as tracks do: name the CSV file another way",
+                        options.out.c_str());
+    }
+    if (int refused = RefuseOutputOverTrack(options.out, options)) return refused;
+  } else if (StandardOutputIsClosed()) {
+    Report("standard output", "is closed: the statistics would be lost", 0);
+    return 1;
+  }
   OutputFile output;
   if (options.out.empty()) {
     output.path = "standard output";
@@ -264,12 +315,22 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
   if (svg) {
     OutputFile output;
     if (!OpenOutput(path, &output)) return false;
+    bool drawn = false;
     {
       SvgTarget target(output.file, width, height);
-      HDC dc = CreateDrawTargetDC(&target);
-      target.Erase();
-      PaintClientArea(dc, width, height, n);
-      DeleteDrawTargetDC(dc);
+      if (HDC dc = CreateDrawTargetDC(&target)) {
+        target.Erase();
+        PaintClientArea(dc, width, height, n);
+        DeleteDrawTargetDC(dc);
+        drawn = true;
+      }
+    }
+    if (!drawn) {
+      std::fprintf(stderr, "trackchart-export: %s: cannot make a drawing context for the SVG\n",
+                   track.c_str());
+      std::fclose(output.file);
+      DiscardUniqueFile(output.temporary);
+      return false;
     }
     return CloseOutput(&output);
   }
@@ -310,25 +371,31 @@ int WriteCharts(const Options& options) {
     if (!svg && !EndsWith(out, ".png"))
       return UsageError("OUT must end in .png or .svg: %s", out.c_str());
     if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
+    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
     TrackLoad load{};
     if (!Load(options.tracks[0], &load)) return 1;
     return WriteChart(options.tracks[0], out, svg, options.width, options.height, load.count) ? 0
                                                                                               : 1;
   }
 
+  const std::string prefix = EndsWithFolderSeparator(out) ? out : out + '/';
+  std::vector<std::string> paths;
+  for (const std::string& track : options.tracks) {
+    paths.push_back(prefix + Stem(track) + (options.svg ? ".svg" : ".png"));
+    if (int refused = RefuseOutputOverTrack(paths.back(), options)) return refused;
+  }
   if (!IsFolder(out)) {
     if (int error = MakeFolder(out); error != 0) {
       Report(out, "cannot make the folder", error);
       return 1;
     }
   }
-  if (!EndsWithFolderSeparator(out)) out += '/';
   int status = 0;
   std::set<std::string> written;
   Progress progress{options.tracks.size()};
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {
     const std::string& track = options.tracks[i];
-    std::string path = out + Stem(track) + (options.svg ? ".svg" : ".png");
+    const std::string& path = paths[i];
     TrackLoad load{};
     if (!written.insert(path).second) {
       Report(track, ("would overwrite the chart of an earlier track, " + path).c_str(), 0);
@@ -354,7 +421,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (status != 0) return status;
-  if (options.stats && options.svg) return UsageError("%s", "--stats draws no charts: no --svg");
   SetTrackTraceStream(nullptr);
   return options.stats ? WriteStats(options) : WriteCharts(options);
 }

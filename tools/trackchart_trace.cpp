@@ -1,9 +1,10 @@
-// trackchart-trace [--table] [RUNS]: loads plt.plt from the working directory RUNS times
+// trackchart-trace [--table] [--] [RUNS]: loads plt.plt from the working directory RUNS times
 // (default 1), each time as a window message does, writing the trace of every load to standard
 // output. The trace is the program's own, byte for byte; the tests compare against it and the
 // instruction count runs it. With --table, the track table's entries and the band totals of the
-// last load follow, each value as the 16 hexadecimal digits of its bits. A trace that cannot be
-// written whole is an error: status 1, with the reason.
+// last load follow, each value as the 16 hexadecimal digits of its bits. A track that cannot be
+// read, and a trace that cannot be written whole (standard output closed among them), are
+// errors: status 1, with the reason.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -11,16 +12,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/tool_files.h"
 #include "track/speed_bands.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include "platform/linux/standard_descriptors.h"
-#endif
 
 namespace {
 
@@ -61,43 +56,53 @@ void PrintTable(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // The trace is the same bytes on every system: no CR before each LF.
-  if (_get_osfhandle(_fileno(stdout)) >= 0) _setmode(_fileno(stdout), _O_BINARY);
-#else
-  OpenMissingStandardDescriptors();
-#endif
-  bool table = argc > 1 && std::strcmp(argv[1], "--table") == 0;
-  if (table) {
-    --argc;
-    ++argv;
+  // The trace is the same bytes on every system: no CR before each LF on Windows.
+  PrepareToolProcess();
+  bool table = false;
+  const char* runsText = nullptr;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    if (options && std::strcmp(argv[i], "--") == 0) {
+      options = false;
+    } else if (options && std::strcmp(argv[i], "--table") == 0) {
+      table = true;
+    } else if (runsText == nullptr && (!options || argv[i][0] != '-' || argv[i][1] == '\0')) {
+      runsText = argv[i];
+    } else {
+      std::fputs("usage: trackchart-trace [--table] [--] [RUNS]\n", stderr);
+      return 2;
+    }
   }
   long runs = 1;
-  if (argc > 2) {
-    std::fputs("usage: trackchart-trace [--table] [RUNS]\n", stderr);
-    return 2;
-  }
-  if (argc == 2) {
+  if (runsText != nullptr) {
     char* end = nullptr;
-    runs = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || runs < 0) {
+    runs = std::strtol(runsText, &end, 10);
+    if (end == runsText || *end != '\0' || runs < 0) {
       std::fputs("trackchart-trace: RUNS must be a whole number\n", stderr);
       return 2;
     }
   }
+  if (StandardOutputIsClosed()) {
+    std::fputs("trackchart-trace: standard output is closed: the trace would be lost\n", stderr);
+    return 1;
+  }
   SetTrackTraceWriter(WriteTrace);
   int n = 0;
+  bool boundSaid = false;
   for (long run = 0; run < runs; ++run) {
     TrackLoad load = RunTrackPipeline();
-    if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) {
-#if defined(_WIN32)
-      const char* reason = load.status == kTrackNotRegular ? "not a regular file" : "cannot open";
-#else
-      const char* reason =
-          load.status == kTrackNotRegular ? "not a regular file" : std::strerror(load.error);
-#endif
-      std::fprintf(stderr, "trackchart-trace: can't open %s: %s\n", kTrackFileName, reason);
+    if (load.status != kTrackLoaded) {
+      const char* what = load.status == kTrackReadFailed ? "cannot read" : "can't open";
+      const char* reason = load.status == kTrackNotRegular
+                               ? "not a regular file"
+                               : std::strerror(ErrnoOfSystemError(load.error));
+      std::fprintf(stderr, "trackchart-trace: %s %s: %s\n", what, kTrackFileName, reason);
       return 1;
+    }
+    if (load.byteLimitReached && !boundSaid) {
+      std::fprintf(stderr, "trackchart-trace: %s: only its first %zu MiB are read\n",
+                   kTrackFileName, kMaxTrackBytes >> 20);
+      boundSaid = true;
     }
     n = load.count;
   }

@@ -1,6 +1,7 @@
 // The drawing calls: a device context keeps the current position and the text colour and
 // hands the drawing to its target.
 #include <cstdint>
+#include <new>
 
 #include "platform/draw_target.h"
 
@@ -13,7 +14,7 @@ struct HDC__ {
 };
 
 HDC CreateDrawTargetDC(DrawTarget* target) {
-  return new HDC__{target, {0, 0}, kBlack};
+  return new (std::nothrow) HDC__{target, {0, 0}, kBlack};  // nullptr when memory is short
 }
 
 void DeleteDrawTargetDC(HDC dc) {

@@ -3,5 +3,6 @@
 // what is meant for standard input, output or error.
 #pragma once
 
-// Opens each of descriptors 0 to 2 that is closed on /dev/null.
-void OpenMissingStandardDescriptors();
+// Opens each of descriptors 0 to 2 that is closed on /dev/null; returns a bit (1 << descriptor)
+// for each of them.
+int OpenMissingStandardDescriptors();

@@ -1,17 +1,56 @@
 #include "platform/tool_files.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/linux/standard_descriptors.h"
 
 const char kFolderSeparators[] = "/";
 
 namespace {
+
+bool outputClosed = false;
+
+// The signals that end a tool early, and the unique file under way when one comes: its name,
+// or an empty one. The handler reads it, so it changes only while they are blocked.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char pendingFile[4096];
+
+void RemovePendingAndEnd(int signal) {
+  if (pendingFile[0] != '\0') unlink(pendingFile);
+  // Ended as the signal would have ended the process: its status tells the shell which.
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Blocks the ending signals while it lives.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kEndingSignals) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void SetPending(const std::string& path) {
+  std::size_t length = path.size() < sizeof pendingFile - 1 ? path.size() : 0;
+  std::memcpy(pendingFile, path.data(), length);
+  pendingFile[length] = '\0';
+}
 
 mode_t CreationMode() {
   static const mode_t mode = [] {
@@ -25,8 +64,21 @@ mode_t CreationMode() {
 }  // namespace
 
 void PrepareToolProcess() {
-  OpenMissingStandardDescriptors();
+  outputClosed = (OpenMissingStandardDescriptors() & (1 << STDOUT_FILENO)) != 0;
   std::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : kEndingSignals) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler == SIG_IGN) continue;  // as nohup leaves SIGHUP: it stays ignored
+    action.sa_handler = RemovePendingAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+bool StandardOutputIsClosed() {
+  return outputClosed;
 }
 
 int ErrnoOfSystemError(int error) {
@@ -48,6 +100,7 @@ int MakeFolder(const std::string& path) {
 }
 
 std::FILE* CreateUniqueFile(std::string* path, int* error) {
+  EndingSignalsHeld held;
   int descriptor = mkstemp(path->data());
   if (descriptor < 0) {
     *error = errno;
@@ -60,12 +113,30 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
     *error = errno;
     close(descriptor);
     unlink(path->c_str());
+    return nullptr;
   }
+  SetPending(*path);
   return file;
 }
 
 int MoveIntoPlace(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  EndingSignalsHeld held;
+  int error = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (error == 0) SetPending("");
+  return error;
+}
+
+void DiscardUniqueFile(const std::string& path) {
+  EndingSignalsHeld held;
+  unlink(path.c_str());
+  SetPending("");
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return a == b;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool StandardErrorIsTerminal() {

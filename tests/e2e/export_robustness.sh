@@ -165,7 +165,9 @@ if [ -n "$optimised" ]; then
     [ "$status" = "$want" ] || fail "$size under 700 MB: status $status: $(cat errors.txt)"
     expected=""
     [ -z "$message" ] || expected=$(printf '%s\n%s' "$message" "${message/full.plt/short.plt}")
-    [ "$(cat errors.txt)" = "$expected" ] || fail "$size under 700 MB said: $(cat errors.txt)"
+    # short.plt's later fixes have no dates: its time runs backwards, which is said too.
+    said=$(grep -v 'short.plt: time runs backwards at fix 2' errors.txt || true)
+    [ "$said" = "$expected" ] || fail "$size under 700 MB said: $(cat errors.txt)"
     if [ "$want" = 1 ]; then
       [ -z "$(ls limited/charts)" ] || fail "$size left a file: $(ls limited/charts)"
     fi

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# trackchart-export and trackchart-trace lose nothing and fail aloud: an output never replaces a
+# track, an interrupted batch leaves no partial file, a closed standard output is an error, a
+# track that cannot be read or drawn is named, a file of gigabytes costs a load of 64 MiB, time
+# that runs backwards is named, and "--" ends the options.
+# usage: nothing_lost.sh TRACKCHART_EXPORT TRACKCHART_TRACE SAMPLE_TRACK [OPTIMISED_EXPORT]
+source "$(dirname "$0")/x_session.sh"
+tool=$(realpath "$1")
+trace_tool=$(realpath "$2")
+sample=$(realpath "$3")
+optimised=${4:+$(realpath "$4")}
+cd "$work"
+
+# expect STATUS PATTERN COMMAND...: runs COMMAND, which must end with STATUS and, unless PATTERN
+# is empty, say PATTERN (an extended regular expression) on standard error.
+expect() {
+  local wanted=$1 pattern=$2 status=0
+  shift 2
+  "$@" > out.txt 2> errors.txt || status=$?
+  [ "$status" = "$wanted" ] || fail "$* gave status $status, not $wanted: $(cat errors.txt)"
+  [ -z "$pattern" ] || grep -Eq "$pattern" errors.txt ||
+    fail "$* did not say /$pattern/: $(cat errors.txt)"
+}
+
+# helper sparse FILE MIB: a fix, then a line feed at the end of every MiB, zeros between, up to
+# MIB MiB. helper run COMMAND...: COMMAND with SIGINT, SIGTERM and SIGHUP as a terminal's
+# process has them, not ignored as they are for a background job.
+cat > helper.c << 'C'
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], "sparse") == 0) {
+    int file = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char head[] = "h\nh\nh\nh\nh\nh\n40,116,0,0,40000\n";
+    if (file < 0 || write(file, head, sizeof head - 1) != sizeof head - 1) return 1;
+    for (long mib = 1; mib <= atol(argv[3]); ++mib) {
+      if (pwrite(file, "\n", 1, mib * 1048576L - 1) != 1) return 1;
+    }
+    return close(file);
+  }
+  if (argc > 2 && strcmp(argv[1], "run") == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    execvp(argv[2], argv + 2);
+  }
+  return 127;
+}
+C
+cc -o helper helper.c
+
+echo "== an output never replaces a track"
+mkdir g
+for name in a b c; do cp "$sample" "g/$name.plt"; done
+cp "$sample" walk.plt
+cp "$sample" w.png
+ln walk.plt linked.csv  # the same file under another name
+mkdir charts && cp "$sample" charts/walk.png && cp "$sample" charts/x.svg
+sums=$(md5sum g/*.plt walk.plt w.png charts/*)
+# Each line: the arguments; the outputs' names are the tracks' own.
+while read -r -a arguments; do
+  expect 2 "is a track of this run|ends in \.plt" "$tool" "${arguments[@]}"
+  [ "$(md5sum g/*.plt walk.plt w.png charts/*)" = "$sums" ] ||
+    fail "${arguments[*]} changed a track"
+  [ -z "$(ls -A g | grep -v '\.plt$' || true)" ] || fail "${arguments[*]} left $(ls g)"
+done << 'CASES'
+--stats -o g/a.plt g/b.plt g/c.plt
+--stats -o walk.plt walk.plt
+--stats -o out.plt walk.plt
+--stats -o linked.csv walk.plt
+-o w.png w.png
+-o linked.csv.png linked.csv.png
+-o charts/ charts/walk.png
+--svg -o charts/ g/a.plt charts/x.svg
+CASES
+[ ! -e linked.csv.png ] || fail "a missing track's name was written as its output"
+"$tool" --stats -o stats.csv walk.plt && [ -s stats.csv ] || fail "a CSV beside its track"
+
+echo "== an interrupted batch leaves no partial file"
+mkdir big
+for i in 1 2 3 4 5 6; do cp "$sample" "big/t$i.plt"; done
+# wait_for PATTERN: until a file of the batch's folder matches PATTERN, at most 20 s.
+wait_for() {
+  for _ in $(seq 2000); do
+    compgen -G "big-charts/$1" > /dev/null && return 0
+    sleep 0.01
+  done
+  fail "no $1 in the batch's folder"
+}
+# Three moments: while the first chart is drawn, while its file is written under its temporary
+# name, and once it is in place.
+for signal in INT TERM HUP; do
+  for moment in drawing writing written; do
+    rm -rf big-charts
+    ./helper run "$tool" --size 6000x6000 -o big-charts/ big/*.plt 2> /dev/null &
+    pid=$!
+    case $moment in
+      drawing) sleep 0.1 ;;
+      writing) wait_for 't1.png.*' ;;
+      written) wait_for t1.png ;;
+    esac
+    kill "-$signal" "$pid"
+    status=0
+    wait "$pid" 2> /dev/null || status=$?
+    number=$(kill -l "$signal")
+    [ "$status" = $((128 + number)) ] ||
+      fail "SIG$signal while $moment: status $status, not $((128 + number))"
+    left=$(find big-charts -name '*.png.*' 2> /dev/null || true)
+    [ -z "$left" ] || fail "SIG$signal while $moment left $left"
+    for chart in big-charts/*.png; do
+      [ -e "$chart" ] || continue
+      [ "$(identify -format '%wx%h' "$chart")" = 6000x6000 ] || fail "a partial chart: $chart"
+    done
+    echo "SIG$signal while $moment: status $status, $(find big-charts -name '*.png' 2> /dev/null | wc -l) whole charts, no partial file"
+  done
+done
+
+echo "== a closed standard output is an error"
+expect 1 "standard output: is closed" sh -c '"$1" --stats "$2" >&-' sh "$tool" walk.plt
+mkdir trace-run && cp "$sample" trace-run/plt.plt
+expect 1 "standard output is closed" sh -c 'cd trace-run && "$1" >&-' sh "$trace_tool"
+
+echo "== a track that cannot be read is named"
+mkdir unreadable && ln -s /proc/self/mem unreadable/plt.plt
+expect 1 "cannot read plt.plt: Input/output error" sh -c 'cd unreadable && "$1"' sh "$trace_tool"
+[ ! -s out.txt ] || fail "the unreadable track gave a trace"
+
+echo "== a chart that cannot be drawn is named"
+# The sanitizers' own allocator cannot be replaced: the optimised build's can.
+if [ -n "$optimised" ]; then
+  printf '#include <new>\nvoid* operator new(std::size_t, const std::nothrow_t&) noexcept { return nullptr; }\n' \
+    > no_memory.cpp
+  c++ -shared -fPIC -o no_memory.so no_memory.cpp
+  expect 1 "walk.plt: cannot make a drawing context for the SVG" \
+    env LD_PRELOAD="$work/no_memory.so" "$optimised" -o chart.svg walk.plt
+  [ ! -e chart.svg ] && [ -z "$(ls chart.svg.* 2> /dev/null || true)" ] || fail "an empty SVG was left"
+else
+  echo "no optimised build given: the drawing context's failure is not checked"
+fi
+
+echo "== a file of gigabytes costs one load of 64 MiB"
+mkdir huge
+./helper sparse huge/plt.plt 5376  # 5.25 GiB
+if command -v strace > /dev/null; then
+  # The leak checker cannot run under strace.
+  (cd huge && ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=read,pread64 -o ../reads.txt "$tool" --stats plt.plt > /dev/null 2> ../errors.txt)
+  bytes=$(awk '{n = $NF; if (n ~ /^[0-9]+$/) sum += n} END {print sum + 0}' reads.txt)
+  echo "read $bytes bytes in all"
+  [ "$bytes" -le $((64 * 1048576 + 1048576)) ] || fail "read $bytes bytes"
+else
+  echo "strace is not installed: the bytes read are not counted"
+fi
+(cd huge && "$tool" --stats plt.plt > ../huge.csv 2> ../errors.txt)
+[ "$(grep -c 'only its first 64 MiB are read' errors.txt)" = 1 ] || fail "the bound was not said once: $(cat errors.txt)"
+[ "$(sed -n 2p huge.csv | cut -d, -f2)" = 65 ] || fail "the first 64 MiB hold 65 fixes: $(sed -n 2p huge.csv)"
+(cd huge && "$trace_tool" 2 > /dev/null 2> ../errors.txt)
+[ "$(grep -c 'only its first 64 MiB are read' errors.txt)" = 1 ] || fail "the trace tool: $(cat errors.txt)"
+
+echo "== time that runs backwards is named, its figures kept"
+{
+  printf 'h\r\nh\r\nh\r\nh\r\nh\r\nh\r\n'
+  printf '40,116,0,0,40000\r\n40.01,116,0,0,40000.1\r\n40.02,116,0,0,40000.05\r\n40.03,116,0,0,40000.2\r\n'
+} > back.plt
+expect 0 "back.plt: time runs backwards at fix 3 \(line 9\)" "$tool" --stats back.plt
+[ "$(grep -c backwards errors.txt)" = 1 ] || fail "said more than once: $(cat errors.txt)"
+grep -q '^back.plt,4,' out.txt || fail "the row is missing: $(cat out.txt)"
+
+echo "== options"
+cp "$sample" ./-dash.plt
+expect 0 "" "$tool" --stats -- -dash.plt
+grep -q '^-dash.plt,1376,' out.txt || fail "-- did not end the options: $(cat out.txt)"
+expect 2 "unknown option -dash.plt" "$tool" --stats -dash.plt
+expect 2 "no --size" "$tool" --stats --size 5x5 walk.plt
+expect 0 "" sh -c 'cd trace-run && "$1" -- 1' sh "$trace_tool"
+echo "all checks passed"
