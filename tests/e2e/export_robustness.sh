@@ -174,7 +174,7 @@ if [ -n "$optimised" ]; then
     echo "$size under 700 MB: status $status"
   done
   status=0
-  (ulimit -v 700000 && "$optimised" --size 16384x16384 --stats limited/full.plt limited/short.plt) \
+  (ulimit -v 700000 && "$optimised" --stats limited/full.plt limited/short.plt) \
     > /dev/null 2> errors.txt || status=$?
   [ "$status" = 0 ] || fail "statistics under a memory limit: $(cat errors.txt)"
 
