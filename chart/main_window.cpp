@@ -8,6 +8,7 @@
 
 #include "chart/client_area.h"
 #include "chart/trace_output.h"
+#include "platform/tool_files.h"
 #include "track/track_pipeline.h"
 
 ClientExtent ClientSize;
@@ -23,7 +24,7 @@ constexpr char kCaption[] =
     " made by the trackchart developers";
 
 constexpr char kUsage[] =
-    "usage: trackchart [TRACK]\n"
+    "usage: trackchart [--] [TRACK]\n"
     "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
     "with the hours spent in seven speed bands and the average speed. TRACK is an OziExplorer\n"
     "track point file (.plt); without it, plt.plt in the working directory is read. The file\n"
@@ -57,29 +58,41 @@ void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
 std::string trackPath = kTrackFileName;
 bool trackNamed = false;
 
-// The first argument of a command line as Windows writes it: in double quotes when it holds
-// blanks; empty when there is none.
-std::string FirstArgument(const char* commandLine) {
-  const char* p = commandLine != nullptr ? commandLine : "";
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p == '"') {
-    const char* end = std::strchr(p + 1, '"');
-    return end != nullptr ? std::string(p + 1, end) : std::string(p + 1);
+// The next argument of a command line as Windows writes it, in double quotes when it holds
+// blanks, from *p on; *p moves past it. Empty when there is none.
+std::string NextArgument(const char** p) {
+  while (**p == ' ' || **p == '\t') ++*p;
+  const char* start = *p;
+  if (*start == '"') {
+    const char* end = std::strchr(start + 1, '"');
+    *p = end != nullptr ? end + 1 : start + std::strlen(start);
+    return end != nullptr ? std::string(start + 1, end) : std::string(start + 1);
   }
-  const char* end = p;
+  const char* end = start;
   while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
-  return std::string(p, end);
+  *p = end;
+  return std::string(start, end);
+}
+
+// The first argument, or the one after "--", which ends the options.
+std::string TrackArgument(const char* commandLine, bool* optionsEnded) {
+  const char* p = commandLine != nullptr ? commandLine : "";
+  std::string argument = NextArgument(&p);
+  *optionsEnded = argument == "--";
+  return *optionsEnded ? NextArgument(&p) : argument;
 }
 
 }  // namespace
 
-void ReportMissingTrack() {
+void ReportMissingTrack(const TrackLoad& load) {
   // Messages sent while the box is up load the track again and fail again: they return
   // quietly, and the first report ends the process once it is dismissed.
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
-  if (trackNamed) std::fprintf(stderr, "trackchart: cannot open %s\n", trackPath.c_str());
+  std::fprintf(stderr, "trackchart: cannot open %s: %s\n", trackPath.c_str(),
+               load.status == kTrackNotRegular ? "not a regular file"
+                                               : std::strerror(ErrnoOfSystemError(load.error)));
   MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
   FinishTrace();
   std::exit(0);
@@ -88,7 +101,7 @@ void ReportMissingTrack() {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
   // Only a regular file is read: anything else (a FIFO, a device) is as good as missing.
-  if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) ReportMissingTrack();
+  if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) ReportMissingTrack(load);
   const int n = load.count;
   LRESULT result = 0;
   switch (message) {
@@ -114,8 +127,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  std::string argument = FirstArgument(commandLine);
-  if (argument == "--help" || argument == "-h") {
+  bool optionsEnded = false;
+  std::string argument = TrackArgument(commandLine, &optionsEnded);
+  if (!optionsEnded && (argument == "--help" || argument == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -143,6 +157,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   HWND window =
       CreateWindowExA(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) {
+    // Without a window the message loop would wait for ever.
+    unsigned long error = GetLastError();
+    std::fprintf(stderr, "trackchart: cannot create the window (error %lu)\n", error);
+    MessageBoxA(nullptr, "Cannot create the window.", kClassName, MB_ICONERROR);
+    FinishTrace();
+    return 1;
+  }
   ShowWindow(window, showCommand);
   UpdateWindow(window);
 

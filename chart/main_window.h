@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "track/track_reader.h"
 
 // Client width and height in pixels, as the last size message gave them.
 struct ClientExtent {
@@ -16,4 +17,4 @@ extern ClientExtent ClientSize;
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Reports a track file that cannot be opened, once, and ends the process with status 0.
-void ReportMissingTrack();
+void ReportMissingTrack(const TrackLoad& load);

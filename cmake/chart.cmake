@@ -58,7 +58,7 @@ if(WIN32)
 else()
   add_executable(trackchart chart/main_window.cpp chart/trace_output.cpp)
 endif()
-target_link_libraries(trackchart PRIVATE chart_paint platform_window)
+target_link_libraries(trackchart PRIVATE chart_paint platform_window tool_files)
 
 add_executable(trackchart-export tools/trackchart_export.cpp)
 target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv tool_files)

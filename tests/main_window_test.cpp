@@ -21,6 +21,7 @@ HDC paintDC = nullptr;
 std::vector<std::string> events;
 int quitCode = -1;
 bool registrationFails = false;
+bool creationFails = false;
 int boxes = 0;
 bool boxSendsAMessage = false;
 HWND const kWindow = reinterpret_cast<HWND>(0x1234);
@@ -43,7 +44,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR caption, DWORD style, int, 
                      HMENU, HINSTANCE, void*) {
   events.push_back(std::string("create ") + className + " " + caption + " " +
                    std::to_string(style));
-  return kWindow;
+  return creationFails ? nullptr : kWindow;
 }
 BOOL ShowWindow(HWND, int command) {
   events.push_back("show " + std::to_string(command));
@@ -71,6 +72,9 @@ LRESULT DispatchMessageA(const MSG*) {
 LRESULT DefWindowProcA(HWND, UINT message, WPARAM, LPARAM) {
   events.push_back("default " + std::to_string(message));
   return kDefaultResult;
+}
+DWORD GetLastError() {
+  return 8;  // ERROR_NOT_ENOUGH_MEMORY
 }
 void PostQuitMessage(int code) {
   quitCode = code;
@@ -103,6 +107,7 @@ class MainWindow : public ScratchDirTest {
     paintTarget.calls.clear();
     quitCode = -1;
     registrationFails = false;
+    creationFails = false;
     boxes = 0;
     boxSendsAMessage = false;
   }
@@ -162,13 +167,15 @@ TEST_F(MainWindow, AMissingTrackIsReportedOnceAndEndsTheProcess) {
   // The stand-in box sends one more message while it is up; that load fails quietly.
   boxSendsAMessage = true;
   EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-              "^box 1: can't open plt / fts / 0\n$");
+              "^trackchart: cannot open plt.plt: No such file or directory\n"
+              "box 1: can't open plt / fts / 0\n$");
 }
 
 TEST_F(MainWindow, ATrackThatIsNoRegularFileIsReportedAsMissing) {
   ASSERT_EQ(mkfifo("plt.plt", 0644), 0);  // opening it would wait for a writer for ever
   EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-              "^box 1: can't open plt / fts / 0\n$");
+              "^trackchart: cannot open plt.plt: not a regular file\n"
+              "box 1: can't open plt / fts / 0\n$");
 }
 
 TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
@@ -185,7 +192,8 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
 TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("--help"), 1), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("usage: trackchart [TRACK]\n", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("usage: trackchart [--] [TRACK]\n", 0),
+            0u);
   EXPECT_TRUE(events.empty()) << "no window for --help";
 
   // A track named on the command line, in quotes as Windows writes a path with blanks, is
@@ -204,7 +212,8 @@ TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
         WinMain(nullptr, nullptr, const_cast<char*>("missing.plt"), 1);
         MainWindowProc(kWindow, WM_CREATE, 0, 0);
       },
-      testing::ExitedWithCode(0), "^trackchart: cannot open missing.plt\nbox 1: can't open plt");
+      testing::ExitedWithCode(0),
+      "^trackchart: cannot open missing.plt: No such file or directory\nbox 1: can't open plt");
 }
 
 std::string ManyFixes(int count) {
@@ -254,6 +263,32 @@ TEST_F(MainWindow, TheCaptionNamesACutTrack) {
             std::vector<std::string>(
                 {"default 129", "caption " + caption + " (first 5000 of 5001 fixes)", setText}));
   MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+}
+
+// Without a window the message loop would wait for ever: the program says so and ends.
+TEST_F(MainWindow, AWindowThatCannotBeCreatedIsReported) {
+  creationFails = true;
+  WriteFile("plt.plt", PltFile({}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "trackchart: cannot create the window (error 8)\n"
+            "box 1: Cannot create the window. / SineWave / 16\n");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].rfind("create SineWave", 0), 0u) << "nothing is shown";
+}
+
+TEST_F(MainWindow, DashDashEndsTheOptions) {
+  ASSERT_EQ(mkdir("--help", 0755), 0);
+  WriteFile("--help/walk.plt", PltFile({"40,116,0,0,40000", "40,116.02,0,0,40000.25"}));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("-- --help/walk.plt"), 1), 5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no usage: a track is named";
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.02);
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("-- \"--help/walk.plt\""), 1), 5);
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.02);
 }
 
 TEST_F(MainWindow, AFailedRegistrationIsReported) {

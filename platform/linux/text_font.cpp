@@ -19,16 +19,19 @@ constexpr FcChar32 kCaptionCharacter = 0x901F;
 constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
 constexpr std::size_t kDefaultChunk = 256;
 
-// The GBK decoder, opened once; (iconv_t)-1, said once on standard error, when the C library
-// has no GBK conversion.
+// The GBK decoder, opened once; (iconv_t)-1, said once on standard error with the reason, when
+// it cannot be opened. Only a missing conversion (EINVAL) is the C library's to mend.
 iconv_t GbkDecoder() {
   static iconv_t decoder = [] {
     iconv_t opened = iconv_open("UTF-8", "GBK");
     if (opened == reinterpret_cast<iconv_t>(-1)) {
+      int error = errno;
       std::fprintf(stderr,
-                   "%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'; "
-                   "install the C library's character set modules (package libc6)\n",
-                   program_invocation_short_name, std::strerror(errno));
+                   "%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'%s\n",
+                   program_invocation_short_name, std::strerror(error),
+                   error == EINVAL ? "; install the C library's character set modules (package "
+                                     "libc6)"
+                                   : "");
     }
     return opened;
   }();

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -55,13 +56,19 @@ Display* WindowDisplay() {
 constexpr double kUsualDpi = 96;
 constexpr int kMaxScale = 8;
 
-// Screen pixels per pixel of the program: TRACKCHART_SCALE when set, else the screen's
-// density (the Xft.dpi resource, 96 without one) over 96, rounded; 1 below 2.
+// Screen pixels per pixel of the program: TRACKCHART_SCALE when set, a whole number from 1 to
+// kMaxScale (anything else is said on standard error and gives 1), else the screen's density
+// (the Xft.dpi resource, 96 without one) over 96, rounded; 1 below 2.
 int ScreenScale() {
   static const int scale = [] {
     if (const char* forced = std::getenv("TRACKCHART_SCALE")) {
-      int n = std::atoi(forced);
-      return n >= 1 && n <= kMaxScale ? n : 1;
+      bool whole = forced[0] >= '1' && forced[0] <= '0' + kMaxScale && forced[1] == '\0';
+      if (whole) return forced[0] - '0';
+      std::fprintf(stderr,
+                   "trackchart: TRACKCHART_SCALE=\"%s\" is not a whole number from 1 to %d: "
+                   "the scale is 1\n",
+                   forced, kMaxScale);
+      return 1;
     }
     double dpi = kUsualDpi;
     if (const char* resources = XResourceManagerString(WindowDisplay())) {
@@ -165,11 +172,45 @@ void ResizeBuffers(WindowRecord* window) {
   if (window->paintDC != nullptr) DeleteDrawTargetDC(window->paintDC);
   delete window->backBuffer;
   window->backBuffer = new RasterTarget(window->width, window->height);
+  // An image too large for the memory leaves the window blank until a size fits: said once for
+  // each size that does not.
+  static int failedWidth = 0;
+  static int failedHeight = 0;
+  if (window->backBuffer->valid()) {
+    failedWidth = 0;
+    failedHeight = 0;
+  } else if (window->width != failedWidth || window->height != failedHeight) {
+    failedWidth = window->width;
+    failedHeight = window->height;
+    std::fprintf(stderr,
+                 "trackchart: cannot allocate the window's image of %dx%d pixels: it stays "
+                 "blank until the window is made smaller\n",
+                 window->width, window->height);
+  }
   window->paintDC = CreateDrawTargetDC(window->backBuffer);
   if (window->windowSurface != nullptr) {
     cairo_xlib_surface_set_size(window->windowSurface, std::max(window->screenWidth, 1),
                                 std::max(window->screenHeight, 1));
   }
+}
+
+// The end of a window as Win32 has it: WM_DESTROY, WM_NCDESTROY, then its resources and its
+// handle. The X window goes too, unless another client has destroyed it already.
+void EndWindow(WindowRecord* window, bool xWindowGone) {
+  HWND handle = window->handle;
+  window->destroying = true;
+  Send(handle, WM_DESTROY, 0, 0);
+  Send(handle, WM_NCDESTROY, 0, 0);
+  Display* display = WindowDisplay();
+  cairo_surface_destroy(window->windowSurface);
+  if (!xWindowGone) XDestroyWindow(display, window->xid);
+  XFlush(display);
+  DeleteDrawTargetDC(window->paintDC);
+  delete window->backBuffer;
+  WindowSlot& slot = slots[SlotOf(handle)];
+  slot.record = nullptr;
+  ++slot.generation;
+  delete window;
 }
 
 // The virtual-key code of an X key symbol (as XLookupKeysym gives it for the unshifted key), 0
@@ -241,6 +282,11 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       window->minimized = false;
       Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
       if ((window = RecordOf(handle)) != nullptr) Invalidate(window, true);
+      return false;
+    case DestroyNotify:  // another client destroyed the window: it ends as Win32's would
+      if (event.xdestroywindow.window == window->xid && !window->destroying) {
+        EndWindow(window, true);
+      }
       return false;
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) != Atoms.wmDeleteWindow) return false;
@@ -427,22 +473,9 @@ BOOL UpdateWindow(HWND handle) {
 BOOL DestroyWindow(HWND handle) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr || window->destroying) return FALSE;
-  window->destroying = true;
-  Send(handle, WM_DESTROY, 0, 0);
-  Send(handle, WM_NCDESTROY, 0, 0);
-  Display* display = WindowDisplay();
-  cairo_surface_destroy(window->windowSurface);
-  XDestroyWindow(display, window->xid);
-  XFlush(display);
-  DeleteDrawTargetDC(window->paintDC);
-  delete window->backBuffer;
-  WindowSlot& slot = slots[SlotOf(handle)];
-  slot.record = nullptr;
-  ++slot.generation;
-  delete window;
+  EndWindow(window, false);
   return TRUE;
 }
-
 BOOL SetWindowTextA(HWND handle, LPCSTR text) {
   return RecordOf(handle) != nullptr &&
          Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));

@@ -23,9 +23,24 @@ Display* OpenDisplayOrExit() {
   return display;
 }
 
+namespace {
+
+XErrorHandler defaultErrorHandler = nullptr;
+
+// A window that another client destroyed makes the requests still under way for it fail: they
+// are dropped, as Win32 drops drawing on a window that is gone. Any other error is Xlib's to
+// report.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return defaultErrorHandler(display, error);
+}
+
+}  // namespace
+
 Display* OpenDisplay() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
+  if (defaultErrorHandler == nullptr) defaultErrorHandler = XSetErrorHandler(OnXError);
   if (Atoms.wmDeleteWindow == None) {
     const char* names[] = {
         "WM_DELETE_WINDOW",           "WM_STATE",    "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",

@@ -179,13 +179,23 @@ if [ -n "$optimised" ]; then
   [ "$status" = 0 ] || fail "statistics under a memory limit: $(cat errors.txt)"
 
   echo "== no GBK decoder"
-  printf '#include <iconv.h>\n#include <cerrno>\nextern "C" iconv_t iconv_open(const char*, const char*) { errno = EINVAL; return (iconv_t)-1; }\n' > no_iconv.cpp
+  # The decoder fails with the errno that NO_ICONV names; only a missing conversion points to
+  # the package that has it.
+  printf '#include <iconv.h>\n#include <cerrno>\n#include <cstdlib>\nextern "C" iconv_t iconv_open(const char*, const char*) { errno = std::atoi(std::getenv("NO_ICONV")); return (iconv_t)-1; }\n' > no_iconv.cpp
   c++ -shared -fPIC -o no_iconv.so no_iconv.cpp
-  status=0
-  LD_PRELOAD="$work/no_iconv.so" "$optimised" -o no-iconv.png full.plt 2> errors.txt || status=$?
-  [ "$status" = 0 ] && [ -f no-iconv.png ] || fail "without a decoder: status $status"
-  [ "$(grep -c 'cannot decode the GBK captions (iconv_open: Invalid argument)' errors.txt)" = 1 ] &&
-    grep -q 'package libc6' errors.txt || fail "without a decoder nothing clear was said: $(cat errors.txt)"
+  # errno|reason|whether the package is named
+  for case in "22|Invalid argument|yes" "24|Too many open files|no" "23|Too many open files in system|no"; do
+    IFS='|' read -r number reason package <<< "$case"
+    status=0
+    NO_ICONV=$number LD_PRELOAD="$work/no_iconv.so" "$optimised" -o no-iconv.png full.plt \
+      2> errors.txt || status=$?
+    [ "$status" = 0 ] && [ -f no-iconv.png ] || fail "without a decoder ($reason): status $status"
+    [ "$(grep -c "cannot decode the GBK captions (iconv_open: $reason)" errors.txt)" = 1 ] ||
+      fail "without a decoder ($reason) nothing clear was said: $(cat errors.txt)"
+    named=no
+    grep -q 'package libc6' errors.txt && named=yes
+    [ "$named" = "$package" ] || fail "$reason: the package is named: $named: $(cat errors.txt)"
+  done
 
   echo "== no Chinese font"
   mkdir fonts fontcache

@@ -52,11 +52,20 @@ grep -q '^0200 0 1e0032$' messages.txt || fail "the pointer at 100,60 on the scr
 "$x_close" "$id"
 wait_for_exit "$pid"
 
-echo "== TRACKCHART_SCALE=1 overrides the screen's density"
-TRACKCHART_SCALE=1 "$trackchart" > /dev/null 2> stderr.txt &
-pid=$!
-id=$(wait_for_window --onlyvisible --class SineWave)
-[ "$(client_size "$id")" = 800x600 ] || fail "at scale 1 the client is $(client_size "$id")"
-"$x_close" "$id"
-wait_for_exit "$pid"
+echo "== TRACKCHART_SCALE overrides the screen's density: a whole number from 1 to 8, or 1"
+# value|client on the screen|whether it is refused on standard error
+for case in "1|800x600|no" "2.5|800x600|yes" "2x|800x600|yes" "+3|800x600|yes" \
+  "0|800x600|yes" "abc|800x600|yes" "9|800x600|yes" "|800x600|yes"; do
+  IFS='|' read -r value size refused <<< "$case"
+  TRACKCHART_SCALE=$value "$trackchart" > /dev/null 2> stderr.txt &
+  pid=$!
+  id=$(wait_for_window --onlyvisible --class SineWave)
+  [ "$(client_size "$id")" = "$size" ] || fail "TRACKCHART_SCALE=$value: the client is $(client_size "$id")"
+  said=no
+  grep -q "TRACKCHART_SCALE=\"$value\" is not a whole number from 1 to 8: the scale is 1" stderr.txt &&
+    said=yes
+  [ "$said" = "$refused" ] || fail "TRACKCHART_SCALE=$value: said \"$(cat stderr.txt)\""
+  "$x_close" "$id"
+  wait_for_exit "$pid"
+done
 echo "all scale checks passed"

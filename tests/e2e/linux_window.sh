@@ -3,7 +3,7 @@
 # following the file, the title, closing, resizing, minimising, the missing-file box, standard
 # output that fails, pointer storms, and how the layer delivers messages.
 # usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW MESSAGE_LOG
-#        WINDOW_HANDLES [REAL_TRACKS_DIR]
+#        WINDOW_HANDLES [REAL_TRACKS_DIR [OPTIMISED_TRACKCHART]]
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
@@ -12,6 +12,7 @@ x_close=$(realpath "$4")
 message_log=$(realpath "$5")
 window_handles=$(realpath "$6")
 real_tracks=${7:-}
+optimised=${8:+$(realpath "$8")}
 start_xvfb
 start_openbox
 caption="轨迹的 速度-时间 曲线 made by the trackchart developers"
@@ -155,6 +156,36 @@ grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption\"" <<< "$whole_title" ||
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the cut track's window"
 cd "$work/run"
+
+echo "== another client destroys the window: the program ends as on Windows"
+start_chart
+xdotool windowclose "$id"  # XDestroyWindow, not a request to close
+for _ in $(seq 20); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2> /dev/null && fail "the program outlived its window by 2 s"
+expect_exit_zero "a window destroyed by another client"
+
+echo "== an image too large for the memory leaves the window blank, and then it draws again"
+# The sanitizers reserve more address space than any limit leaves: the optimised build.
+if [ -n "$optimised" ]; then
+  (ulimit -v 250000 && exec "$optimised" > /dev/null 2> "$work/stderr.txt") &
+  pid=$!
+  id=$(wait_for_window --onlyvisible --class SineWave)
+  xdotool windowsize --sync "$id" 9000 7000
+  sleep 0.3
+  xdotool windowsize --sync "$id" 640 480
+  shoot "$id" "$work/fits.png" 640
+  check_picture "$work/fits.png" plt.plt 640 480
+  [ "$(grep -c "cannot allocate the window's image of 9000x7000 pixels" "$work/stderr.txt")" = 1 ] ||
+    fail "the image that cannot be made is not named once: $(cat "$work/stderr.txt")"
+  kill -0 "$pid" || fail "the program ended"
+  xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
+  expect_exit_zero "the window after an image too large"
+else
+  echo "no optimised build given: the image too large for the memory is not checked"
+fi
 
 echo "== the close button"
 start_chart
@@ -310,10 +341,10 @@ pid=$!
 box=$(wait_for_window --onlyvisible --name "^fts$")
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "a named track that is missing"
-grep -qx "trackchart: cannot open missing.plt" "$work/stderr.txt" ||
+grep -qx "trackchart: cannot open missing.plt: No such file or directory" "$work/stderr.txt" ||
   fail "the missing track is not named: $(cat "$work/stderr.txt")"
 help=$("$trackchart" --help)
-grep -q '^usage: trackchart \[TRACK\]$' <<< "$help" || fail "--help: $help"
+grep -q '^usage: trackchart \[--\] \[TRACK\]$' <<< "$help" || fail "--help: $help"
 cd "$work/run"
 
 echo "== how the layer delivers messages"
