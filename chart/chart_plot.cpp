@@ -9,26 +9,35 @@
 
 namespace {
 
+// The frame, inside the client area's margins.
 constexpr int kLeft = 40;
 constexpr int kTop = 20;
 constexpr int kRightMargin = 80;
 constexpr int kBottomMargin = 40;
-constexpr int kSpeedLines = 9;
-constexpr double kTopSpeedKmh = 10;
+// The speed axis, from 0 at the frame's bottom to kTopSpeedKmh at its top, with a line at
+// every whole km/h in between, labelled left of the frame a little above it.
+constexpr int kTopSpeedKmh = 10;
+constexpr int kSpeedLabelX = 20;
+constexpr int kSpeedLabelRise = 5;
+// An hour's label: below the frame, a little left of its line.
+constexpr int kHourLabelLeft = 6;
+constexpr int kHourLabelRise = 38;  // from the client area's bottom
+// The time caption ends near the client area's right edge, on the frame's bottom line.
+constexpr int kTimeCaptionLeft = 72;  // from the client area's right edge
 
 // "速度(公里/小时)" (speed in km/h) and "时间(小时)" (time in hours), GBK.
 constexpr char kSpeedCaption[] = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
 constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
 
-POINT curve[kMaxCurvePoints];
+CanvasPoint curve[kMaxCurvePoints];
 
-void DrawHourLine(HDC dc, int x, int height, std::int64_t hour) {
-  MoveToEx(dc, x, kTop, nullptr);
-  LineTo(dc, x, height - kBottomMargin);
+void DrawHourLine(Canvas& canvas, int x, int height, std::int64_t hour) {
+  canvas.MoveTo(x, kTop);
+  canvas.LineTo(x, height - kBottomMargin);
   char label[24];
   FormatInteger(hour, label);
-  TextOutA(dc, WrapPixel(std::int64_t{x} - 6), WrapPixel(std::int64_t{height} - 38), label,
-           hour < 10 ? 1 : 2);
+  canvas.GbkText(WrapPixel(std::int64_t{x} - kHourLabelLeft),
+                 WrapPixel(std::int64_t{height} - kHourLabelRise), label, hour < 10 ? 1 : 2);
 }
 
 // The x of hour h on the curve's time scale, computed as a curve vertex's x is.
@@ -43,7 +52,7 @@ int HourX(double plotWidth, std::int64_t hour, double totalHours) {
 // picture of drawing them all. Each run of hours on one column is found by doubling the step
 // and then halving it (x never decreases with the hour when the plot has a width, never
 // increases otherwise), so an absurd duration costs a few steps per column, not one per hour.
-void DrawHourGrid(HDC dc, double plotWidth, int height, double totalHours) {
+void DrawHourGrid(Canvas& canvas, double plotWidth, int height, double totalHours) {
   const std::int64_t hours = PixelFromDouble(totalHours);
   for (std::int64_t h = 1; h <= hours;) {
     const int x = HourX(plotWidth, h, totalHours);
@@ -57,24 +66,24 @@ void DrawHourGrid(HDC dc, double plotWidth, int height, double totalHours) {
       step /= 2;
       if (step <= hours - last && HourX(plotWidth, last + step, totalHours) == x) last += step;
     }
-    DrawHourLine(dc, x, height, last);
+    DrawHourLine(canvas, x, height, last);
     h = last + 1;
   }
 }
 
 }  // namespace
 
-void PaintChart(HDC dc, int width, int height, int n) {
+void PaintChart(Canvas& canvas, int width, int height, int n) {
   const int right = WrapPixel(std::int64_t{width} - kRightMargin);
   const int bottom = WrapPixel(std::int64_t{height} - kBottomMargin);
-  const std::int64_t plotWidth = std::int64_t{width} - 120;
-  const std::int64_t plotHeight = std::int64_t{height} - 60;
+  const std::int64_t plotWidth = std::int64_t{width} - (kLeft + kRightMargin);
+  const std::int64_t plotHeight = std::int64_t{height} - (kTop + kBottomMargin);
 
-  MoveToEx(dc, kLeft, kTop, nullptr);
-  LineTo(dc, kLeft, bottom);
-  LineTo(dc, right, bottom);
-  LineTo(dc, right, kTop);
-  LineTo(dc, kLeft, kTop);
+  canvas.MoveTo(kLeft, kTop);
+  canvas.LineTo(kLeft, bottom);
+  canvas.LineTo(right, bottom);
+  canvas.LineTo(right, kTop);
+  canvas.LineTo(kLeft, kTop);
 
   // The curve, in polylines of at most kMaxCurvePoints vertices, each one starting at the
   // last vertex of the one before.
@@ -82,7 +91,7 @@ void PaintChart(HDC dc, int width, int height, int n) {
   int count = 0;
   for (int i = 0; i < n; ++i) {
     if (count == kMaxCurvePoints) {
-      Polyline(dc, curve, count);
+      canvas.Polyline(curve, count);
       curve[0] = curve[count - 1];
       count = 1;
     }
@@ -90,23 +99,25 @@ void PaintChart(HDC dc, int width, int height, int n) {
     curve[count].x = WrapPixel(std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) *
                                                             point.elapsedHours / totalHours)} +
                                kLeft);
-    curve[count].y = WrapPixel(std::int64_t{PixelFromDouble(static_cast<double>(plotHeight) *
-                                                            (1 - point.speedKmh / kTopSpeedKmh))} +
-                               kTop);
+    curve[count].y = WrapPixel(
+        std::int64_t{PixelFromDouble(static_cast<double>(plotHeight) *
+                                     (1 - point.speedKmh / static_cast<double>(kTopSpeedKmh)))} +
+        kTop);
     ++count;
   }
-  if (count > 0) Polyline(dc, curve, count);
+  if (count > 0) canvas.Polyline(curve, count);
 
-  for (int s = 1; s <= kSpeedLines; ++s) {
-    int y = WrapPixel(std::int64_t{bottom} - plotHeight * s / 10);
-    MoveToEx(dc, kLeft, y, nullptr);
-    LineTo(dc, right, y);
+  for (int s = 1; s < kTopSpeedKmh; ++s) {
+    int y = WrapPixel(std::int64_t{bottom} - plotHeight * s / kTopSpeedKmh);
+    canvas.MoveTo(kLeft, y);
+    canvas.LineTo(right, y);
     char digit = static_cast<char>('0' + s);
-    TextOutA(dc, 20, WrapPixel(std::int64_t{y} - 5), &digit, 1);
+    canvas.GbkText(kSpeedLabelX, WrapPixel(std::int64_t{y} - kSpeedLabelRise), &digit, 1);
   }
 
-  DrawHourGrid(dc, static_cast<double>(plotWidth), height, totalHours);
+  DrawHourGrid(canvas, static_cast<double>(plotWidth), height, totalHours);
 
-  TextOutA(dc, 0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
-  TextOutA(dc, WrapPixel(std::int64_t{width} - 72), bottom, kTimeCaption, sizeof kTimeCaption - 1);
+  canvas.GbkText(0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
+  canvas.GbkText(WrapPixel(std::int64_t{width} - kTimeCaptionLeft), bottom, kTimeCaption,
+                 sizeof kTimeCaption - 1);
 }

@@ -1,9 +1,9 @@
 // The speed-over-time chart: frame, curve, speed and hour grids, axis captions.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/canvas.h"
 
 inline constexpr int kMaxCurvePoints = 3000;
 
 // Draws the chart for a client area of width x height from TrackTable entries 0 .. n-1.
-void PaintChart(HDC dc, int width, int height, int n);
+void PaintChart(Canvas& canvas, int width, int height, int n);

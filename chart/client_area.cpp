@@ -3,7 +3,7 @@
 #include "chart/chart_plot.h"
 #include "chart/statistics_panel.h"
 
-void PaintClientArea(HDC dc, int width, int height, int n) {
-  PaintChart(dc, width, height, n);
-  PaintStatistics(dc, width, n);
+void PaintClientArea(Canvas& canvas, int width, int height, int n) {
+  PaintChart(canvas, width, height, n);
+  PaintStatistics(canvas, width, n);
 }

@@ -8,6 +8,7 @@
 
 #include "chart/client_area.h"
 #include "chart/trace_output.h"
+#include "platform/device_canvas.h"
 #include "platform/tool_files.h"
 #include "track/track_pipeline.h"
 
@@ -114,8 +115,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      PaintClientArea(dc, ClientSize.width, ClientSize.height, n);
+      DeviceCanvas canvas(BeginPaint(window, &paint));
+      PaintClientArea(canvas, ClientSize.width, ClientSize.height, n);
       EndPaint(window, &paint);
       break;
     }

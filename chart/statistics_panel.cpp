@@ -32,6 +32,8 @@ constexpr PanelText kSpeedUnit = PANEL_TEXT("Km/h");
 
 #undef PANEL_TEXT
 
+// The chart's texts are black: the panel leaves the colour so for whatever is drawn after it.
+constexpr CanvasColour kBlack = 0;
 constexpr int kLabelOffset = 77;
 constexpr int kHeadingOffset = 260;
 constexpr int kHoursOffset = 79;
@@ -42,34 +44,34 @@ constexpr int kBandSpacing = 45;
 constexpr int kAverageGap = 50;
 constexpr int kValueDrop = 20;
 
-void Draw(HDC dc, std::int64_t x, int y, PanelText text) {
-  TextOutA(dc, WrapPixel(x), y, text.bytes, text.length);
+void Draw(Canvas& canvas, std::int64_t x, int y, PanelText text) {
+  canvas.GbkText(WrapPixel(x), y, text.bytes, text.length);
 }
 
 // The value as a field of fieldWidth characters shows it.
-void DrawField(HDC dc, std::int64_t x, int y, double value, int fieldWidth) {
+void DrawField(Canvas& canvas, std::int64_t x, int y, double value, int fieldWidth) {
   ValueText text = FormatFieldText(value, fieldWidth);
-  TextOutA(dc, WrapPixel(x), y, text.bytes, text.length);
+  canvas.GbkText(WrapPixel(x), y, text.bytes, text.length);
 }
 
 }  // namespace
 
-void PaintStatistics(HDC dc, int width, int n) {
+void PaintStatistics(Canvas& canvas, int width, int n) {
   const std::int64_t w = width;
-  SetTextColor(dc, kPanelTextColor);
-  Draw(dc, w - kHeadingOffset, 0, kHeading);
+  canvas.SetTextColour(kPanelTextColour);
+  Draw(canvas, w - kHeadingOffset, 0, kHeading);
   int labelY = kFirstLabelY;
   for (int band = 0; band < kSpeedBandCount; ++band) {
-    Draw(dc, w - kLabelOffset, labelY, kBandLabels[band]);
+    Draw(canvas, w - kLabelOffset, labelY, kBandLabels[band]);
     int valueY = labelY + kValueDrop;
-    DrawField(dc, w - kHoursOffset, valueY, SpeedBandTotals[band], kHoursFieldWidth);
-    DrawField(dc, w - kShareOffset, valueY, SpeedBandSharePercent(band, n), kShareFieldWidth);
-    Draw(dc, w - kPercentOffset, valueY, kPercent);
+    DrawField(canvas, w - kHoursOffset, valueY, SpeedBandTotals[band], kHoursFieldWidth);
+    DrawField(canvas, w - kShareOffset, valueY, SpeedBandSharePercent(band, n), kShareFieldWidth);
+    Draw(canvas, w - kPercentOffset, valueY, kPercent);
     labelY += kBandSpacing;
   }
   labelY += kAverageGap - kBandSpacing;
-  Draw(dc, w - kLabelOffset, labelY, kAverageLabel);
-  DrawField(dc, w - kHoursOffset, labelY + kValueDrop, AverageSpeedKmh(n), kHoursFieldWidth);
-  Draw(dc, w - kShareOffset, labelY + kValueDrop, kSpeedUnit);
-  SetTextColor(dc, 0);
+  Draw(canvas, w - kLabelOffset, labelY, kAverageLabel);
+  DrawField(canvas, w - kHoursOffset, labelY + kValueDrop, AverageSpeedKmh(n), kHoursFieldWidth);
+  Draw(canvas, w - kShareOffset, labelY + kValueDrop, kSpeedUnit);
+  canvas.SetTextColour(kBlack);
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "chart/value_text.h"
-#include "platform/win32.h"
+#include "platform/canvas.h"
 
-inline constexpr COLORREF kPanelTextColor = 0xFF0000;  // blue: red sits in the lowest byte
+inline constexpr CanvasColour kPanelTextColour = 0xFF0000;  // blue: red sits in the lowest byte
 inline constexpr int kHoursFieldWidth = 5;
 inline constexpr int kShareFieldWidth = 4;
 
 // Draws the panel along the right edge of a client area width pixels wide, from
 // SpeedBandTotals and TrackTable entry n-1.
-void PaintStatistics(HDC dc, int width, int n);
+void PaintStatistics(Canvas& canvas, int width, int n);

@@ -2,12 +2,12 @@
 # shown by the window program and written as a picture by trackchart-export.
 
 if(WIN32)
-  # The drawing calls the chart routes (recording device contexts and GBK texts), the SVG and
-  # the PNG pictures.
+  # The canvas on GDI's device contexts (GBK texts drawn with the wide calls), the SVG and the
+  # PNG pictures.
   add_library(platform_gdi STATIC
     platform/svg_target.cpp
     platform/text_cells.cpp
-    platform/windows/draw_calls.cpp
+    platform/windows/device_canvas.cpp
     platform/windows/gbk_calls.cpp
     platform/windows/picture.cpp)
   use_layer(platform_gdi PUBLIC platform)
@@ -26,9 +26,10 @@ else()
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
   pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
-  # Device contexts, the drawing targets (window back buffer, PNG, SVG) and the texts.
+  # The canvas of our device contexts, the drawing targets (window back buffer, PNG, SVG) and
+  # the texts.
   add_library(platform_gdi STATIC
-    platform/linux/gdi.cpp
+    platform/linux/device_canvas.cpp
     platform/linux/picture.cpp
     platform/linux/png_file.cpp
     platform/linux/raster_target.cpp

@@ -64,11 +64,11 @@ class CountingTarget : public DrawTarget {
  public:
   void Erase() override {}
   void Line(int, int, int, int) override { ++calls; }
-  void Polyline(const POINT*, int count) override {
+  void Polyline(const CanvasPoint*, int count) override {
     Check(count >= 1 && count <= kMaxCurvePoints, "polyline within the vertex buffer");
     ++calls;
   }
-  void Text(int, int, const char*, int length, COLORREF) override {
+  void Text(int, int, const char*, int length, CanvasColour) override {
     Check(length >= 1 && length <= 35, "text length");
     ++calls;
   }
@@ -154,9 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int width = size >= 3 ? (data[1] | data[2] << 8) : 800;
   int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
   CountingTarget target;
-  HDC dc = CreateDrawTargetDC(&target);
-  PaintClientArea(dc, width, height, wholeCount);
-  DeleteDrawTargetDC(dc);
+  PaintClientArea(target, width, height, wholeCount);
   // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
   long plotColumns = width >= 120 ? width - 120 : 120 - width;
   Check(target.calls <= 4 + 2 + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");

@@ -1,29 +1,37 @@
-// What a device context draws on: the window's back buffer, a picture file, or a recording.
+// A canvas of our own: the window's back buffer on Linux, a picture file, or the tests'
+// recording. It keeps the pen and the text colour and draws with a few primitives.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/canvas.h"
 
-class DrawTarget {
+class DrawTarget : public Canvas {
  public:
-  virtual ~DrawTarget() = default;
+  void MoveTo(int x, int y) final { pen_ = {x, y}; }
+  void LineTo(int x, int y) final {
+    Line(pen_.x, pen_.y, x, y);
+    pen_ = {x, y};
+  }
+  void SetTextColour(CanvasColour colour) final { textColour_ = colour; }
+  void GbkText(int x, int y, const char* gbk, int length) final {
+    if (gbk != nullptr && length >= 0) Text(x, y, gbk, length, textColour_);
+  }
+
+  // The pen and the text colour as a new paint finds them.
+  void ResetState() {
+    pen_ = {0, 0};
+    textColour_ = kDefaultTextColour;
+  }
+
   // Fills the whole target with the white background brush.
   virtual void Erase() = 0;
   // A line with the black one-pixel pen from (x0, y0) to (x1, y1), its last pixel left out.
   virtual void Line(int x0, int y0, int x1, int y1) = 0;
-  // Lines through the points in order; only the last point's pixel is left out.
-  virtual void Polyline(const POINT* points, int count) = 0;
-  // GBK text, top-left corner at (x, y), in color on an opaque white background.
-  virtual void Text(int x, int y, const char* gbk, int length, COLORREF color) = 0;
-};
+  // GBK text, top-left corner at (x, y), in colour on an opaque white background the size of
+  // its cells.
+  virtual void Text(int x, int y, const char* gbk, int length, CanvasColour colour) = 0;
 
-// A device context with the defaults of a fresh one (position (0, 0), black text) whose
-// MoveToEx, LineTo, Polyline, SetTextColor and TextOutA draw on target, or nullptr when none
-// can be made; DeleteDrawTargetDC releases it, not the target. On Windows it is a memory device context that the chart's
-// drawing calls recognise.
-HDC CreateDrawTargetDC(DrawTarget* target);
-void DeleteDrawTargetDC(HDC dc);
-#if !defined(_WIN32)
-// Back to the defaults, as a new paint starts: the Linux window paints through one context.
-void ResetDrawTargetDC(HDC dc);
-#endif
-DrawTarget* DrawTargetOf(HDC dc);
+ private:
+  static constexpr CanvasColour kDefaultTextColour = 0;
+  CanvasPoint pen_{0, 0};
+  CanvasColour textColour_ = kDefaultTextColour;
+};

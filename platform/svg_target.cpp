@@ -52,7 +52,7 @@ void SvgTarget::Line(int x0, int y0, int x1, int y1) {
                x1, y1);
 }
 
-void SvgTarget::Polyline(const POINT* points, int count) {
+void SvgTarget::Polyline(const CanvasPoint* points, int count) {
   std::fputs("<polyline points=\"", out_);
   for (int i = 0; i < count; ++i) {
     std::fprintf(out_, "%s%d,%d", i == 0 ? "" : " ", static_cast<int>(points[i].x),
@@ -61,15 +61,19 @@ void SvgTarget::Polyline(const POINT* points, int count) {
   std::fputs("\" fill=\"none\" stroke=\"#000000\"/>\n", out_);
 }
 
-void SvgTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {
-  // x and y are the text's top-left corner; dy moves the baseline below it.
+void SvgTarget::Text(int x, int y, const char* gbk, int length, CanvasColour colour) {
+  // x and y are the text's top-left corner; dy moves the baseline below it. The opaque
+  // background first: the text's cells, white, over whatever was drawn there.
   std::size_t bytes = length > 0 ? static_cast<std::size_t>(length) : 0;
+  const int width = CellTextWidth(gbk, bytes);
+  std::fprintf(out_, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", x,
+               y, width, kCellHeight);
   std::fprintf(out_,
                "<text x=\"%d\" y=\"%d\" dy=\"%d\" textLength=\"%d\" "
                "lengthAdjust=\"spacingAndGlyphs\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
-               x, y, kCellBaseline, CellTextWidth(gbk, bytes), static_cast<unsigned>(color & 0xFF),
-               static_cast<unsigned>((color >> 8) & 0xFF),
-               static_cast<unsigned>((color >> 16) & 0xFF));
+               x, y, kCellBaseline, width, static_cast<unsigned>(colour & 0xFF),
+               static_cast<unsigned>((colour >> 8) & 0xFF),
+               static_cast<unsigned>((colour >> 16) & 0xFF));
   WriteEscaped(out_, GbkToUtf8(gbk, bytes));
   std::fputs("</text>\n", out_);
 }

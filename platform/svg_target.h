@@ -1,4 +1,5 @@
-// Writes every drawing call as one SVG element, in call order, at the call's coordinates.
+// Writes every drawing call as SVG elements, in call order, at the call's coordinates: a line
+// or a polyline as one, a text as its background box and then the text.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +16,8 @@ class SvgTarget final : public DrawTarget {
 
   void Erase() override;
   void Line(int x0, int y0, int x1, int y1) override;
-  void Polyline(const POINT* points, int count) override;
-  void Text(int x, int y, const char* gbk, int length, COLORREF color) override;
+  void Polyline(const CanvasPoint* points, int count) override;
+  void Text(int x, int y, const char* gbk, int length, CanvasColour colour) override;
 
  private:
   std::FILE* out_;

@@ -3,7 +3,6 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "platform/windows/draw_calls.h"
 #include "platform/windows/gbk_calls.h"
 #else
 #include "platform/linux/win32_api.h"

@@ -31,9 +31,7 @@ int SetTrack(const std::vector<Sample>& samples) {
 
 RecordingTarget Paint(int width, int height, int n) {
   RecordingTarget target;
-  HDC dc = CreateDrawTargetDC(&target);
-  PaintChart(dc, width, height, n);
-  DeleteDrawTargetDC(dc);
+  PaintChart(target, width, height, n);
   return target;
 }
 
@@ -117,7 +115,7 @@ TEST(ChartPlot, DrawsTheFrameFirst) {
   std::vector<DrawCall> lines = FrameLines(target);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(target.calls.front().kind, DrawCall::kLine) << "the frame is drawn first";
-  const POINT frame[5] = {{40, 20}, {40, 560}, {720, 560}, {720, 20}, {40, 20}};
+  const CanvasPoint frame[5] = {{40, 20}, {40, 560}, {720, 560}, {720, 20}, {40, 20}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(lines[i].points[0], frame[i]) << i;
     EXPECT_EQ(lines[i].points[1], frame[i + 1]) << i;
@@ -137,7 +135,7 @@ TEST(ChartPlot, PlacesCurveVertices) {
   RecordingTarget target = Paint(800, 600, n);
   std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
   ASSERT_EQ(curves.size(), 1u);
-  const std::vector<POINT> expected = {
+  const std::vector<CanvasPoint> expected = {
       {40, 560},   // start: left edge, bottom
       {210, 290},  // 680 * 1 / 4 = 170; 540 * 0.5 = 270
       {380, 20},   // 10 km/h: top edge
@@ -157,7 +155,7 @@ TEST(ChartPlot, ZeroTotalTimePutsEveryVertexOnTheLeftEdge) {
     std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
     ASSERT_EQ(curves.size(), 1u);
     ASSERT_EQ(curves[0].points.size(), static_cast<std::size_t>(n));
-    for (const POINT& vertex : curves[0].points) EXPECT_EQ(vertex.x, 40);
+    for (const CanvasPoint& vertex : curves[0].points) EXPECT_EQ(vertex.x, 40);
     EXPECT_EQ(curves[0].points[0].y, 560);
     EXPECT_TRUE(HourLines(target).empty());
   }
@@ -172,8 +170,9 @@ TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
   ASSERT_EQ(texts.size(), 9u + 2u);
   const std::string speedCaption = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
   EXPECT_EQ(speedCaption.size(), 15u);
-  EXPECT_EQ(TextOf(target, speedCaption).points[0], (POINT{0, 0}));
-  EXPECT_EQ(TextOf(target, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)").points[0], (POINT{728, 560}));
+  EXPECT_EQ(TextOf(target, speedCaption).points[0], (CanvasPoint{0, 0}));
+  EXPECT_EQ(TextOf(target, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)").points[0],
+            (CanvasPoint{728, 560}));
   EXPECT_EQ(texts.back().text, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)") << "the captions come last";
   for (const DrawCall& text : texts) EXPECT_EQ(text.color, 0u);
 }
@@ -199,10 +198,10 @@ TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
     ASSERT_EQ(texts.size(), 9u);
     for (int s = 1; s <= 9; ++s) {
       const DrawCall& line = lines[s - 1];
-      EXPECT_EQ(line.points[0], (POINT{40, c.lineY[s - 1]})) << c.height << " s=" << s;
-      EXPECT_EQ(line.points[1], (POINT{720, c.lineY[s - 1]})) << c.height << " s=" << s;
+      EXPECT_EQ(line.points[0], (CanvasPoint{40, c.lineY[s - 1]})) << c.height << " s=" << s;
+      EXPECT_EQ(line.points[1], (CanvasPoint{720, c.lineY[s - 1]})) << c.height << " s=" << s;
       EXPECT_EQ(texts[s - 1].text, std::string(1, static_cast<char>('0' + s)));
-      EXPECT_EQ(texts[s - 1].points[0], (POINT{20, c.lineY[s - 1] - 5}));
+      EXPECT_EQ(texts[s - 1].points[0], (CanvasPoint{20, c.lineY[s - 1] - 5}));
     }
   }
 }
@@ -214,7 +213,7 @@ TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
       samples.push_back({static_cast<double>(s), static_cast<double>(s)});
     int n = SetTrack(samples);
     RecordingTarget target = Paint(800, height, n);
-    std::vector<POINT> vertices = target.Of(DrawCall::kPolyline)[0].points;
+    std::vector<CanvasPoint> vertices = target.Of(DrawCall::kPolyline)[0].points;
     std::vector<DrawCall> lines = SpeedLines(target);
     ASSERT_EQ(lines.size(), 9u);
     for (int s = 1; s <= 9; ++s) {
@@ -255,10 +254,10 @@ TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
     ASSERT_EQ(lines.size(), c.lineX.size()) << c.hours;
     ASSERT_EQ(labels.size(), c.labels.size()) << c.hours;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i].points[0], (POINT{c.lineX[i], 20})) << c.hours;
-      EXPECT_EQ(lines[i].points[1], (POINT{c.lineX[i], 560})) << c.hours;
+      EXPECT_EQ(lines[i].points[0], (CanvasPoint{c.lineX[i], 20})) << c.hours;
+      EXPECT_EQ(lines[i].points[1], (CanvasPoint{c.lineX[i], 560})) << c.hours;
       EXPECT_EQ(labels[i].text, c.labels[i]) << c.hours;
-      EXPECT_EQ(labels[i].points[0], (POINT{c.lineX[i] - 6, 562})) << c.hours;
+      EXPECT_EQ(labels[i].points[0], (CanvasPoint{c.lineX[i] - 6, 562})) << c.hours;
     }
   }
 }
@@ -355,8 +354,8 @@ TEST(ChartPlot, TinyClientAreasStillDraw) {
   RecordingTarget target = Paint(100, 50, n);
   std::vector<DrawCall> lines = FrameLines(target);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].points[1], (POINT{40, 10}));
-  EXPECT_EQ(lines[1].points[1], (POINT{20, 10}));
+  EXPECT_EQ(lines[0].points[1], (CanvasPoint{40, 10}));
+  EXPECT_EQ(lines[1].points[1], (CanvasPoint{20, 10}));
   // PW = -20: five hours over -20 pixels.
   std::vector<DrawCall> hours = HourLines(target);
   ASSERT_EQ(hours.size(), 5u);

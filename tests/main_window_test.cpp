@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/device_context.h"
 #include "recording_target.h"
 #include "test_support.h"
 #include "track/speed_bands.h"
@@ -17,7 +18,7 @@
 namespace {
 
 RecordingTarget paintTarget;
-HDC paintDC = nullptr;
+HDC__ paintContext{&paintTarget};
 std::vector<std::string> events;
 int quitCode = -1;
 bool registrationFails = false;
@@ -33,6 +34,9 @@ HICON LoadIconA(HINSTANCE, LPCSTR) {
   return nullptr;
 }
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
+  return nullptr;
+}
+HGDIOBJ GetStockObject(int) {
   return nullptr;
 }
 ATOM RegisterClassA(const WNDCLASSA* description) {
@@ -88,9 +92,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
 }
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   events.push_back(window == kWindow ? "begin paint" : "begin paint elsewhere");
-  if (paintDC == nullptr) paintDC = CreateDrawTargetDC(&paintTarget);
-  paint->hdc = paintDC;
-  return paintDC;
+  paint->hdc = &paintContext;
+  return &paintContext;
 }
 BOOL EndPaint(HWND, const PAINTSTRUCT*) {
   events.push_back("end paint");
@@ -146,7 +149,7 @@ TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
   const std::vector<DrawCall>& calls = paintTarget.calls;
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[0].kind, DrawCall::kLine);
-  EXPECT_EQ(calls[0].points[1], (POINT{40, 260})) << "the frame at the stored size";
+  EXPECT_EQ(calls[0].points[1], (CanvasPoint{40, 260})) << "the frame at the stored size";
   std::vector<DrawCall> curves = paintTarget.Of(DrawCall::kPolyline);
   ASSERT_EQ(curves.size(), 1u);
   EXPECT_EQ(curves[0].points.size(), 2u);
@@ -154,7 +157,7 @@ TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
   // The panel comes last, in blue, ending with the speed unit.
   EXPECT_EQ(calls.back().text, "Km/h");
   EXPECT_EQ(calls.back().color, 0xFF0000u);
-  EXPECT_EQ(calls.back().points[0], (POINT{461, 360}));
+  EXPECT_EQ(calls.back().points[0], (CanvasPoint{461, 360}));
 }
 
 TEST_F(MainWindow, DestroyPostsTheQuitMessage) {

@@ -36,8 +36,8 @@ int BlackPixels(const RasterTarget& target) {
 
 TEST(RasterTarget, LinesLeaveOutTheirLastPixel) {
   struct Case {
-    POINT from;
-    POINT to;
+    CanvasPoint from;
+    CanvasPoint to;
     int pixels;
   };
   const Case cases[] = {
@@ -62,7 +62,7 @@ TEST(RasterTarget, LinesLeaveOutTheirLastPixel) {
 // pixels: in every octant the one with the smaller coordinate is taken.
 TEST(RasterTarget, TiesTakeTheSmallerCoordinateInEveryOctant) {
   struct Case {
-    POINT to;
+    CanvasPoint to;
     std::set<std::pair<int, int>> pixels;
   };
   const Case cases[] = {
@@ -92,7 +92,7 @@ TEST(RasterTarget, TiesTakeTheSmallerCoordinateInEveryOctant) {
 
 TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
   RasterTarget target(20, 20);
-  const POINT points[] = {{2, 2}, {10, 2}, {10, 10}};
+  const CanvasPoint points[] = {{2, 2}, {10, 2}, {10, 10}};
   target.Polyline(points, 3);
   EXPECT_EQ(BlackPixels(target), 16);
   EXPECT_EQ(Pixel(target, 10, 2), 0u);
@@ -108,7 +108,7 @@ TEST(RasterTarget, FarLinesSetThePixelsOfTheWholeLine) {
   EXPECT_EQ(Pixel(target, 50, 41), 0xFFFFFFu);
   // The long line climbs 75 pixels over 2^32 - 2. At x = 0 it passes exactly between rows 32
   // and 33 and takes row 32; a pixel further right it is nearer row 33.
-  for (POINT on : {POINT{0, 32}, POINT{1, 33}, POINT{99, 33}}) {
+  for (CanvasPoint on : {CanvasPoint{0, 32}, CanvasPoint{1, 33}, CanvasPoint{99, 33}}) {
     int crossing = 0;
     for (int y = 0; y < 80; ++y) crossing += Pixel(target, on.x, y) == 0;
     EXPECT_EQ(crossing, 1) << on.x;
@@ -159,9 +159,7 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
 // field too narrow, the names of infinities and not-a-number), and '?' for what is no GBK.
 std::vector<std::string> CharactersOfTheTexts() {
   RecordingTarget target;
-  HDC dc = CreateDrawTargetDC(&target);
-  PaintClientArea(dc, 800, 600, 0);
-  DeleteDrawTargetDC(dc);
+  PaintClientArea(target, 800, 600, 0);
   std::string texts = "0123456789.-+e#INDF?";
   for (const DrawCall& text : target.Of(DrawCall::kText)) texts += text.text;
   std::set<std::string> characters;
@@ -193,25 +191,29 @@ TEST(TextFont, EveryCharacterOfTheTextsInksInsideItsCell) {
   EXPECT_EQ(chinese, 15) << "the Chinese characters of the captions";
 }
 
-TEST(DeviceContext, KeepsPositionAndTextColour) {
+// A target keeps the pen and the text colour as a device context does, from the defaults of a
+// fresh one, and a new paint finds them so again.
+TEST(DrawTarget, KeepsThePenAndTheTextColour) {
   RecordingTarget target;
-  HDC dc = CreateDrawTargetDC(&target);
-  POINT previous{-1, -1};
-  MoveToEx(dc, 3, 4, &previous);
-  EXPECT_EQ(previous, (POINT{0, 0}));
-  LineTo(dc, 7, 8);
-  LineTo(dc, 9, 1);
-  EXPECT_EQ(SetTextColor(dc, 0xFF0000), 0u);
-  TextOutA(dc, 1, 2, "ab", 2);
-  EXPECT_EQ(SetTextColor(dc, 0), 0xFF0000u);
-  ResetDrawTargetDC(dc);
-  LineTo(dc, 5, 5);
-  DeleteDrawTargetDC(dc);
-  ASSERT_EQ(target.calls.size(), 4u);
-  EXPECT_EQ(target.calls[0].points, (std::vector<POINT>{{3, 4}, {7, 8}}));
-  EXPECT_EQ(target.calls[1].points, (std::vector<POINT>{{7, 8}, {9, 1}}));
-  EXPECT_EQ(target.calls[2].color, 0xFF0000u);
-  EXPECT_EQ(target.calls[3].points, (std::vector<POINT>{{0, 0}, {5, 5}}));
+  target.LineTo(2, 2);
+  target.MoveTo(3, 4);
+  target.LineTo(7, 8);
+  target.LineTo(9, 1);
+  target.GbkText(0, 0, "a", 1);
+  target.SetTextColour(0xFF0000);
+  target.GbkText(1, 2, "ab", 2);
+  target.GbkText(1, 2, "cd", -1);  // no text of a negative length
+  target.ResetState();
+  target.LineTo(5, 5);
+  target.GbkText(1, 2, "ef", 2);
+  ASSERT_EQ(target.calls.size(), 7u);
+  EXPECT_EQ(target.calls[0].points, (std::vector<CanvasPoint>{{0, 0}, {2, 2}}));
+  EXPECT_EQ(target.calls[1].points, (std::vector<CanvasPoint>{{3, 4}, {7, 8}}));
+  EXPECT_EQ(target.calls[2].points, (std::vector<CanvasPoint>{{7, 8}, {9, 1}}));
+  EXPECT_EQ(target.calls[3].color, 0u);
+  EXPECT_EQ(target.calls[4].color, 0xFF0000u);
+  EXPECT_EQ(target.calls[5].points, (std::vector<CanvasPoint>{{0, 0}, {5, 5}}));
+  EXPECT_EQ(target.calls[6].color, 0u);
 }
 
 TEST(GbkToUtf8, DecodesAndReplacesWhatIsNotGbk) {
@@ -241,20 +243,27 @@ TEST(GbkToUtf8, DecodesAndReplacesWhatIsNotGbk) {
   }
 }
 
-TEST(SvgTarget, WritesOneElementPerCall) {
+// Lines and polylines as one element each; a text as the white box of its cells, which covers
+// what was drawn there before, as the PNG's opaque background does, and then the text.
+TEST(SvgTarget, WritesEveryCallAtItsCoordinates) {
   std::FILE* file = std::tmpfile();
   {
     SvgTarget target(file, 50, 40);
     target.Line(1, 2, 3, 4);
-    const POINT points[] = {{5, 6}, {7, 8}};
+    const CanvasPoint points[] = {{5, 6}, {7, 8}};
     target.Polyline(points, 2);
     target.Text(9, 10, "<a&b>", 5, 0xFF0000);
     target.Text(0, 0, "\x01\t\x1F\x7F\xFF", 5, 0);
   }
   std::string svg = ReadAndClose(file);
   EXPECT_NE(svg.find("<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" stroke=\"#000000\"/>\n<polyline "
-                     "points=\"5,6 7,8\" fill=\"none\" stroke=\"#000000\"/>\n<text x=\"9\" "
-                     "y=\"10\" "),
+                     "points=\"5,6 7,8\" fill=\"none\" stroke=\"#000000\"/>\n"
+                     "<rect x=\"9\" y=\"10\" width=\"35\" height=\"16\" fill=\"#ffffff\"/>\n"
+                     "<text x=\"9\" y=\"10\" "),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"35\" height=\"16\" fill=\"#ffffff\"/>\n"
+                     "<text x=\"0\" y=\"0\" "),
             std::string::npos)
       << svg;
   EXPECT_NE(svg.find("fill=\"#0000ff\" xml:space=\"preserve\">&lt;a&amp;b&gt;</text>\n"),

@@ -27,7 +27,7 @@ namespace {
 // One SVG element: 'l' a line, 'p' a polyline, 't' a text (its corner in points).
 struct Element {
   char kind;
-  std::vector<POINT> points;
+  std::vector<CanvasPoint> points;
   std::string text;  // as the SVG writes it: UTF-8, escaped
   std::string fill;
   int textLength = 0;
@@ -94,7 +94,7 @@ std::string Escaped(const std::string& gbk) {
   return escaped;
 }
 
-Element Lines(char kind, std::vector<POINT> points) {
+Element Lines(char kind, std::vector<CanvasPoint> points) {
   Element e{};
   e.kind = kind;
   e.points = std::move(points);
@@ -149,13 +149,13 @@ std::vector<Element> Expected(int width, int height, int n) {
   std::vector<Element> calls;
   const int right = width - 80;
   const int bottom = height - 40;
-  const POINT frame[5] = {{40, 20}, {40, bottom}, {right, bottom}, {right, 20}, {40, 20}};
+  const CanvasPoint frame[5] = {{40, 20}, {40, bottom}, {right, bottom}, {right, 20}, {40, 20}};
   for (int i = 0; i < 4; ++i) calls.push_back(Lines('l', {frame[i], frame[i + 1]}));
 
   const double plotWidth = width - 120;
   const double plotHeight = height - 60;
   const double total = n > 0 ? TrackTable[n - 1].elapsedHours : 0;
-  std::vector<POINT> vertices;
+  std::vector<CanvasPoint> vertices;
   for (int i = 0; i < n; ++i) {
     vertices.push_back({Pixel(plotWidth * TrackTable[i].elapsedHours / total) + 40,
                         Pixel(plotHeight * (1 - TrackTable[i].speedKmh / 10)) + 20});
@@ -163,8 +163,9 @@ std::vector<Element> Expected(int width, int height, int n) {
   // Polylines of at most 3000 vertices, each from the last vertex of the one before.
   for (std::size_t start = 0; start < vertices.size();) {
     std::size_t end = std::min(vertices.size(), start + 3000);
-    calls.push_back(Lines('p', std::vector<POINT>(vertices.begin() + static_cast<long>(start),
-                                                  vertices.begin() + static_cast<long>(end))));
+    calls.push_back(
+        Lines('p', std::vector<CanvasPoint>(vertices.begin() + static_cast<long>(start),
+                                            vertices.begin() + static_cast<long>(end))));
     start = end == vertices.size() ? end : end - 1;
   }
   for (int s = 1; s <= 9; ++s) {
@@ -219,14 +220,12 @@ TEST_F(RealTrackCharts, TheSvgHoldsTheDrawingWorkedOutFromTheTable) {
   for (const std::string& path : paths) {
     TraceCapture trace;
     const int n = RunTrackPipeline(TrackFile(path.c_str())).count;
-    for (const POINT size : {POINT{800, 600}, POINT{1023, 517}}) {
+    for (const CanvasPoint size : {CanvasPoint{800, 600}, CanvasPoint{1023, 517}}) {
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
       {
         SvgTarget target(file, size.x, size.y);
-        HDC dc = CreateDrawTargetDC(&target);
-        PaintClientArea(dc, size.x, size.y, n);
-        DeleteDrawTargetDC(dc);
+        PaintClientArea(target, size.x, size.y, n);
       }
       std::string svg = ReadAndClose(file);
 

@@ -8,9 +8,9 @@
 
 struct DrawCall {
   enum Kind { kErase, kLine, kPolyline, kText } kind;
-  std::vector<POINT> points;  // line: start, end; polyline: its vertices; text: its corner
+  std::vector<CanvasPoint> points;  // line: start, end; polyline: its vertices; text: its corner
   std::string text;
-  COLORREF color = 0;
+  CanvasColour color = 0;
 };
 
 class RecordingTarget : public DrawTarget {
@@ -19,10 +19,10 @@ class RecordingTarget : public DrawTarget {
   void Line(int x0, int y0, int x1, int y1) override {
     calls.push_back({DrawCall::kLine, {{x0, y0}, {x1, y1}}, {}, 0});
   }
-  void Polyline(const POINT* points, int count) override {
-    calls.push_back({DrawCall::kPolyline, std::vector<POINT>(points, points + count), {}, 0});
+  void Polyline(const CanvasPoint* points, int count) override {
+    calls.push_back({DrawCall::kPolyline, std::vector<CanvasPoint>(points, points + count), {}, 0});
   }
-  void Text(int x, int y, const char* gbk, int length, COLORREF color) override {
+  void Text(int x, int y, const char* gbk, int length, CanvasColour color) override {
     calls.push_back(
         {DrawCall::kText, {{x, y}}, std::string(gbk, static_cast<std::size_t>(length)), color});
   }
@@ -38,6 +38,6 @@ class RecordingTarget : public DrawTarget {
   std::vector<DrawCall> calls;
 };
 
-inline bool operator==(const POINT& a, const POINT& b) {
+inline bool operator==(const CanvasPoint& a, const CanvasPoint& b) {
   return a.x == b.x && a.y == b.y;
 }

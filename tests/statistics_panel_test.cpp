@@ -18,12 +18,10 @@ struct Placed {
   std::string text;
 };
 
-std::vector<Placed> Paint(int width, int n, COLORREF* colorAfter = nullptr) {
+std::vector<Placed> Paint(int width, int n, CanvasColour* colorAfter = nullptr) {
   RecordingTarget target;
-  HDC dc = CreateDrawTargetDC(&target);
-  PaintStatistics(dc, width, n);
-  TextOutA(dc, 0, 0, "x", 1);  // shows the colour the panel leaves behind
-  DeleteDrawTargetDC(dc);
+  PaintStatistics(target, width, n);
+  target.GbkText(0, 0, "x", 1);  // shows the colour the panel leaves behind
   std::vector<DrawCall> texts = target.Of(DrawCall::kText);
   if (colorAfter != nullptr) *colorAfter = texts.back().color;
   texts.pop_back();
@@ -71,7 +69,7 @@ const char* const kLabels[] = {
 TEST(StatisticsPanel, LaysOutEveryRow) {
   // 4.5 hours, all at 3.5 km/h.
   SetTrackTotals(4.5, 15.75, {0, 0, 0, 4.5, 0, 0, 0});
-  COLORREF after = 0;
+  CanvasColour after = 0;
   std::vector<Placed> texts = Paint(800, 2, &after);
   std::vector<Placed> expected = {
       {540, 0,

@@ -315,22 +315,10 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
   if (svg) {
     OutputFile output;
     if (!OpenOutput(path, &output)) return false;
-    bool drawn = false;
     {
       SvgTarget target(output.file, width, height);
-      if (HDC dc = CreateDrawTargetDC(&target)) {
-        target.Erase();
-        PaintClientArea(dc, width, height, n);
-        DeleteDrawTargetDC(dc);
-        drawn = true;
-      }
-    }
-    if (!drawn) {
-      std::fprintf(stderr, "trackchart-export: %s: cannot make a drawing context for the SVG\n",
-                   track.c_str());
-      std::fclose(output.file);
-      DiscardUniqueFile(output.temporary);
-      return false;
+      target.Erase();
+      PaintClientArea(target, width, height, n);
     }
     return CloseOutput(&output);
   }
@@ -340,7 +328,7 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
                  width, height);
     return false;
   }
-  PaintClientArea(PictureDC(picture), width, height, n);
+  PaintClientArea(PictureCanvas(picture), width, height, n);
   OutputFile output;
   bool opened = OpenOutput(path, &output);
   if (opened) {

@@ -6,14 +6,9 @@
 #include "platform/linux/raster_target.h"
 
 struct Picture {
-  // The target starts white.
-  Picture(int width, int height) : target(width, height), dc(CreateDrawTargetDC(&target)) {}
-  ~Picture() { DeleteDrawTargetDC(dc); }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
+  Picture(int width, int height) : target(width, height) {}  // the target starts white
 
   RasterTarget target;
-  HDC dc;
 };
 
 Picture* CreatePicture(int width, int height) {
@@ -25,8 +20,8 @@ Picture* CreatePicture(int width, int height) {
   return picture;
 }
 
-HDC PictureDC(Picture* picture) {
-  return picture->dc;
+Canvas& PictureCanvas(Picture* picture) {
+  return picture->target;
 }
 
 bool WritePicturePng(Picture* picture, std::FILE* out, int* error) {

@@ -91,18 +91,18 @@ void RasterTarget::Line(int x0, int y0, int x1, int y1) {
   cairo_surface_mark_dirty(surface_);
 }
 
-void RasterTarget::Polyline(const POINT* points, int count) {
+void RasterTarget::Polyline(const CanvasPoint* points, int count) {
   for (int i = 1; i < count; ++i) Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
 }
 
-void RasterTarget::Text(int x, int y, const char* gbk, int length, COLORREF color) {
+void RasterTarget::Text(int x, int y, const char* gbk, int length, CanvasColour colour) {
   if (length <= 0) return;
   std::size_t bytes = static_cast<std::size_t>(length);
   // Opaque background: exactly the text's cells.
   cairo_set_source_rgb(cr_, 1, 1, 1);
   cairo_rectangle(cr_, x, y, CellTextWidth(gbk, bytes), kCellHeight);
   cairo_fill(cr_);
-  cairo_set_source_rgb(cr_, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                       ((color >> 16) & 0xFF) / 255.0);
+  cairo_set_source_rgb(cr_, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                       ((colour >> 16) & 0xFF) / 255.0);
   DrawCellText(cr_, x, y, gbk, bytes);
 }

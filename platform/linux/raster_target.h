@@ -23,8 +23,8 @@ class RasterTarget final : public DrawTarget {
 
   void Erase() override;
   void Line(int x0, int y0, int x1, int y1) override;
-  void Polyline(const POINT* points, int count) override;
-  void Text(int x, int y, const char* gbk, int length, COLORREF color) override;
+  void Polyline(const CanvasPoint* points, int count) override;
+  void Text(int x, int y, const char* gbk, int length, CanvasColour colour) override;
 
  private:
   int width_;

@@ -193,13 +193,9 @@ BOOL GetClientRect(HWND window, RECT* rect);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// Drawing services
+// Stock objects, for the window class's background brush. A paint draws through
+// DeviceCanvas (platform/device_canvas.h) on the device context BeginPaint gives.
 HGDIOBJ GetStockObject(int object);
-BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
-BOOL LineTo(HDC dc, int x, int y);
-BOOL Polyline(HDC dc, const POINT* points, int count);
-BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
-COLORREF SetTextColor(HDC dc, COLORREF color);
 
 // The GUI entry, defined by the program.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

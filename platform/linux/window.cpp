@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_target.h"
+#include "platform/linux/device_context.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"
@@ -110,7 +110,7 @@ struct WindowRecord {
   bool needsPaint;
   bool needsErase;
   RasterTarget* backBuffer;
-  HDC paintDC;
+  HDC__ paintDC;  // draws on the back buffer
   cairo_surface_t* windowSurface;
 };
 
@@ -169,7 +169,6 @@ void Invalidate(WindowRecord* window, bool erase) {
 }
 
 void ResizeBuffers(WindowRecord* window) {
-  if (window->paintDC != nullptr) DeleteDrawTargetDC(window->paintDC);
   delete window->backBuffer;
   window->backBuffer = new RasterTarget(window->width, window->height);
   // An image too large for the memory leaves the window blank until a size fits: said once for
@@ -187,7 +186,7 @@ void ResizeBuffers(WindowRecord* window) {
                  "blank until the window is made smaller\n",
                  window->width, window->height);
   }
-  window->paintDC = CreateDrawTargetDC(window->backBuffer);
+  window->paintDC.target = window->backBuffer;
   if (window->windowSurface != nullptr) {
     cairo_xlib_surface_set_size(window->windowSurface, std::max(window->screenWidth, 1),
                                 std::max(window->screenHeight, 1));
@@ -205,7 +204,6 @@ void EndWindow(WindowRecord* window, bool xWindowGone) {
   cairo_surface_destroy(window->windowSurface);
   if (!xWindowGone) XDestroyWindow(display, window->xid);
   XFlush(display);
-  DeleteDrawTargetDC(window->paintDC);
   delete window->backBuffer;
   WindowSlot& slot = slots[SlotOf(handle)];
   slot.record = nullptr;
@@ -371,6 +369,11 @@ std::size_t FreeSlot() {
 }
 
 }  // namespace
+
+HGDIOBJ GetStockObject(int object) {
+  // Stock objects are never dereferenced here: any distinct non-null value serves.
+  return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(object) + 1);
+}
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HICON>(const_cast<char*>(name));
@@ -546,7 +549,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       DestroyWindow(window);
       return 0;
     case WM_ERASEBKGND:
-      if (HDC dc = reinterpret_cast<HDC>(wParam)) DrawTargetOf(dc)->Erase();
+      if (HDC dc = reinterpret_cast<HDC>(wParam)) dc->target->Erase();
       return 1;
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -563,8 +566,8 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr || paint == nullptr) return nullptr;
   *paint = PAINTSTRUCT{};
-  HDC dc = window->paintDC;
-  ResetDrawTargetDC(dc);
+  HDC dc = &window->paintDC;
+  dc->target->ResetState();
   bool erase = window->needsErase;
   window->needsPaint = false;
   window->needsErase = false;
@@ -572,7 +575,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   paint->fErase = erase && Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   // The erase message may have resized or destroyed the window.
   if ((window = RecordOf(handle)) == nullptr) return nullptr;
-  paint->hdc = window->paintDC;
+  paint->hdc = &window->paintDC;
   paint->rcPaint = RECT{0, 0, window->width, window->height};
   return paint->hdc;
 }

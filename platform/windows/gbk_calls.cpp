@@ -1,7 +1,6 @@
 #define TRACKCHART_GBK_CALLS_IMPLEMENTATION
 #include "platform/windows/gbk_calls.h"
 
-#include "platform/draw_target.h"
 #include "platform/text_cells.h"
 
 namespace {
@@ -113,11 +112,7 @@ HFONT ChineseStandIn(HDC dc) {
 }  // namespace
 
 BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
-  if (DrawTarget* target = DrawTargetOf(dc)) {
-    if (text == nullptr || length < 0) return FALSE;
-    target->Text(x, y, text, length, GetTextColor(dc));
-    return TRUE;
-  }
+  if (text == nullptr || length < 0) return FALSE;
   WCHAR wide[kMaxWideText];
   int count = Decode(text, length, wide, kMaxWideText);
   HFONT standIn = nullptr;

@@ -15,6 +15,8 @@ BOOL GbkGetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 LRESULT GbkDispatchMessage(const MSG* message);
 int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL GbkSetWindowText(HWND window, LPCSTR text);
+// TextOutW of the decoded text; where the system font has no Chinese, a font that has them
+// draws the Chinese runs.
 BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 
 #ifndef TRACKCHART_GBK_CALLS_IMPLEMENTATION
@@ -25,7 +27,6 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 #undef DispatchMessageA
 #undef MessageBoxA
 #undef SetWindowTextA
-#undef TextOutA
 #define RegisterClassA GbkRegisterClass
 #define CreateWindowExA GbkCreateWindowEx
 #define DefWindowProcA GbkDefWindowProc
@@ -33,5 +34,4 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 #define DispatchMessageA GbkDispatchMessage
 #define MessageBoxA GbkMessageBox
 #define SetWindowTextA GbkSetWindowText
-#define TextOutA GbkTextOut
 #endif

@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/device_canvas.h"
+
 struct Picture {
   HDC dc;
   HBITMAP bitmap;
@@ -14,6 +16,7 @@ struct Picture {
   const unsigned char* pixels;  // 32 bits a pixel, blue first, rows from the top
   int width;
   int height;
+  DeviceCanvas canvas;  // on dc
 };
 
 Picture* CreatePicture(int width, int height) {
@@ -28,22 +31,28 @@ Picture* CreatePicture(int width, int height) {
   if (dc == nullptr) return nullptr;
   void* pixels = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-  Picture* picture = bitmap != nullptr ? new (std::nothrow) Picture : nullptr;
-  if (picture == nullptr) {
-    if (bitmap != nullptr) DeleteObject(bitmap);
+  if (bitmap == nullptr) {
     DeleteDC(dc);
     return nullptr;
   }
-  *picture = {dc,    bitmap, SelectObject(dc, bitmap), static_cast<const unsigned char*>(pixels),
-              width, height};
+  HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+  Picture* picture = new (std::nothrow)
+      Picture{dc,    bitmap, previousBitmap,  static_cast<const unsigned char*>(pixels),
+              width, height, DeviceCanvas(dc)};
+  if (picture == nullptr) {
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return nullptr;
+  }
   // As the window's class brush erases it before a paint.
   RECT all{0, 0, width, height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   return picture;
 }
 
-HDC PictureDC(Picture* picture) {
-  return picture->dc;
+Canvas& PictureCanvas(Picture* picture) {
+  return picture->canvas;
 }
 
 namespace {

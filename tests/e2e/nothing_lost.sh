@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # trackchart-export and trackchart-trace lose nothing and fail aloud: an output never replaces a
 # track, an interrupted batch leaves no partial file, a closed standard output is an error, a
-# track that cannot be read or drawn is named, a file of gigabytes costs a load of 64 MiB, time
-# that runs backwards is named, and "--" ends the options.
-# usage: nothing_lost.sh TRACKCHART_EXPORT TRACKCHART_TRACE SAMPLE_TRACK [OPTIMISED_EXPORT]
+# track that cannot be read is named, a file of gigabytes costs a load of 64 MiB, time that
+# runs backwards is named, and "--" ends the options.
+# usage: nothing_lost.sh TRACKCHART_EXPORT TRACKCHART_TRACE SAMPLE_TRACK
 source "$(dirname "$0")/x_session.sh"
 tool=$(realpath "$1")
 trace_tool=$(realpath "$2")
 sample=$(realpath "$3")
-optimised=${4:+$(realpath "$4")}
 cd "$work"
 
 # expect STATUS PATTERN COMMAND...: runs COMMAND, which must end with STATUS and, unless PATTERN
@@ -127,19 +126,6 @@ echo "== a track that cannot be read is named"
 mkdir unreadable && ln -s /proc/self/mem unreadable/plt.plt
 expect 1 "cannot read plt.plt: Input/output error" sh -c 'cd unreadable && "$1"' sh "$trace_tool"
 [ ! -s out.txt ] || fail "the unreadable track gave a trace"
-
-echo "== a chart that cannot be drawn is named"
-# The sanitizers' own allocator cannot be replaced: the optimised build's can.
-if [ -n "$optimised" ]; then
-  printf '#include <new>\nvoid* operator new(std::size_t, const std::nothrow_t&) noexcept { return nullptr; }\n' \
-    > no_memory.cpp
-  c++ -shared -fPIC -o no_memory.so no_memory.cpp
-  expect 1 "walk.plt: cannot make a drawing context for the SVG" \
-    env LD_PRELOAD="$work/no_memory.so" "$optimised" -o chart.svg walk.plt
-  [ ! -e chart.svg ] && [ -z "$(ls chart.svg.* 2> /dev/null || true)" ] || fail "an empty SVG was left"
-else
-  echo "no optimised build given: the drawing context's failure is not checked"
-fi
 
 echo "== a file of gigabytes costs one load of 64 MiB"
 mkdir huge

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Texts in their cells, 7 pixels wide for a single-byte character and 14 for a double-byte one,
 # on the sample and the real tracks at 800x600: each chart holds exactly white, black and blue;
-# every text's cells (from the drawing calls, as the SVG lists them) lie inside the picture, and
-# the texts of one line stand apart; every blue pixel lies inside the cells of a panel text;
-# every panel text has ink.
+# every text's cells (from the drawing calls, as the SVG lists them) lie inside the picture, on
+# a white box of their own in the SVG, and the texts of one line stand apart; every blue pixel
+# lies inside the cells of a panel text; every panel text has ink.
 # usage: text_cells.sh TRACKCHART_EXPORT SAMPLE_TRACK [REAL_TRACKS_DIR]
 set -euo pipefail
 tool=$(realpath "$1")
@@ -25,6 +25,19 @@ for track in "${tracks[@]}"; do
   "$tool" --size 800x600 -o "$work/chart.svg" "$track"
   colours=$(convert "$work/chart.png" -format '%k' info:)
   [ "$colours" = 3 ] || fail "$name: $colours colours"
+  # Every text right after the white box of its cells, its opaque background.
+  awk -v name="$name" '
+    /^<rect x="/ { box = $0; next }
+    /^<text / {
+      match($0, /x="[-0-9]*" y="[-0-9]*"/); at = substr($0, RSTART, RLENGTH)
+      match($0, /textLength="[0-9]*"/); width = substr($0, RSTART + 12, RLENGTH - 13)
+      want = "<rect " at " width=\"" width "\" height=\"16\" fill=\"#ffffff\"/>"
+      if (box != want) { printf "%s: no background box before %s\n", name, $0; exit 1 }
+      texts++
+    }
+    { box = "" }
+    END { printf "%s: %d texts, each on its background box\n", name, texts }' "$work/chart.svg" ||
+    fail "$name: a text without its background"
   # Every text: x, y, width of its cells, and its bytes in UTF-8.
   sed -n 's/.*<text x="\([0-9-]*\)" y="\([0-9-]*\)" [^>]*textLength="\([0-9]*\)"[^>]*>\([^<]*\)<.*/\1 \2 \3 \4/p' \
     "$work/chart.svg" > "$work/texts.txt"

@@ -3,26 +3,24 @@
 // polyline, "x0 y0 x1 y1 ...", and each output line the black pixels it drew.
 #pragma once
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include "platform/linux/win32_api.h"
-#endif
-
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
-// The points of the next input line; false at the end of the input.
-inline bool ReadLinePoints(std::vector<POINT>* points) {
+// The points of the next input line, as the drawing's point type (GDI's POINT, our
+// CanvasPoint); false at the end of the input.
+template <typename Point>
+bool ReadLinePoints(std::vector<Point>* points) {
   char buffer[65536];
   if (std::fgets(buffer, sizeof buffer, stdin) == nullptr) return false;
   std::istringstream in(buffer);
   points->clear();
   long long x = 0;
   long long y = 0;
-  while (in >> x >> y) points->push_back({static_cast<LONG>(x), static_cast<LONG>(y)});
+  while (in >> x >> y) {
+    points->push_back({static_cast<decltype(Point::x)>(x), static_cast<decltype(Point::y)>(y)});
+  }
   return true;
 }
 

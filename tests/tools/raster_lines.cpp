@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   }
   const int width = std::atoi(argv[1]);
   const int height = std::atoi(argv[2]);
-  std::vector<POINT> points;
+  std::vector<CanvasPoint> points;
   while (ReadLinePoints(&points)) {
     RasterTarget target(width, height);
     if (points.size() == 2) {

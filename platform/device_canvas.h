@@ -1,0 +1,21 @@
+// The canvas of a device context: the one BeginPaint gives, or (on Windows) the memory device
+// context of a picture. On Windows it makes GDI's own calls on it, texts through GbkTextOut; on
+// Linux it draws on the target our window layer paints with.
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/win32.h"
+
+class DeviceCanvas final : public Canvas {
+ public:
+  explicit DeviceCanvas(HDC dc) : dc_(dc) {}
+
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Polyline(const CanvasPoint* points, int count) override;
+  void SetTextColour(CanvasColour colour) override;
+  void GbkText(int x, int y, const char* gbk, int length) override;
+
+ private:
+  HDC dc_;
+};

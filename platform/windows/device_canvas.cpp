@@ -1,0 +1,27 @@
+#include "platform/device_canvas.h"
+
+#include <vector>
+
+void DeviceCanvas::MoveTo(int x, int y) {
+  MoveToEx(dc_, x, y, nullptr);
+}
+
+void DeviceCanvas::LineTo(int x, int y) {
+  ::LineTo(dc_, x, y);
+}
+
+void DeviceCanvas::Polyline(const CanvasPoint* points, int count) {
+  // GDI's own point type, filled in a buffer that keeps its room from call to call.
+  static std::vector<POINT> gdiPoints;
+  gdiPoints.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  for (int i = 0; i < count; ++i) gdiPoints[static_cast<std::size_t>(i)] = {points[i].x, points[i].y};
+  ::Polyline(dc_, gdiPoints.data(), count);
+}
+
+void DeviceCanvas::SetTextColour(CanvasColour colour) {
+  SetTextColor(dc_, colour);
+}
+
+void DeviceCanvas::GbkText(int x, int y, const char* gbk, int length) {
+  GbkTextOut(dc_, x, y, gbk, length);
+}
