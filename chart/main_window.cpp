@@ -7,9 +7,9 @@
 #include <string>
 
 #include "chart/client_area.h"
+#include "chart/load_message.h"
 #include "chart/trace_output.h"
 #include "platform/device_canvas.h"
-#include "platform/tool_files.h"
 #include "track/track_pipeline.h"
 
 ClientExtent ClientSize;
@@ -91,9 +91,7 @@ void ReportMissingTrack(const TrackLoad& load) {
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
-  std::fprintf(stderr, "trackchart: cannot open %s: %s\n", trackPath.c_str(),
-               load.status == kTrackNotRegular ? "not a regular file"
-                                               : std::strerror(ErrnoOfSystemError(load.error)));
+  std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(), LoadProblem(load).c_str());
   MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
   FinishTrace();
   std::exit(0);

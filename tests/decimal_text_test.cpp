@@ -299,7 +299,9 @@ TEST(ParseDecimal, FastAndGeneralWaysAgree) {
   std::mt19937_64 random(4242);
   const char* tails[] = {",", "", "e5,", "E-3", "d+2,x", ".5", "x", " ", "\r"};
   for (int i = 0; i < 300000; ++i) {
-    std::string line = (random() % 8 == 0 ? " " : "") + PlainNumber(random) + tails[random() % 9];
+    std::string line = random() % 8 == 0 ? " " : "";
+    line += PlainNumber(random);
+    line += tails[random() % 9];
     line += std::string(random() % 24, random() % 2 ? '7' : ',');
     const char* fastStop = nullptr;
     const char* generalStop = nullptr;
@@ -335,9 +337,9 @@ TEST(FormatFixed8Scaled, WritesFeetInMetresAsPrintfDoes) {
       "0",     "-0",  "1",  "-1",  "007",  "9999999", "-9999999", "10000000", "12345678", "3280",
       "-3048", "100", "99", "12.", "12.5", "+15",     "1e3",      "-0.0",     "0.3048"};
   for (int i = 0; i < 300000; ++i) {
-    numbers.push_back(i % 3 == 0 ? PlainNumber(random)
-                                 : (random() % 4 == 0 ? "-" : "") +
-                                       Digits(random, 1 + static_cast<int>(random() % 7)));
+    std::string number = i % 3 == 0 || random() % 4 != 0 ? "" : "-";
+    number += i % 3 == 0 ? PlainNumber(random) : Digits(random, 1 + static_cast<int>(random() % 7));
+    numbers.push_back(number);
   }
   for (const std::string& number : numbers) {
     std::string line = number + ",39744.1201851852,2008-10-23,02:53:04";

@@ -170,14 +170,14 @@ TEST_F(MainWindow, AMissingTrackIsReportedOnceAndEndsTheProcess) {
   // The stand-in box sends one more message while it is up; that load fails quietly.
   boxSendsAMessage = true;
   EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-              "^trackchart: cannot open plt.plt: No such file or directory\n"
+              "^trackchart: plt.plt: cannot open: No such file or directory\n"
               "box 1: can't open plt / fts / 0\n$");
 }
 
 TEST_F(MainWindow, ATrackThatIsNoRegularFileIsReportedAsMissing) {
   ASSERT_EQ(mkfifo("plt.plt", 0644), 0);  // opening it would wait for a writer for ever
   EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-              "^trackchart: cannot open plt.plt: not a regular file\n"
+              "^trackchart: plt.plt: not a regular file\n"
               "box 1: can't open plt / fts / 0\n$");
 }
 
@@ -216,7 +216,7 @@ TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
         MainWindowProc(kWindow, WM_CREATE, 0, 0);
       },
       testing::ExitedWithCode(0),
-      "^trackchart: cannot open missing.plt: No such file or directory\nbox 1: can't open plt");
+      "^trackchart: missing.plt: cannot open: No such file or directory\nbox 1: can't open plt");
 }
 
 std::string ManyFixes(int count) {

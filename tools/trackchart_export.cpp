@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/client_area.h"
+#include "chart/load_message.h"
 #include "platform/picture.h"
 #include "platform/svg_target.h"
 #include "platform/tool_files.h"
@@ -189,18 +190,9 @@ bool Load(const std::string& track, TrackLoad* loaded) {
   ClearTrackTable();
   TrackLoad load = RunTrackPipeline(TrackFile(track.c_str()));
   *loaded = load;
-  switch (load.status) {
-    case kTrackOpenFailed:
-      Report(track, "cannot open", ErrnoOfSystemError(load.error));
-      return false;
-    case kTrackNotRegular:
-      Report(track, "not a regular file", 0);
-      return false;
-    case kTrackReadFailed:
-      Report(track, "cannot read", ErrnoOfSystemError(load.error));
-      return false;
-    case kTrackLoaded:
-      break;
+  if (load.status != kTrackLoaded) {
+    Report(track, LoadProblem(load).c_str(), 0);
+    return false;
   }
   if (load.limitReached) {
     std::fprintf(stderr, "trackchart-export: %s: more than %d fixes; the first %d are used\n",

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chart/load_message.h"
 #include "platform/tool_files.h"
 #include "track/speed_bands.h"
 #include "track/track_pipeline.h"
@@ -92,11 +93,7 @@ int main(int argc, char** argv) {
   for (long run = 0; run < runs; ++run) {
     TrackLoad load = RunTrackPipeline();
     if (load.status != kTrackLoaded) {
-      const char* what = load.status == kTrackReadFailed ? "cannot read" : "can't open";
-      const char* reason = load.status == kTrackNotRegular
-                               ? "not a regular file"
-                               : std::strerror(ErrnoOfSystemError(load.error));
-      std::fprintf(stderr, "trackchart-trace: %s %s: %s\n", what, kTrackFileName, reason);
+      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName, LoadProblem(load).c_str());
       return 1;
     }
     if (load.byteLimitReached && !boundSaid) {

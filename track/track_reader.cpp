@@ -303,12 +303,13 @@ void StartScan(TrackScan& scan) {
   scan.dataNumberLength = 1;
 }
 
-// Opens path for reading if it is a regular file: kTrackLoaded when it is open, else the
-// reason, with the error of the failing call in *error. Nothing here waits for a writer or a
-// device: a FIFO without a writer opens at once and is refused.
+// Opens path for reading if it is a regular file: true when it is open; otherwise false, with
+// the reason in *refused (kTrackOpenFailed or kTrackNotRegular) and the error of the failing
+// call in *error. Nothing here waits for a writer or a device: a FIFO without a writer opens at
+// once and is refused.
 #if defined(_WIN32)
 using FileHandle = HANDLE;
-TrackLoadStatus OpenForReading(const char* path, FileHandle* file, int* error) {
+bool OpenForReading(const char* path, FileHandle* file, TrackLoadStatus* refused, int* error) {
   *file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (*file == INVALID_HANDLE_VALUE) {
@@ -316,15 +317,18 @@ TrackLoadStatus OpenForReading(const char* path, FileHandle* file, int* error) {
     // A folder cannot be opened as a file at all; it is named for what it is, as on Linux.
     DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return kTrackNotRegular;
+      *refused = kTrackNotRegular;
+      return false;
     }
-    return kTrackOpenFailed;
+    *refused = kTrackOpenFailed;
+    return false;
   }
   if (GetFileType(*file) != FILE_TYPE_DISK) {
     CloseHandle(*file);
-    return kTrackNotRegular;
+    *refused = kTrackNotRegular;
+    return false;
   }
-  return kTrackLoaded;
+  return true;
 }
 // Bytes read, 0 at the end of the file, -1 on a read error.
 long ReadSome(FileHandle file, char* buffer, std::size_t size, int* error) {
@@ -340,23 +344,26 @@ void CloseFile(FileHandle file) {
 }
 #else
 using FileHandle = int;
-TrackLoadStatus OpenForReading(const char* path, FileHandle* file, int* error) {
+bool OpenForReading(const char* path, FileHandle* file, TrackLoadStatus* refused, int* error) {
   *file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (*file < 0) {
     *error = errno;
-    return kTrackOpenFailed;
+    *refused = kTrackOpenFailed;
+    return false;
   }
   struct stat info;
   if (fstat(*file, &info) != 0) {
     *error = errno;
     close(*file);
-    return kTrackOpenFailed;
+    *refused = kTrackOpenFailed;
+    return false;
   }
   if (!S_ISREG(info.st_mode)) {
     close(*file);
-    return kTrackNotRegular;
+    *refused = kTrackNotRegular;
+    return false;
   }
-  return kTrackLoaded;
+  return true;
 }
 long ReadSome(FileHandle file, char* buffer, std::size_t size, int* error) {
   for (;;) {
@@ -390,8 +397,8 @@ namespace {
 TrackLoad LoadFile(const char* path) {
   FileHandle file;
   int error = 0;
-  TrackLoadStatus opened = OpenForReading(path, &file, &error);
-  if (opened != kTrackLoaded) return {0, opened, error, false, 0, false};
+  TrackLoadStatus refused = kTrackOpenFailed;
+  if (!OpenForReading(path, &file, &refused, &error)) return {0, refused, error, false, 0, false};
   TrackScan scan;
   StartScan(scan);
   TrackLoadStatus status = kTrackLoaded;

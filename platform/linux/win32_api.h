@@ -78,6 +78,14 @@ struct CREATESTRUCTA {
   DWORD dwExStyle;
 };
 
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+
 struct MSG {
   HWND hwnd;
   UINT message;

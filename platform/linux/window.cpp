@@ -40,6 +40,7 @@ constexpr int kDefaultX = 0;
 constexpr int kDefaultY = 0;
 constexpr int kDefaultWidth = 800;
 constexpr int kDefaultHeight = 600;
+constexpr LONG kMaxWindowSide = 32767;  // as X sizes go
 // How long showing a window waits for the X server to map it before it goes on regardless.
 constexpr std::chrono::milliseconds kMapWait{2000};
 
@@ -141,7 +142,9 @@ std::size_t SlotOf(HWND handle) {
 WindowRecord* RecordOf(HWND handle) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
   std::size_t slot = SlotOf(handle);
-  if (value == 0 || (value >> 32) != 0 || slot >= kMaxWindows || slots[slot].record == nullptr ||
+  // Handles hold 32 bits; a pointer-sized value with any bit above them names no window.
+  const bool above32Bits = (static_cast<std::uint64_t>(value) >> 32) != 0;
+  if (value == 0 || above32Bits || slot >= kMaxWindows || slots[slot].record == nullptr ||
       slots[slot].generation != (value >> 16)) {
     lastError = ERROR_INVALID_WINDOW_HANDLE;
     return nullptr;
@@ -436,12 +439,20 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
       windowName, className, exStyle};
   LPARAM createParam = reinterpret_cast<LPARAM>(&create);
-  Send(handle, WM_GETMINMAXINFO, 0, 0);
+  // The structures Win32 passes with these messages, filled as the window is: its size is the
+  // client area's, without a frame of ours.
+  MINMAXINFO sizes{};
+  sizes.ptMaxSize = {width, height};
+  sizes.ptMaxPosition = {x, y};
+  sizes.ptMinTrackSize = {1, 1};
+  sizes.ptMaxTrackSize = {kMaxWindowSide, kMaxWindowSide};
+  Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&sizes));
   if (!Send(handle, WM_NCCREATE, 0, createParam)) {
     DestroyWindow(handle);
     return nullptr;
   }
-  Send(handle, WM_NCCALCSIZE, FALSE, 0);
+  RECT proposed{x, y, x + width, y + height};  // with FALSE, Win32 passes the window's rectangle
+  Send(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&proposed));
   if (Send(handle, WM_CREATE, 0, createParam) == -1) {
     DestroyWindow(handle);
     return nullptr;

@@ -5,13 +5,15 @@
 // standard output (from Explorer, a shortcut) loses what it writes.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/standard_output.h"
 
 namespace {
 
-constexpr std::size_t kPieceCapacity = 4 << 20;  // a whole load's trace, as a rule
+// The most taken at once; a caller hands over the rest of what it has later.
+constexpr std::size_t kPieceCapacity = 4 << 20;
 
 struct Writer {
   HANDLE output;
@@ -19,7 +21,7 @@ struct Writer {
   HANDLE idle;  // set while no piece is being written
   char piece[kPieceCapacity];
   DWORD pieceSize;
-  volatile LONG gone;  // a write failed: the output takes no more
+  std::atomic<bool> gone;  // a write failed: the output takes no more
 };
 
 Writer* writer = nullptr;  // made at the first output; none without standard output
@@ -32,7 +34,7 @@ DWORD WINAPI WritePieces(void*) {
     while (left > 0) {
       DWORD wrote = 0;
       if (!WriteFile(writer->output, p, left, &wrote, nullptr) || wrote == 0) {
-        InterlockedExchange(&writer->gone, 1);
+        writer->gone.store(true);
         break;
       }
       p += wrote;
@@ -46,15 +48,21 @@ DWORD WINAPI WritePieces(void*) {
 void StartWriter() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+  HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE idle = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   static Writer started{};
   started.output = output;
-  started.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  started.idle = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  if (started.wake == nullptr || started.idle == nullptr) return;
+  started.wake = wake;
+  started.idle = idle;
   writer = &started;
-  HANDLE thread = CreateThread(nullptr, 0, WritePieces, nullptr, 0, nullptr);
+  HANDLE thread =
+      wake != nullptr && idle != nullptr ? CreateThread(nullptr, 0, WritePieces, nullptr, 0, nullptr)
+                                         : nullptr;
   if (thread == nullptr) {
+    // No writer after all: nothing of it stays behind.
     writer = nullptr;
+    if (wake != nullptr) CloseHandle(wake);
+    if (idle != nullptr) CloseHandle(idle);
     return;
   }
   CloseHandle(thread);
@@ -65,7 +73,7 @@ void StartWriter() {
 std::size_t TryWriteStandardOutput(const char* bytes, std::size_t size) {
   static const bool started = (StartWriter(), true);
   (void)started;
-  if (writer == nullptr || writer->gone != 0) return size;
+  if (writer == nullptr || writer->gone.load()) return size;
   if (size == 0 || WaitForSingleObject(writer->idle, 0) != WAIT_OBJECT_0) return 0;
   std::size_t taken = size < kPieceCapacity ? size : kPieceCapacity;
   std::memcpy(writer->piece, bytes, taken);

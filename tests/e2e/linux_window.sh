@@ -341,7 +341,7 @@ pid=$!
 box=$(wait_for_window --onlyvisible --name "^fts$")
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "a named track that is missing"
-grep -qx "trackchart: cannot open missing.plt: No such file or directory" "$work/stderr.txt" ||
+grep -qx "trackchart: missing.plt: cannot open: No such file or directory" "$work/stderr.txt" ||
   fail "the missing track is not named: $(cat "$work/stderr.txt")"
 help=$("$trackchart" --help)
 grep -q '^usage: trackchart \[--\] \[TRACK\]$' <<< "$help" || fail "--help: $help"

@@ -124,7 +124,7 @@ expect 1 "standard output is closed" sh -c 'cd trace-run && "$1" >&-' sh "$trace
 
 echo "== a track that cannot be read is named"
 mkdir unreadable && ln -s /proc/self/mem unreadable/plt.plt
-expect 1 "cannot read plt.plt: Input/output error" sh -c 'cd unreadable && "$1"' sh "$trace_tool"
+expect 1 "trackchart-trace: plt.plt: cannot read: Input/output error" sh -c 'cd unreadable && "$1"' sh "$trace_tool"
 [ ! -s out.txt ] || fail "the unreadable track gave a trace"
 
 echo "== a file of gigabytes costs one load of 64 MiB"
