@@ -21,6 +21,9 @@ if(WIN32)
   # Looks at and steers the chart window from another process, for the tests under Wine.
   add_executable(win_tool tests/tools/win_tool.cpp)
   target_link_libraries(win_tool PRIVATE user32 gdi32)
+  # The GBK decoding of the Linux tests' cases, for the tests under Wine.
+  add_executable(gbk_check tests/tools/gbk_check.cpp)
+  target_link_libraries(gbk_check PRIVATE platform_gdi)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)

@@ -27,5 +27,10 @@ inline bool IsGbkLeadByte(unsigned char c) {
 int CellTextWidth(const char* gbk, std::size_t length);
 
 // The UTF-8 text of length GBK bytes; a byte that starts no GBK character, or a character cut
-// off by the end, becomes '?'.
+// off by the end, becomes '?', and the decoding goes on after it.
 std::string GbkToUtf8(const char* gbk, std::size_t length);
+
+// The UTF-8 of the GBK character of two bytes at pair into utf8 (room for 4 bytes): its
+// length, or 0 when the two bytes are no character. Each system decodes with its own means; a
+// system that cannot decode GBK at all gives "?" for every pair.
+int DecodeGbkPair(const char* pair, char* utf8);

@@ -15,6 +15,7 @@
 #include "platform/linux/text_font.h"
 #include "platform/svg_target.h"
 #include "recording_target.h"
+#include "gbk_cases.h"
 #include "test_support.h"
 
 namespace {
@@ -217,29 +218,8 @@ TEST(DrawTarget, KeepsThePenAndTheTextColour) {
 }
 
 TEST(GbkToUtf8, DecodesAndReplacesWhatIsNotGbk) {
-  struct Case {
-    std::string gbk;
-    std::string utf8;
-  };
-  const Case cases[] = {
-      {"\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)", "速度(公里/小时)"},
-      {"v>=6:", "v>=6:"},
-      {"a\xFF"
-       "b",
-       "a?b"},
-      {"\xCB", "?"},  // cut in the middle of a character
-      {"\xCB\xD9\xFF", "速?"},
-      {"\xFF\xFF\xCB\xD9\xCB", "??速?"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(GbkToUtf8(c.gbk.data(), c.gbk.size()), c.utf8);
-    // Whatever the size of the buffer the converter writes into: a full buffer in the middle
-    // of a character or just before an invalid byte loses and repeats nothing.
-    for (std::size_t chunk = 1; chunk <= 24; ++chunk) {
-      EXPECT_EQ(GbkToUtf8(c.gbk.data(), c.gbk.size(), chunk), c.utf8) << "chunk " << chunk;
-    }
+  for (const GbkCase& c : kGbkCases) {
+    EXPECT_EQ(GbkToUtf8(c.gbk.data(), c.gbk.size()), c.utf8) << c.gbk;
   }
 }
 

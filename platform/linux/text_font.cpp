@@ -16,8 +16,6 @@ namespace {
 
 // A character of every caption (速, "speed"): a font without it cannot draw them.
 constexpr FcChar32 kCaptionCharacter = 0x901F;
-constexpr std::size_t kMinChunk = 4;  // room for any character of the basic plane
-constexpr std::size_t kDefaultChunk = 256;
 
 // The GBK decoder, opened once; (iconv_t)-1, said once on standard error with the reason, when
 // it cannot be opened. Only a missing conversion (EINVAL) is the C library's to mend.
@@ -38,46 +36,23 @@ iconv_t GbkDecoder() {
   return decoder;
 }
 
-// Without a decoder: ASCII as it is, one '?' for every other character.
-std::string AsciiOfGbk(const char* gbk, std::size_t length) {
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(gbk[i]);
-    text += c < 0x80 ? static_cast<char>(c) : '?';
-    if (IsGbkLeadByte(c) && i + 1 < length) ++i;  // and its trail byte
-  }
-  return text;
-}
-
 }  // namespace
 
-std::string GbkToUtf8(const char* gbk, std::size_t length) {
-  return GbkToUtf8(gbk, length, kDefaultChunk);
-}
-
-std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize) {
+int DecodeGbkPair(const char* pair, char* utf8) {
   iconv_t decoder = GbkDecoder();
-  if (decoder == reinterpret_cast<iconv_t>(-1)) return AsciiOfGbk(gbk, length);
-  std::string utf8;
-  std::string chunk(chunkSize < kMinChunk ? kMinChunk : chunkSize, '\0');
-  iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(gbk);
-  std::size_t left = length;
-  while (left > 0) {
-    char* out = chunk.data();
-    std::size_t room = chunk.size();
-    bool converted = iconv(decoder, &in, &left, &out, &room) != static_cast<std::size_t>(-1);
-    int error = errno;
-    utf8.append(chunk.data(), static_cast<std::size_t>(out - chunk.data()));
-    if (converted) break;
-    if (error == E2BIG) continue;  // the chunk is full: on with an empty one
-    // An invalid or cut sequence: one '?' for its first byte, then on after it.
-    utf8 += '?';
-    ++in;
-    --left;
-    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+  if (decoder == reinterpret_cast<iconv_t>(-1)) {
+    utf8[0] = '?';  // no decoder: one '?' for the whole character
+    return 1;
   }
-  return utf8;
+  iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(pair);
+  std::size_t left = 2;
+  char* out = utf8;
+  std::size_t room = 4;
+  if (iconv(decoder, &in, &left, &out, &room) == static_cast<std::size_t>(-1) || left != 0) {
+    return 0;
+  }
+  return static_cast<int>(out - utf8);
 }
 
 namespace {

@@ -12,9 +12,6 @@
 
 #include "platform/text_cells.h"
 
-// GbkToUtf8, converting into an output buffer of chunkSize bytes (at least 4) at a time.
-std::string GbkToUtf8(const char* gbk, std::size_t length, std::size_t chunkSize);
-
 // Draws the text's glyphs in the current source of cr, each in its cell, the first cell's
 // top-left corner at (x, y). Nothing is drawn outside the cells.
 void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length);

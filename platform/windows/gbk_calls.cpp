@@ -139,30 +139,9 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
   return drawn;
 }
 
-std::string GbkToUtf8(const char* gbk, std::size_t length) {
-  std::string utf8;
-  for (std::size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(gbk[i]);
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-      continue;
-    }
-    // A pair that code page 936 decodes is one character; anything else is '?' for its first
-    // byte, and decoding goes on after it.
-    WCHAR wide[2];
-    char bytes[8];
-    int count = IsGbkLeadByte(c) && i + 1 < length
-                    ? MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk + i, 2, wide, 2)
-                    : 0;
-    int written =
-        count == 1 ? WideCharToMultiByte(CP_UTF8, 0, wide, 1, bytes, sizeof bytes, nullptr, nullptr)
-                   : 0;
-    if (written > 0) {
-      utf8.append(bytes, static_cast<std::size_t>(written));
-      ++i;
-    } else {
-      utf8 += '?';
-    }
-  }
-  return utf8;
+int DecodeGbkPair(const char* pair, char* utf8) {
+  WCHAR wide[2];
+  int count = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, pair, 2, wide, 2);
+  if (count != 1) return 0;
+  return WideCharToMultiByte(CP_UTF8, 0, wide, 1, utf8, 4, nullptr, nullptr);
 }

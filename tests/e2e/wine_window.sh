@@ -28,6 +28,11 @@ trap 'stop_wine; cleanup' EXIT
 "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
 tool() { "$wine" "$win_tool" "$@"; }
 
+echo "== GBK texts decoded as on Linux"
+"$wine" "$(dirname "$win_tool")/gbk_check.exe" > "$work/gbk.txt" 2>&1 ||
+  fail "GBK decoding differs from Linux's: $(cat "$work/gbk.txt")"
+tr -d '\r' < "$work/gbk.txt"
+
 echo "== the chart at 640x480"
 mkdir "$work/run"
 cd "$work/run"
