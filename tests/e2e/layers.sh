@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The build keeps the layers: with the include folders a layer's target compiles with, its own
-# headers and those of the layers below it are found, and a header of a layer above is not.
+# headers and those of the layers below it are found, and a header of a layer above is not. The
+# chart's plot and panel include no Win32 header.
 # usage: layers.sh CXX TRACK_INCLUDES CHART_INCLUDES (folders separated by ;)
 set -euo pipefail
 cxx=$1
@@ -8,12 +9,19 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-# compiles INCLUDES HEADER: whether a file including HEADER compiles with those folders.
-compiles() {
-  local flags=()
+# found INCLUDES HEADER: yes when a file including HEADER compiles with those folders, no when
+# the compiler finds no such header; any other failure ends the check.
+found() {
+  local flags=() errors
   IFS=';' read -ra folders <<< "$1"
   for folder in "${folders[@]}"; do flags+=("-I$folder"); done
-  printf '#include "%s"\n' "$2" | "$cxx" -std=c++20 -fsyntax-only "${flags[@]}" -x c++ - 2> /dev/null
+  if errors=$(printf '#include "%s"\n' "$2" | "$cxx" -std=c++20 -fsyntax-only "${flags[@]}" -x c++ - 2>&1); then
+    echo yes
+  elif grep -q "'$2' file not found\|$2: No such file or directory" <<< "$errors"; then
+    echo no
+  else
+    fail "$2 does not compile, for another reason than not being found: $errors"
+  fi
 }
 # layer|includes|header|found: yes when the header must be found, no when it must not.
 cases=(
@@ -28,8 +36,19 @@ cases=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r layer includes header found <<< "$case"
-  if compiles "$includes" "$header"; then result=yes; else result=no; fi
+  result=$(found "$includes" "$header")
   [ "$result" = "$found" ] || fail "$layer: $header found: $result, expected $found"
   echo "$layer: $header found: $result"
+done
+# The plot and the panel draw on the canvas alone: no Win32 header reaches them.
+project=$(dirname "$0")/../..
+IFS=';' read -ra folders <<< "$3"
+flags=()
+for folder in "${folders[@]}"; do flags+=("-I$folder"); done
+for source in chart/chart_plot.cpp chart/statistics_panel.cpp; do
+  headers=$("$cxx" -std=c++20 -fsyntax-only -H "${flags[@]}" "$project/$source" 2>&1 | grep '^\.' || true)
+  [ -n "$headers" ] || fail "$source: no headers listed"
+  ! grep -E 'win32|windows\.h|gbk_calls' <<< "$headers" || fail "$source reaches a Win32 header"
+  echo "$source: no Win32 header"
 done
 echo "the layers hold"

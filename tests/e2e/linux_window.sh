@@ -59,7 +59,6 @@ check_picture "$work/first.png" plt.plt 640 480
 cp plt.plt "$work/first.plt"
 write_track plt.plt 0.002
 xdotool windowsize --sync "$id" 700 500
-sleep 0.3
 shoot "$id" "$work/second.png" 700
 check_picture "$work/second.png" plt.plt 700 500
 "$export_tool" --size 700x500 -o "$work/old.svg" "$work/first.plt"
@@ -88,31 +87,33 @@ corner_y=$(($(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}') + 4
 xdotool mousemove "$cx" "$corner_y" mousedown 1
 for step in 1 2 3 4 5; do xdotool mousemove "$((cx + 20 * step))" "$((corner_y + 12 * step))"; done
 xdotool mouseup 1
-sleep 0.5
-read -r w h < <(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
-[ "$w" -gt 640 ] && [ "$h" -gt 480 ] || fail "dragging the corner did not resize (${w}x$h)"
+geometry() { xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}'; }
+grown() { read -r w h < <(geometry) && [ "$w" -gt 640 ] && [ "$h" -gt 480 ]; }
+wait_until 5 grown || fail "dragging the corner did not resize ($(geometry))"
+read -r w h < <(geometry)
 shoot "$id" "$work/dragged.png" "$w"
 check_picture "$work/dragged.png" plt.plt "$w" "$h"
 
 echo "== minimise and restore"
 before=$(loads "$work/trace.txt")
 xdotool windowminimize --sync "$id"
-sleep 0.3
-[ -z "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ] || fail "not minimised"
+hidden() { [ -z "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; }
+wait_until 5 hidden || fail "not minimised"
 xdotool windowactivate --sync "$id"
-sleep 0.3
 shoot "$id" "$work/restored.png" "$w"
 check_picture "$work/restored.png" plt.plt "$w" "$h"
 [ "$(loads "$work/trace.txt")" -gt "$before" ] || fail "restoring loaded nothing"
 
 echo "== 200 pointer moves that wait while the program is stopped"
 xdotool mousemove --window "$id" 5 5
-sleep 0.5
+wait_settled "$work/trace.txt"
 before=$(loads "$work/trace.txt")
 kill -STOP "$pid"
 for i in $(seq 200); do xdotool mousemove --window "$id" $((30 + i % 300)) $((30 + i)); done
 kill -CONT "$pid"
-sleep 1
+more() { [ "$(loads "$work/trace.txt")" -gt "$before" ]; }
+wait_until 5 more || fail "200 pending moves gave no load"
+wait_settled "$work/trace.txt"
 pending=$(($(loads "$work/trace.txt") - before))
 echo "200 pending moves: $pending loads"
 [ "$pending" -ge 1 ] && [ "$pending" -le 5 ] || fail "200 pending moves gave $pending loads"
@@ -351,12 +352,16 @@ echo "== how the layer delivers messages"
 "$message_log" > "$work/messages.txt" 2> "$work/stderr.txt" &
 pid=$!
 id=$(wait_for_window --onlyvisible --class MessageLog)
-sleep 0.3
+wait_settled "$work/messages.txt"
 mark() { wc -l < "$work/messages.txt"; }
 since() { tail -n +$(($1 + 1)) "$work/messages.txt"; }
+# As Win32 sends them while a window is made: with the structures their procedures read.
+grep -qx 'minmax 32767 32767' "$work/messages.txt" || fail "WM_GETMINMAXINFO: $(head -n 3 "$work/messages.txt")"
+grep -qx 'calcsize 400 300' "$work/messages.txt" || fail "WM_NCCALCSIZE: $(head -n 5 "$work/messages.txt")"
 start=$(mark)
 xdotool windowactivate --sync "$id" key --clearmodifiers Return Escape a 7 Left F5 Tab
-sleep 0.5
+seven_ups() { [ "$(since "$start" | grep -c '^0101 ')" -ge 7 ]; }
+wait_until 5 seven_ups || fail "no seven WM_KEYUP: $(since "$start")"
 keys=$(since "$start" | awk '$1 == "0100" {printf "%s ", $2}')
 [ "$keys" = "d 1b 41 37 25 74 9 " ] || fail "WM_KEYDOWN codes: $keys"
 ups=0
@@ -366,20 +371,20 @@ done < <(since "$start" | grep '^0101 ')
 [ "$ups" = 7 ] || fail "$ups WM_KEYUP with the release bits"
 start=$(mark)
 xdotool windowminimize --sync "$id"
-sleep 0.3
-since "$start" | grep -q '^0005 1 0$' || fail "no WM_SIZE SIZE_MINIMIZED 0x0: $(since "$start")"
+saw() { since "$start" | grep -q "$1"; }
+wait_until 5 saw '^0005 1 0$' || fail "no WM_SIZE SIZE_MINIMIZED 0x0: $(since "$start")"
 start=$(mark)
 xdotool windowactivate --sync "$id"
-sleep 0.3
-since "$start" | grep -q '^0005 0 12c0190$' || fail "no WM_SIZE 400x300 on restoring: $(since "$start")"
-since "$start" | grep -q '^000f ' || fail "no WM_PAINT on restoring"
+wait_until 5 saw '^0005 0 12c0190$' || fail "no WM_SIZE 400x300 on restoring: $(since "$start")"
+wait_until 5 saw '^000f ' || fail "no WM_PAINT on restoring"
 xdotool mousemove --window "$id" 5 5
-sleep 0.3
+wait_settled "$work/messages.txt"
 start=$(mark)
 kill -STOP "$pid"
 for i in $(seq 200); do xdotool mousemove --window "$id" $((10 + i % 150)) $((10 + i / 2)); done
 kill -CONT "$pid"
-sleep 0.5
+wait_until 5 saw '^0200 0 6e003c$' || fail "the last move never came: $(since "$start" | tail -n 3)"
+wait_settled "$work/messages.txt"
 moves=$(since "$start" | grep '^0200 ')
 [ "$(wc -l <<< "$moves")" -le 3 ] || fail "200 pending moves gave $(wc -l <<< "$moves") WM_MOUSEMOVE"
 [ "$(tail -n 1 <<< "$moves")" = "0200 0 6e003c" ] || fail "the last move is not at 60,110: $moves"

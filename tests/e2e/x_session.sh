@@ -58,6 +58,30 @@ wait_for_window() {
   fail "no window for: $*"
 }
 
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds; its last status
+# after SECONDS.
+wait_until() {
+  local tries=$(($1 * 20))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  "$@"
+}
+
+# wait_settled FILE: until FILE has not grown for half a second, at most 10 s.
+wait_settled() {
+  local size previous=-1
+  for _ in $(seq 20); do
+    size=$(stat -c %s "$1")
+    [ "$size" = "$previous" ] && return 0
+    previous=$size
+    sleep 0.5
+  done
+  fail "$1 kept growing"
+}
+
 # wait_for_exit PID: sets exit_status to the exit status of the shell's child PID, which must
 # end within 20 s.
 wait_for_exit() {

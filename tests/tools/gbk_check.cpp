@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/text_cells.h"
 #include "../gbk_cases.h"
+#include "platform/text_cells.h"
 
 int main() {
   int differing = 0;
   for (const GbkCase& c : kGbkCases) {
     std::string decoded = GbkToUtf8(c.gbk.data(), c.gbk.size());
     if (decoded != c.utf8) {
-      std::printf("case %d: \"%s\", not \"%s\"\n", static_cast<int>(&c - kGbkCases), decoded.c_str(),
-                  std::string(c.utf8).c_str());
+      std::printf("case %d: \"%s\", not \"%s\"\n", static_cast<int>(&c - kGbkCases),
+                  decoded.c_str(), std::string(c.utf8).c_str());
       ++differing;
     }
   }

@@ -1,6 +1,7 @@
 // message_log: a window of our Linux layer that writes every message it receives to standard
 // output as "message wParam lParam" in hexadecimal, one line each, for the tests of how the
-// layer delivers messages.
+// layer delivers messages; the structures of WM_GETMINMAXINFO and WM_NCCALCSIZE are read as a
+// window procedure of Win32 would, and written after them.
 #include <cstdio>
 
 #include "platform/linux/win32_api.h"
@@ -12,6 +13,18 @@ LRESULT CALLBACK LogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
               static_cast<unsigned long>(lParam));
   std::fflush(stdout);
   switch (message) {
+    case WM_GETMINMAXINFO: {
+      const MINMAXINFO* sizes = reinterpret_cast<const MINMAXINFO*>(lParam);
+      std::printf("minmax %d %d\n", static_cast<int>(sizes->ptMaxTrackSize.x),
+                  static_cast<int>(sizes->ptMaxTrackSize.y));
+      return 0;
+    }
+    case WM_NCCALCSIZE: {
+      const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+      std::printf("calcsize %d %d\n", static_cast<int>(proposed->right - proposed->left),
+                  static_cast<int>(proposed->bottom - proposed->top));
+      return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
