@@ -6,15 +6,16 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
-# Optimised build: the programs, the benchmarks and the instruction count, and the Debian
-# package.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_BENCH=ON
+# Every build treats warnings as errors. Optimised build: the programs, the benchmarks and the
+# instruction count, and the Debian package.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_BENCH=ON \
+  -DTRACKCHART_WERROR=ON
 cmake --build build/release -j "$jobs"
 (cd build/release && cpack -G DEB)
 
 # Windows builds, 32 and 64 bits, with mingw-w64.
 for arch in i686:win32 x86_64:win64; do
-  cmake -S . -B "build/${arch#*:}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "build/${arch#*:}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${arch%:*}.cmake"
   cmake --build "build/${arch#*:}" -j "$jobs"
   (cd "build/${arch#*:}" && cpack -G ZIP)
@@ -22,13 +23,13 @@ done
 
 # The track core and the trace tool for 32-bit x86 Linux, run under qemu-i386 by the tests.
 cmake -S . -B build/i386 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_GUI=OFF \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
+  -DTRACKCHART_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
 cmake --build build/i386 -j "$jobs"
 
 # Test build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, plus the fuzzer.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTRACKCHART_SANITIZE=ON -DTRACKCHART_TESTS=ON \
-  -DTRACKCHART_FUZZ=ON -DTRACKCHART_RELEASE_DIR="$PWD/build/release" \
+  -DTRACKCHART_WERROR=ON -DTRACKCHART_FUZZ=ON -DTRACKCHART_RELEASE_DIR="$PWD/build/release" \
   -DTRACKCHART_WINDOWS_BUILDS="$PWD/build" -DTRACKCHART_I386_BUILD="$PWD/build/i386"
 cmake --build build/test -j "$jobs"
 

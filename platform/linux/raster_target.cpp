@@ -9,10 +9,73 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
 
-// Quotient of a / b rounded up, for b > 0.
-std::int64_t CeilDiv(__int128 a, std::int64_t b) {
-  __int128 quotient = a / b;
-  return static_cast<std::int64_t>(quotient + (a % b > 0 ? 1 : 0));
+// An unsigned number of 128 bits, for the products of far lines, on every width of machine.
+struct Wide {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+Wide Multiply(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t aLow = a & 0xFFFFFFFF, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFF, bHigh = b >> 32;
+  const std::uint64_t low = aLow * bLow, middle1 = aHigh * bLow, middle2 = aLow * bHigh;
+  const std::uint64_t cross = (low >> 32) + (middle1 & 0xFFFFFFFF) + (middle2 & 0xFFFFFFFF);
+  return {aHigh * bHigh + (middle1 >> 32) + (middle2 >> 32) + (cross >> 32),
+          (low & 0xFFFFFFFF) | (cross << 32)};
+}
+
+Wide Add(Wide a, std::uint64_t b) {
+  const std::uint64_t low = a.low + b;
+  return {a.high + (low < b ? 1 : 0), low};
+}
+
+Wide Subtract(Wide a, std::uint64_t b) {  // for a >= b
+  return {a.high - (a.low < b ? 1 : 0), a.low - b};
+}
+
+bool Below(Wide a, std::uint64_t b) {
+  return a.high == 0 && a.low < b;
+}
+
+// a / divisor and a % divisor, for divisor below 2^62 and a quotient below 2^64.
+void DivideWide(Wide a, std::uint64_t divisor, std::uint64_t* quotient, std::uint64_t* rest) {
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    std::uint64_t next = bit >= 64 ? (a.high >> (bit - 64)) & 1 : (a.low >> bit) & 1;
+    r = (r << 1) | next;
+    q <<= 1;
+    if (r >= divisor) {
+      r -= divisor;
+      q |= 1;
+    }
+  }
+  *quotient = q;
+  *rest = r;
+}
+
+// ceil((m * a - s) / (2 * s)) and what is left of the numerator, in (-2 * s, 0], for
+// |m| <= 2 * s, 0 <= a and s > 0: where a line that starts outside the image crosses into it.
+void CrossingAt(std::int64_t m, std::int64_t a, std::int64_t s, std::int64_t* quotient,
+                std::int64_t* left) {
+  const std::uint64_t denominator = 2 * static_cast<std::uint64_t>(s);
+  const Wide product = Multiply(static_cast<std::uint64_t>(m < 0 ? -m : m),
+                                static_cast<std::uint64_t>(a));
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  if (m >= 0 && Below(product, static_cast<std::uint64_t>(s))) {
+    // The numerator lies in (-s, 0]: no whole step across yet.
+    *quotient = 0;
+    *left = static_cast<std::int64_t>(product.low) - s;
+  } else if (m >= 0) {
+    DivideWide(Subtract(product, static_cast<std::uint64_t>(s)), denominator, &q, &r);
+    *quotient = static_cast<std::int64_t>(q) + (r > 0 ? 1 : 0);
+    *left = r > 0 ? static_cast<std::int64_t>(r) - static_cast<std::int64_t>(denominator) : 0;
+  } else {
+    DivideWide(Add(product, static_cast<std::uint64_t>(s)), denominator, &q, &r);
+    *quotient = -static_cast<std::int64_t>(q);
+    *left = -static_cast<std::int64_t>(r);
+  }
 }
 
 }  // namespace
@@ -64,10 +127,10 @@ void RasterTarget::Line(int x0, int y0, int x1, int y1) {
   // Across: minor0 + ceil((2 * minorDelta * i - steps) / (2 * steps)), kept as a quotient and
   // a remainder in (-2 * steps, 0] that each step moves by 2 * minorDelta.
   const std::int64_t denominator = 2 * steps;
-  const __int128 numerator = static_cast<__int128>(2 * minorDelta) * first - steps;
-  std::int64_t minor = minor0 + CeilDiv(numerator, denominator);
-  std::int64_t remainder =
-      static_cast<std::int64_t>(numerator - static_cast<__int128>(minor - minor0) * denominator);
+  std::int64_t across = 0;
+  std::int64_t remainder = 0;
+  CrossingAt(2 * minorDelta, first, steps, &across, &remainder);
+  std::int64_t minor = minor0 + across;
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
   if (data == nullptr) return;  // no image to draw into
