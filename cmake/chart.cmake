@@ -66,3 +66,35 @@ target_link_libraries(trackchart PRIVATE chart_paint platform_window load_messag
 
 add_executable(trackchart-export tools/trackchart_export.cpp)
 target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv load_message)
+
+if(WIN32)
+  # Each program's resources: our icon (made from packaging/trackchart.svg with ImageMagick),
+  # a manifest and version information.
+  enable_language(RC)
+  find_program(TRACKCHART_MAGICK NAMES convert REQUIRED
+    DOC "ImageMagick's convert, which makes the Windows icon from packaging/trackchart.svg")
+  set(icon ${CMAKE_BINARY_DIR}/trackchart.ico)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${TRACKCHART_MAGICK} -background none ${PROJECT_SOURCE_DIR}/packaging/trackchart.svg
+            -define icon:auto-resize=256,48,32,16 ${icon}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/trackchart.svg
+    COMMENT "Making the Windows icon from packaging/trackchart.svg")
+  set(TRACKCHART_VERSION_QUAD "${PROJECT_VERSION}.0")
+  string(REPLACE "." "," TRACKCHART_VERSION_COMMAS "${TRACKCHART_VERSION_QUAD}")
+  set(MANIFEST ${CMAKE_BINARY_DIR}/trackchart.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/trackchart.manifest ${MANIFEST} @ONLY)
+  set(ICON ${icon})
+  foreach(program trackchart trackchart-export)
+    set(PROGRAM ${program})
+    if(program STREQUAL "trackchart")
+      set(DESCRIPTION "trackchart: speed over time of a walk logged by a GPS receiver")
+    else()
+      set(DESCRIPTION "trackchart-export: trackchart's chart as a picture, statistics as CSV")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/trackchart.rc.in
+      ${CMAKE_BINARY_DIR}/${program}.rc @ONLY)
+    target_sources(${program} PRIVATE ${CMAKE_BINARY_DIR}/${program}.rc ${icon})
+    set_source_files_properties(${CMAKE_BINARY_DIR}/${program}.rc PROPERTIES
+      OBJECT_DEPENDS "${icon};${MANIFEST}")
+  endforeach()
+endif()

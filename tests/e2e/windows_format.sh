@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows executables: PE32 (i686) and PE32+ (x86-64), the window program for the GUI and
-# the exporter for the console, importing nothing but Windows' own system libraries.
+# the exporter for the console, importing nothing but Windows' own system libraries; each with
+# its resources (an icon, version information and a manifest: run as the invoker, Windows 7 to
+# 11), large-address-aware on 32 bits, and without debugging sections.
 # usage: windows_format.sh WIN32_BUILD WIN64_BUILD
 set -euo pipefail
 fail() {
@@ -23,7 +25,23 @@ check() {
       *) fail "$exe needs $dll" ;;
     esac
   done
-  echo "$exe: $description; imports $(echo $dlls)"
+  local headers resources
+  headers=$("$objdump" -p "$exe")
+  resources=$(sed -n '/The .rsrc Resource Directory/,$p' <<< "$headers")
+  # Resource types: 0xe a group of icons, 0x10 version information, 0x18 a manifest.
+  for type in 00000e 000010 000018; do
+    grep -q "^0[0-9a-f]*   Entry: ID: 0x$type," <<< "$resources" || fail "$exe has no resource of type 0x$type"
+  done
+  grep -aq 'requestedExecutionLevel level="asInvoker"' "$exe" || fail "$exe: no asInvoker"
+  for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    grep -aq "supportedOS Id=\"{$os}\"" "$exe" || fail "$exe: no supportedOS $os"
+  done
+  grep -aq 'F.i.l.e.V.e.r.s.i.o.n' "$exe" || fail "$exe: no version strings"
+  if [[ "$format" == PE32\ * ]]; then
+    grep -q 'large address aware' <<< "$headers" || fail "$exe is not large-address-aware"
+  fi
+  ! "$objdump" -h "$exe" | grep -q '\.debug' || fail "$exe has debugging sections"
+  echo "$exe: $description; imports $(echo $dlls); icon, version, manifest; no debugging sections"
 }
 check "$1/trackchart.exe" "PE32 executable (GUI) Intel 80386" i686-w64-mingw32-objdump
 check "$2/trackchart.exe" "PE32+ executable (GUI) x86-64" x86_64-w64-mingw32-objdump
