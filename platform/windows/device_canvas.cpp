@@ -14,7 +14,8 @@ void DeviceCanvas::Polyline(const CanvasPoint* points, int count) {
   // GDI's own point type, filled in a buffer that keeps its room from call to call.
   static std::vector<POINT> gdiPoints;
   gdiPoints.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-  for (int i = 0; i < count; ++i) gdiPoints[static_cast<std::size_t>(i)] = {points[i].x, points[i].y};
+  for (int i = 0; i < count; ++i)
+    gdiPoints[static_cast<std::size_t>(i)] = {points[i].x, points[i].y};
   ::Polyline(dc_, gdiPoints.data(), count);
 }
 

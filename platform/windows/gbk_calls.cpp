@@ -91,8 +91,22 @@ bool HasNonAscii(LPCSTR text, int length) {
   return false;
 }
 
+// The system font as the chart draws with it: the same face, size and weight, without
+// anti-aliasing, so that a chart holds its three colours whatever font smoothing is set (the
+// raster font a Windows installs as the system font has none anyway).
+HFONT CrispSystemFont() {
+  static HFONT font = [] {
+    LOGFONTW face{};
+    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof face, &face);
+    face.lfQuality = NONANTIALIASED_QUALITY;
+    return CreateFontIndirectW(&face);
+  }();
+  return font;
+}
+
 // Where the system font cannot show Chinese (any system whose ANSI code page is not 936), a
-// font of the same height from the GB2312 character set stands in for it.
+// font of the same height from the GB2312 character set stands in for it, without
+// anti-aliasing too.
 HFONT ChineseStandIn(HDC dc) {
   static HFONT font = nullptr;
   static bool decided = false;
@@ -102,7 +116,7 @@ HFONT ChineseStandIn(HDC dc) {
       TEXTMETRICW metrics{};
       GetTextMetricsW(dc, &metrics);
       font = CreateFontW(metrics.tmHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                          DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
     }
   }
@@ -115,27 +129,27 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
   if (text == nullptr || length < 0) return FALSE;
   WCHAR wide[kMaxWideText];
   int count = Decode(text, length, wide, kMaxWideText);
-  HFONT standIn = nullptr;
-  if (HasNonAscii(text, length) && GetCurrentObject(dc, OBJ_FONT) == GetStockObject(SYSTEM_FONT)) {
-    standIn = ChineseStandIn(dc);
-  }
-  if (standIn == nullptr) return TextOutW(dc, x, y, wide, count);
-  // ASCII runs keep the system font; the Chinese runs between them take the stand-in.
-  HGDIOBJ systemFont = GetCurrentObject(dc, OBJ_FONT);
+  HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+  // A font that someone else chose is theirs: the text goes out in it as it is.
+  if (current != GetStockObject(SYSTEM_FONT)) return TextOutW(dc, x, y, wide, count);
+  HFONT crisp = CrispSystemFont();
+  HFONT standIn = HasNonAscii(text, length) ? ChineseStandIn(dc) : nullptr;
+  if (crisp == nullptr) crisp = static_cast<HFONT>(current);
+  // ASCII runs in the system font; the Chinese runs between them in the stand-in, if any.
   BOOL drawn = TRUE;
   int start = 0;
   while (start < count) {
     bool ascii = wide[start] < 0x80;
     int end = start + 1;
-    while (end < count && (wide[end] < 0x80) == ascii) ++end;
-    SelectObject(dc, ascii ? systemFont : standIn);
+    while (end < count && (standIn == nullptr || (wide[end] < 0x80) == ascii)) ++end;
+    SelectObject(dc, ascii || standIn == nullptr ? crisp : standIn);
     drawn = TextOutW(dc, x, y, wide + start, end - start) && drawn;
     SIZE extent{};
     GetTextExtentPoint32W(dc, wide + start, end - start, &extent);
     x += extent.cx;
     start = end;
   }
-  SelectObject(dc, systemFont);
+  SelectObject(dc, current);
   return drawn;
 }
 

@@ -55,9 +55,9 @@ void StartWriter() {
   started.wake = wake;
   started.idle = idle;
   writer = &started;
-  HANDLE thread =
-      wake != nullptr && idle != nullptr ? CreateThread(nullptr, 0, WritePieces, nullptr, 0, nullptr)
-                                         : nullptr;
+  HANDLE thread = wake != nullptr && idle != nullptr
+                      ? CreateThread(nullptr, 0, WritePieces, nullptr, 0, nullptr)
+                      : nullptr;
   if (thread == nullptr) {
     // No writer after all: nothing of it stays behind.
     writer = nullptr;

@@ -220,6 +220,9 @@ fi
 for track in "${tracks[@]}"; do
   "$wine" "$win_export" -o windows.png "$track" || fail "$track: no PNG from trackchart-export.exe"
   "$wine" "$win_export" -o windows.svg "$track" || fail "$track: no SVG from trackchart-export.exe"
+  # The Chinese face that stands in for the system font is drawn without anti-aliasing.
+  colours=$(convert windows.png -format '%k' info:)
+  [ "$colours" = 3 ] || fail "$track: the Windows PNG has $colours colours"
   "$export_tool" -o linux.svg "$track"
   if ! cmp -s windows.svg linux.svg; then
     [ "$track" = sample.plt ] || [ "$track" = spikes.plt ] || [ "$track" = far.plt ] ||
