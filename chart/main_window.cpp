@@ -10,6 +10,7 @@
 #include "chart/load_message.h"
 #include "chart/trace_output.h"
 #include "platform/device_canvas.h"
+#include "platform/tool_files.h"
 #include "track/track_pipeline.h"
 
 ClientExtent ClientSize;
@@ -127,9 +128,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   bool optionsEnded = false;
-  std::string argument = TrackArgument(commandLine, &optionsEnded);
-  if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-    std::fputs(kUsage, stdout);
+  std::string argument = TrackArgument(WindowCommandLine(commandLine).c_str(), &optionsEnded);
+  if (!optionsEnded && IsHelpSwitch(argument)) {
+    ShowWindowUsage("trackchart", kUsage);
     return 0;
   }
   if (!argument.empty()) {

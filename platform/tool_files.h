@@ -4,9 +4,20 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-// The characters that end a folder's name in a path: '/' on Linux, '/' and '\' on Windows.
+// The characters that end a folder's name in a path: '/' on Linux, '/' and '\' on Windows;
+// and the one a text names for it.
 extern const char kFolderSeparators[];
+extern const char kFolderEnding[];
+
+// -h and --help; on Windows /? too.
+bool IsHelpSwitch(const std::string& argument);
+
+// Shows the window program's usage. Linux: on standard output, as a terminal program's. Windows:
+// in a message box, since the console, where there is one, does not wait for a window program and
+// would mix the usage into its own prompt.
+void ShowWindowUsage(const char* title, const char* usage);
 
 // Sets the process up before it opens any file. Linux: the standard descriptors that are
 // closed are opened on /dev/null, a file size limit fails the write that reaches it rather
@@ -20,11 +31,25 @@ void PrepareToolProcess();
 // GetLastError code mapped on Windows.
 int ErrnoOfSystemError(int error);
 
+// The program's arguments after its name, as UTF-8. Linux: argv as it is. Windows: the wide
+// command line, so that any name Windows can hand over arrives, and an argument with * or ?
+// expanded to the files it names (the console leaves that to the program).
+std::vector<std::string> ToolArguments(int argc, char** argv);
+
+// The command line after the program's name, as the GUI entry receives it, in UTF-8. Linux: the
+// line our entry hands over. Windows: the wide command line, not the ANSI one of the entry.
+std::string WindowCommandLine(const char* entryCommandLine);
+
+// Names are UTF-8 throughout; on Windows the calls below take them as wide characters.
+
 bool IsFolder(const std::string& path);
 // True when something that is not a regular file (a device, a FIFO, a folder) has the name.
 bool IsOtherThanRegularFile(const std::string& path);
 // 0, or the errno value of the failure.
 int MakeFolder(const std::string& path);
+// Opens path to write bytes, replacing its contents (a device, a FIFO: what is no regular
+// file); nullptr with errno set when it cannot.
+std::FILE* OpenForWriting(const std::string& path);
 
 // Creates a new file for writing bytes, named after *path with its last six characters, which
 // must be "XXXXXX", made unique, and with the permissions a new file gets; *path is its name.

@@ -1,5 +1,6 @@
 // trackchart-export: the window's chart as a picture, for one track or many, and the
 // statistics of many tracks as CSV. See kHelp.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,38 +24,49 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr int kUsageStatus = 2;
 
-const char kUsage[] =
-    "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
-    "       trackchart-export [--size WxH] [--svg] -o DIR/ [--] TRACK...\n"
-    "       trackchart-export --stats [-o OUT.csv] [--] TRACK...\n";
+// A text with its folder endings (written @) as the system writes them.
+std::string WithFolderEndings(std::string text) {
+  std::replace(text.begin(), text.end(), '@', kFolderEnding[0]);
+  return text;
+}
 
-const char kHelp[] =
-    "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
-    "statistics of many track files as CSV. A TRACK is an OziExplorer track point file (.plt);\n"
-    "convert GPX and other formats with gpsbabel, for example\n"
-    "  gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt\n"
-    "\n"
-    "Options:\n"
-    "  --size WxH   client area of the chart in pixels, each side 1 to 16384 (default 800x600)\n"
-    "                 trackchart-export --size 1024x768 -o walk.png walk.plt\n"
-    "  -o OUT       where the output goes. One chart: a file ending in .png or .svg (default\n"
-    "               chart.png). Many charts: a folder, named with a trailing / or existing,\n"
-    "               made if missing; each track's chart is named after it (walk.plt gives\n"
-    "               DIR/walk.png). Statistics: a CSV file (default standard output).\n"
-    "                 trackchart-export -o charts/ 2024/*.plt\n"
-    "  --svg        charts into a folder as SVG (one element per drawing call), not PNG\n"
-    "                 trackchart-export --svg -o charts/ walk.plt run.plt\n"
-    "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, the\n"
-    "               hours and share (percent) of each of the seven speed bands, and the fix\n"
-    "               lines in the file (more than the fixes when it was cut at 5000)\n"
-    "                 trackchart-export --stats -o walks.csv 2024/*.plt\n"
-    "  -h, --help   this text\n"
-    "  --           the end of the options: every argument after it is a TRACK\n"
-    "\n"
-    "Without TRACK, plt.plt in the working directory is read. A track that cannot be read is\n"
-    "named on standard error with the reason and skipped; the others are still written, and the\n"
-    "exit status is then 1. Bad options give status 2, and so does an output that would replace\n"
-    "a track: nothing is written then. Interrupted, the program leaves no partial file behind.\n";
+std::string Usage() {
+  return WithFolderEndings(
+      "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
+      "       trackchart-export [--size WxH] [--svg] -o DIR@ [--] TRACK...\n"
+      "       trackchart-export --stats [-o OUT.csv] [--] TRACK...\n");
+}
+
+std::string Help() {
+  return WithFolderEndings(
+      "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
+      "statistics of many track files as CSV. A TRACK is an OziExplorer track point file (.plt);\n"
+      "convert GPX and other formats with gpsbabel, for example\n"
+      "  gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt\n"
+      "\n"
+      "Options:\n"
+      "  --size WxH   client area of the chart in pixels, each side 1 to 16384 (default 800x600)\n"
+      "                 trackchart-export --size 1024x768 -o walk.png walk.plt\n"
+      "  -o OUT       where the output goes. One chart: a file ending in .png or .svg (default\n"
+      "               chart.png). Many charts: a folder, named with a trailing @ or existing,\n"
+      "               made if missing; each track's chart is named after it (walk.plt gives\n"
+      "               DIR@walk.png). Statistics: a CSV file (default standard output).\n"
+      "                 trackchart-export -o charts@ 2024@*.plt\n"
+      "  --svg        charts into a folder as SVG (one element per drawing call), not PNG\n"
+      "                 trackchart-export --svg -o charts@ walk.plt run.plt\n"
+      "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, the\n"
+      "               hours and share (percent) of each of the seven speed bands, and the fix\n"
+      "               lines in the file (more than the fixes when it was cut at 5000)\n"
+      "                 trackchart-export --stats -o walks.csv 2024@*.plt\n"
+      "  -h, --help   this text\n"
+      "  --           the end of the options: every argument after it is a TRACK\n"
+      "\n"
+      "Without TRACK, plt.plt in the working directory is read. A track that cannot be read is\n"
+      "named on standard error with the reason and skipped; the others are still written, and the\n"
+      "exit status is then 1. Bad options give status 2, and so does an output that would replace\n"
+      "a track: nothing is written then. Interrupted, the program leaves no partial file "
+      "behind.\n");
+}
 
 struct Options {
   bool stats = false;
@@ -69,7 +81,7 @@ struct Options {
 int UsageError(const char* format, const char* detail) {
   std::fprintf(stderr, "trackchart-export: ");
   std::fprintf(stderr, format, detail);
-  std::fprintf(stderr, "\n%s", kUsage);
+  std::fprintf(stderr, "\n%s", Usage().c_str());
   return kUsageStatus;
 }
 
@@ -109,15 +121,15 @@ bool ParseSize(const char* text, int* width, int* height) {
 }
 
 // Reads the options; returns 0, or the status to end with (the help: -1, for status 0).
-int ParseOptions(int argc, char** argv, Options* options) {
+int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
   bool ended = false;  // by "--"
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
     if (ended) {
       options->tracks.push_back(arg);
       continue;
     }
-    if (arg == "-h" || arg == "--help") return -1;
+    if (IsHelpSwitch(arg)) return -1;
     if (arg == "--") {
       ended = true;
     } else if (arg == "--stats") {
@@ -125,8 +137,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--svg") {
       options->svg = true;
     } else if (arg == "--size" || arg == "-o") {
-      if (i + 1 == argc) return UsageError("%s needs a value", arg.c_str());
-      const char* value = argv[++i];
+      if (i + 1 == arguments.size()) return UsageError("%s needs a value", arg.c_str());
+      const char* value = arguments[++i].c_str();
       if (arg == "-o") {
         options->out = value;
       } else if (!ParseSize(value, &options->width, &options->height)) {
@@ -231,7 +243,7 @@ bool OpenOutput(const std::string& path, OutputFile* output) {
   output->path = path;
   int error = 0;
   if (IsOtherThanRegularFile(path)) {
-    output->file = std::fopen(path.c_str(), "wb");
+    output->file = OpenForWriting(path);
     error = errno;
   } else {
     output->temporary = path + ".XXXXXX";
@@ -345,7 +357,9 @@ int WriteCharts(const Options& options) {
   bool folder = EndsWithFolderSeparator(out) || IsFolder(out);
   if (!folder) {
     if (options.tracks.size() > 1) {
-      return UsageError("%s: many tracks need a folder to write into (end it with /)", out.c_str());
+      return UsageError(
+          WithFolderEndings("%s: many tracks need a folder to write into (end it with @)").c_str(),
+          out.c_str());
     }
     bool svg = EndsWith(out, ".svg");
     if (!svg && !EndsWith(out, ".png"))
@@ -394,10 +408,10 @@ int WriteCharts(const Options& options) {
 int main(int argc, char** argv) {
   PrepareToolProcess();
   Options options;
-  int status = ParseOptions(argc, argv, &options);
+  int status = ParseOptions(ToolArguments(argc, argv), &options);
   if (status == -1) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
+    std::fputs(Usage().c_str(), stdout);
+    std::fputs(Help().c_str(), stdout);
     return 0;
   }
   if (status != 0) return status;

@@ -11,6 +11,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -309,13 +311,38 @@ void StartScan(TrackScan& scan) {
 // once and is refused.
 #if defined(_WIN32)
 using FileHandle = HANDLE;
+constexpr int kMaxWideName = 32768;  // the longest path Windows takes, with its terminator
+// The file's name in wide characters, from its UTF-8 bytes, in storage of the reader's own: an
+// empty name for bytes that are no UTF-8, which then name no file at all rather than a nearest
+// fit; behind "\\?\" when it is too long for the usual calls.
+wchar_t wideName[kMaxWideName + 8];
+const wchar_t* WideName(const char* path) {
+  static wchar_t given[kMaxWideName];
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given, kMaxWideName);
+  if (length <= 0) return L"";
+  if (length < MAX_PATH - 12) return given;
+  const wchar_t* prefix = L"\\\\?\\";
+  std::size_t skip = 0;
+  DWORD full = GetFullPathNameW(given, kMaxWideName, wideName + 4, nullptr);
+  if (full == 0 || full >= kMaxWideName) return given;
+  if (wideName[4] == L'\\' && wideName[5] == L'\\') {  // \\server\share: \\?\UNC\server\share
+    prefix = L"\\\\?\\UNC";
+    skip = 1;
+  }
+  std::size_t prefixLength = std::wcslen(prefix);
+  std::wmemmove(wideName + prefixLength, wideName + 4 + skip, full - skip + 1);
+  std::wmemcpy(wideName, prefix, prefixLength);
+  return wideName;
+}
+
 bool OpenForReading(const char* path, FileHandle* file, TrackLoadStatus* refused, int* error) {
-  *file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const wchar_t* name = WideName(path);
+  *file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (*file == INVALID_HANDLE_VALUE) {
     *error = static_cast<int>(GetLastError());
     // A folder cannot be opened as a file at all; it is named for what it is, as on Linux.
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(name);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       *refused = kTrackNotRegular;
       return false;

@@ -12,6 +12,11 @@
 #include "platform/linux/standard_descriptors.h"
 
 const char kFolderSeparators[] = "/";
+const char kFolderEnding[] = "/";
+
+bool IsHelpSwitch(const std::string& argument) {
+  return argument == "-h" || argument == "--help";
+}
 
 namespace {
 
@@ -83,6 +88,22 @@ bool StandardOutputIsClosed() {
 
 int ErrnoOfSystemError(int error) {
   return error;
+}
+
+std::vector<std::string> ToolArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void ShowWindowUsage(const char*, const char* usage) {
+  std::fputs(usage, stdout);
+}
+
+std::string WindowCommandLine(const char* entryCommandLine) {
+  return entryCommandLine != nullptr ? entryCommandLine : "";
+}
+
+std::FILE* OpenForWriting(const std::string& path) {
+  return std::fopen(path.c_str(), "wb");
 }
 
 bool IsFolder(const std::string& path) {

@@ -5,10 +5,19 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <shellapi.h>  // after windows.h, which it needs
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 const char kFolderSeparators[] = "/\\";
+const char kFolderEnding[] = "\\";
+
+bool IsHelpSwitch(const std::string& argument) {
+  return argument == "-h" || argument == "--help" || argument == "/?";
+}
 
 namespace {
 
@@ -29,6 +38,63 @@ constexpr ErrorPair kErrors[] = {
     {ERROR_ALREADY_EXISTS, EEXIST},    {ERROR_FILE_EXISTS, EEXIST},
     {ERROR_DIRECTORY, ENOTDIR},        {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
 };
+
+// The wide characters of UTF-8 text; empty when the bytes are no UTF-8.
+std::wstring WideOf(const std::string& utf8) {
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                   static_cast<int>(utf8.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                      wide.data(), length);
+  return wide;
+}
+
+// The wide name of a UTF-8 path; empty when the bytes are no UTF-8, so that no name is ever
+// taken for another's. A name too long for the usual calls is given as the whole path behind
+// "\\?\", which the wide calls take up to 32767 characters.
+std::wstring WidePath(const std::string& path) {
+  std::wstring wide = WideOf(path);
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  DWORD full = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (full == 0) return wide;
+  std::wstring absolute(full, L'\0');
+  absolute.resize(GetFullPathNameW(wide.c_str(), full, absolute.data(), nullptr));
+  if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
+  return L"\\\\?\\" + absolute;
+}
+
+std::string Utf8Of(const wchar_t* wide, int length) {
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string utf8(bytes > 0 ? static_cast<std::size_t>(bytes) : 0, '\0');
+  if (bytes > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
+// The files a command-line argument with * or ? names, in the order of their names, each after
+// the argument's folder as it was written; the argument itself when it names none, as the
+// console would have left it.
+std::vector<std::string> Expanded(const std::wstring& argument) {
+  std::string utf8 = Utf8Of(argument.c_str(), static_cast<int>(argument.size()));
+  if (argument.find_first_of(L"*?") == std::wstring::npos) return {utf8};
+  std::size_t slash = utf8.find_last_of("/\\:");
+  std::string folder = slash == std::string::npos ? "" : utf8.substr(0, slash + 1);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(argument.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      names.push_back(folder + Utf8Of(name.c_str(), static_cast<int>(name.size())));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  if (names.empty()) return {utf8};
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace
 
@@ -52,7 +118,7 @@ void SetPending(const std::string& path) {
 BOOL WINAPI RemovePendingOnInterrupt(DWORD) {
   EnterCriticalSection(&pendingLock);
   // The file is open with FILE_SHARE_DELETE: it goes as the process closes it.
-  if (pendingFile[0] != '\0') DeleteFileA(pendingFile);
+  if (pendingFile[0] != '\0') DeleteFileW(WidePath(pendingFile).c_str());
   LeaveCriticalSection(&pendingLock);
   return FALSE;  // and on to the default handling, which ends the process
 }
@@ -64,6 +130,8 @@ void PrepareToolProcess() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   outputClosed = output == nullptr || output == INVALID_HANDLE_VALUE;
   if (!outputClosed) _setmode(_fileno(stdout), _O_BINARY);
+  // Names are UTF-8 inside: a console shows them as such.
+  SetConsoleOutputCP(CP_UTF8);
   InitializeCriticalSection(&pendingLock);
   SetConsoleCtrlHandler(RemovePendingOnInterrupt, TRUE);
 }
@@ -79,18 +147,60 @@ int ErrnoOfSystemError(int error) {
   return EIO;
 }
 
+std::vector<std::string> ToolArguments(int, char**) {
+  // The command line as Windows holds it, in wide characters: any name at all, not only those
+  // of the ANSI code page, whose nearest fit could name another file.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    for (std::string& argument : Expanded(wide[i])) arguments.push_back(std::move(argument));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+void ShowWindowUsage(const char* title, const char* usage) {
+  std::wstring wideTitle = WideOf(title);
+  std::wstring wideUsage = WideOf(usage);
+  MessageBoxW(nullptr, wideUsage.c_str(), wideTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+std::string WindowCommandLine(const char*) {
+  // The program's name first: in quotes up to the next quote, or up to a blank.
+  const wchar_t* line = GetCommandLineW();
+  if (*line == L'"') {
+    ++line;
+    while (*line != L'\0' && *line != L'"') ++line;
+    if (*line == L'"') ++line;
+  } else {
+    while (*line != L'\0' && *line != L' ' && *line != L'\t') ++line;
+  }
+  while (*line == L' ' || *line == L'\t') ++line;
+  return Utf8Of(line, -1).c_str();  // without the terminator the length -1 brings along
+}
+
 bool IsFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsOtherThanRegularFile(const std::string& path) {
   struct _stat64 info;
-  return _stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG;
+  return _wstat64(WidePath(path).c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG;
 }
 
 int MakeFolder(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : ErrnoOfSystemError(GetLastError());
+  return CreateDirectoryW(WidePath(path).c_str(), nullptr) ? 0 : ErrnoOfSystemError(GetLastError());
+}
+
+std::FILE* OpenForWriting(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return _wfopen(wide.c_str(), L"wb");
 }
 
 std::FILE* CreateUniqueFile(std::string* path, int* error) {
@@ -105,8 +215,9 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     unsigned long long value = seed + 0x9E3779B97F4A7C15ULL * ++sequence;
     for (std::size_t i = 0; i < 6; ++i, value /= 36) (*path)[suffix + i] = kLetters[value % 36];
-    HANDLE handle = CreateFileA(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileW(WidePath(*path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD failure = GetLastError();
       if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) continue;
@@ -122,7 +233,7 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
       } else {
         CloseHandle(handle);
       }
-      DeleteFileA(path->c_str());
+      DeleteFileW(WidePath(*path).c_str());
       return nullptr;
     }
     SetPending(*path);
@@ -133,7 +244,7 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
 }
 
 int MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return ErrnoOfSystemError(static_cast<int>(GetLastError()));
   }
   SetPending("");
@@ -141,15 +252,15 @@ int MoveIntoPlace(const std::string& from, const std::string& to) {
 }
 
 void DiscardUniqueFile(const std::string& path) {
-  DeleteFileA(path.c_str());
+  DeleteFileW(WidePath(path).c_str());
   SetPending("");
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE handle =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     bool known = GetFileInformationByHandle(handle, info) != 0;
     CloseHandle(handle);
@@ -165,10 +276,4 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
-}
-
-// The console does not expand wildcards: the runtime does, as a Linux shell would, so that
-// "trackchart-export --stats walks\*.plt" names every track of the folder.
-extern "C" {
-int _dowildcard = -1;
 }

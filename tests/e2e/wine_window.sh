@@ -22,7 +22,8 @@ wine=$(command -v wine64 || dpkg -L wine64 2> /dev/null | grep -m 1 '/wine64$' |
 [ -n "$wine" ] && [ -x "$wine" ] || fail "no 64-bit Wine loader: install the wine64 package"
 wineserver=$(command -v wineserver || dpkg -L libwine 2> /dev/null | grep -m 1 '/wineserver$' || true)
 [ -n "$wineserver" ] || fail "no wineserver: install the wine package"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reads Unix file names by the locale: a UTF-8 one, for names of every language.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap 'stop_wine; cleanup' EXIT
 "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
@@ -173,6 +174,36 @@ wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "a named track: exit code $exit_status"
 check_trace "$work/named-trace.txt" "$work/named walk.plt"
 
+echo "== names that no ANSI code page holds"
+mkdir "$work/散步"
+cd "$work/散步"
+write_track "散步 一.plt" 0.004
+cp "$sample_track" Omega.plt
+write_track "Ωmega.plt" 0.002
+"$wine" "$win_export" -o "图 一.png" "散步 一.plt" || fail "no PNG named in Chinese"
+"$wine" "$win_export" -o "图 一.svg" "散步 一.plt" || fail "no SVG named in Chinese"
+[ "$(identify -format '%wx%h' "图 一.png")" = 800x600 ] || fail "图 一.png is no 800x600 PNG"
+grep -q '<polyline ' "图 一.svg" || fail "图 一.svg holds no curve"
+"$wine" "$win_export" --stats "散步 一.plt" "Ωmega.plt" > unicode.csv 2> errors.txt ||
+  fail "statistics of names in Chinese and Greek: $(cat errors.txt)"
+"$export_tool" --stats "散步 一.plt" "Ωmega.plt" > linux-unicode.csv
+[ "$(cut -d, -f1-4 unicode.csv)" = "$(cut -d, -f1-4 linux-unicode.csv)" ] ||
+  fail "the rows of the names in UTF-8 differ from Linux's: $(cat unicode.csv)"
+grep -q "^Ωmega.plt,11," unicode.csv || fail "Ωmega.plt was read as another file: $(cat unicode.csv)"
+# Wildcards over such names, expanded by the program.
+"$wine" "$win_export" --stats '*.plt' > wildcard.csv 2> errors.txt
+[ "$(cut -d, -f1 wildcard.csv | tail -n +2 | sort | tr '\n' ' ')" = "Omega.plt Ωmega.plt 散步 一.plt " ] ||
+  fail "the wildcard named: $(cut -d, -f1 wildcard.csv | tr '\n' ' ')"
+"$wine" "$exe" "散步 一.plt" > "$work/unicode-trace.txt" 2> /dev/null &
+pid=$!
+tool wait-window
+tool close
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "the window on a name in Chinese: exit code $exit_status"
+check_trace "$work/unicode-trace.txt" "$work/散步/散步 一.plt"
+echo "a track, a chart and a folder named in Chinese, and Ωmega.plt beside Omega.plt: all as on Linux"
+cd "$work/empty"
+
 # close_curves WINDOWS_SVG LINUX_SVG: the two differ only where the runtimes' sine, cosine and
 # arc cosine may make them differ: a speed, and so a curve vertex's height, can fall one pixel
 # apart. Times, and so the vertices' x, are exact on both; everything else is byte for byte.
@@ -307,4 +338,18 @@ text=$(tool wait-box fts | tr -d '\r')
 tool dismiss-box fts
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "dismissing the box ended with exit code $exit_status"
+echo "== help as Windows users ask for it"
+for switch in /? --help; do
+  "$wine" "$exe" "$switch" > /dev/null 2>&1 &
+  pid=$!
+  text=$(tool wait-box trackchart | tr -d '\r')
+  grep -q '^usage: trackchart \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
+  tool dismiss-box trackchart
+  wait_for_exit "$pid"
+  [ "$exit_status" = 0 ] || fail "$switch: exit code $exit_status"
+done
+help=$("$wine" "$win_export" /? | tr -d '\r') || fail "trackchart-export.exe /? failed"
+grep -q '^usage: trackchart-export' <<< "$help" || fail "trackchart-export.exe /?: $help"
+grep -qF -- '-o DIR\ [--] TRACK...' <<< "$help" || fail "the help does not end a folder with \\: $help"
+echo "the usage in a box, and on the console for the exporter, folders ending in \\"
 echo "all Windows checks passed"
