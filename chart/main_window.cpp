@@ -26,11 +26,13 @@ constexpr char kCaption[] =
     " made by the trackchart developers";
 
 constexpr char kUsage[] =
-    "usage: trackchart [--] [TRACK]\n"
+    "usage: trackchart [--no-trace] [--] [TRACK]\n"
     "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
     "with the hours spent in seven speed bands and the average speed. TRACK is an OziExplorer\n"
     "track point file (.plt); without it, plt.plt in the working directory is read. The file\n"
-    "is read again for every window message, so the chart follows it as it changes.\n";
+    "is read again for every window message, so the chart follows it as it changes.\n"
+    "Every load writes a trace of the file to standard output; --no-trace writes none, as the\n"
+    "desktop's menu starts the program. -- ends the options.\n";
 
 // What the caption tells of the track: 0 while it is the caption the window was made with, the
 // fixes in the file while it names a cut track; -1 while there is no window to name it.
@@ -58,7 +60,6 @@ void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
 // The track the window shows: plt.plt in the working directory, or the file the command line
 // names.
 std::string trackPath = kTrackFileName;
-bool trackNamed = false;
 
 // The next argument of a command line as Windows writes it, in double quotes when it holds
 // blanks, from *p on; *p moves past it. Empty when there is none.
@@ -76,12 +77,31 @@ std::string NextArgument(const char** p) {
   return std::string(start, end);
 }
 
-// The first argument, or the one after "--", which ends the options.
-std::string TrackArgument(const char* commandLine, bool* optionsEnded) {
-  const char* p = commandLine != nullptr ? commandLine : "";
-  std::string argument = NextArgument(&p);
-  *optionsEnded = argument == "--";
-  return *optionsEnded ? NextArgument(&p) : argument;
+struct WindowOptions {
+  bool help = false;
+  bool noTrace = false;
+  std::string track;  // the first argument that is no option; empty when there is none
+};
+
+// The options and the track of a command line; "--" ends the options.
+WindowOptions ReadCommandLine(const char* commandLine) {
+  WindowOptions options;
+  const char* p = commandLine;
+  bool ended = false;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') return options;
+    std::string argument = NextArgument(&p);
+    if (!ended && argument == "--") {
+      ended = true;
+    } else if (!ended && IsHelpSwitch(argument)) {
+      options.help = true;
+    } else if (!ended && argument == "--no-trace") {
+      options.noTrace = true;
+    } else if (options.track.empty()) {
+      options.track = argument;
+    }
+  }
 }
 
 }  // namespace
@@ -127,17 +147,17 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  bool optionsEnded = false;
-  std::string argument = TrackArgument(WindowCommandLine(commandLine).c_str(), &optionsEnded);
-  if (!optionsEnded && IsHelpSwitch(argument)) {
+  const WindowOptions options = ReadCommandLine(WindowCommandLine(commandLine).c_str());
+  if (options.help) {
     ShowWindowUsage("trackchart", kUsage);
     return 0;
   }
-  if (!argument.empty()) {
-    trackPath = argument;
-    trackNamed = true;
+  if (!options.track.empty()) trackPath = options.track;
+  if (options.noTrace) {
+    SetTrackTraceStream(nullptr);
+  } else {
+    SetTrackTraceWriter(WriteTraceWithoutWaiting);
   }
-  SetTrackTraceWriter(WriteTraceWithoutWaiting);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;

@@ -195,7 +195,8 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
 TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("--help"), 1), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("usage: trackchart [--] [TRACK]\n", 0),
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
+                "usage: trackchart [--no-trace] [--] [TRACK]\n", 0),
             0u);
   EXPECT_TRUE(events.empty()) << "no window for --help";
 

@@ -48,11 +48,13 @@ std::string Help() {
       "  --size WxH   client area of the chart in pixels, each side 1 to 16384 (default 800x600)\n"
       "                 trackchart-export --size 1024x768 -o walk.png walk.plt\n"
       "  -o OUT       where the output goes. One chart: a file ending in .png or .svg (default\n"
-      "               chart.png). Many charts: a folder, named with a trailing @ or existing,\n"
-      "               made if missing; each track's chart is named after it (walk.plt gives\n"
-      "               DIR@walk.png). Statistics: a CSV file (default standard output).\n"
+      "               chart.png), or - for standard output (a PNG; an SVG with --svg). Many\n"
+      "               charts: a folder, named with a trailing @ or existing, made if missing;\n"
+      "               each track's chart is named after it (walk.plt gives DIR@walk.png).\n"
+      "               Statistics: a CSV file (default -, standard output).\n"
       "                 trackchart-export -o charts@ 2024@*.plt\n"
-      "  --svg        charts into a folder as SVG (one element per drawing call), not PNG\n"
+      "  --svg        charts into a folder, or on standard output, as SVG (one element per\n"
+      "               drawing call), not PNG\n"
       "                 trackchart-export --svg -o charts@ walk.plt run.plt\n"
       "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, the\n"
       "               hours and share (percent) of each of the seven speed bands, and the fix\n"
@@ -231,6 +233,9 @@ bool Load(const std::string& track, TrackLoad* loaded) {
 // An output file written under a temporary name beside its own and renamed to it once whole,
 // so that a failed write leaves no file, and an earlier file of that name stays as it was. An
 // existing output that is no regular file (a device, a FIFO) is written directly.
+// The name that stands for standard output, as an OUT.
+constexpr char kStandardOutputName[] = "-";
+
 struct OutputFile {
   std::string path;
   std::string temporary;  // empty when writing to path directly
@@ -238,10 +243,19 @@ struct OutputFile {
   int error = 0;  // the first failed write's errno
 };
 
-// Opens the output; false, with the reason, when it cannot.
+// Opens the output ("-": standard output); false, with the reason, when it cannot.
 bool OpenOutput(const std::string& path, OutputFile* output) {
   output->path = path;
   int error = 0;
+  if (path == kStandardOutputName) {
+    output->path = "standard output";
+    if (StandardOutputIsClosed()) {
+      Report(output->path, "is closed: the output would be lost", 0);
+      return false;
+    }
+    output->file = stdout;
+    return true;
+  }
   if (IsOtherThanRegularFile(path)) {
     output->file = OpenForWriting(path);
     error = errno;
@@ -261,7 +275,9 @@ bool OpenOutput(const std::string& path, OutputFile* output) {
 bool CloseOutput(OutputFile* output) {
   if (std::fflush(output->file) != 0 && output->error == 0) output->error = errno;
   if (std::ferror(output->file) && output->error == 0) output->error = EIO;
-  if (std::fclose(output->file) != 0 && output->error == 0) output->error = errno;
+  if (output->file != stdout && std::fclose(output->file) != 0 && output->error == 0) {
+    output->error = errno;
+  }
   output->file = nullptr;
   if (output->error == 0 && !output->temporary.empty()) {
     output->error = MoveIntoPlace(output->temporary, output->path);
@@ -273,42 +289,28 @@ bool CloseOutput(OutputFile* output) {
 }
 
 int WriteStats(const Options& options) {
-  if (!options.out.empty()) {
-    if (EndsWith(options.out, ".plt")) {
+  const std::string& out = options.out.empty() ? std::string(kStandardOutputName) : options.out;
+  if (out != kStandardOutputName) {
+    if (EndsWith(out, ".plt")) {
       return UsageError("%s ends in .plt, as tracks do: name the CSV file another way",
-                        options.out.c_str());
+                        out.c_str());
     }
-    if (int refused = RefuseOutputOverTrack(options.out, options)) return refused;
-  } else if (StandardOutputIsClosed()) {
-    Report("standard output", "is closed: the statistics would be lost", 0);
-    return 1;
+    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
   }
   OutputFile output;
-  if (options.out.empty()) {
-    output.path = "standard output";
-    output.file = stdout;
-  } else if (!OpenOutput(options.out, &output)) {
-    return 1;
-  }
-  std::FILE* out = output.file;
+  if (!OpenOutput(out, &output)) return 1;
+  std::FILE* csv = output.file;
   int status = 0;
-  std::fputs(kStatsCsvHeader, out);
+  std::fputs(kStatsCsvHeader, csv);
   Progress progress{options.tracks.size()};
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {
     TrackLoad load{};
     if (Load(options.tracks[i], &load)) {
-      std::fputs(StatsCsvRecord(options.tracks[i], load.count, load.fixesInFile).c_str(), out);
+      std::fputs(StatsCsvRecord(options.tracks[i], load.count, load.fixesInFile).c_str(), csv);
     } else {
       status = 1;
     }
     progress.Done(i + 1);
-  }
-  if (out == stdout) {
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-      Report(output.path, "cannot write", errno != 0 ? errno : EIO);
-      return 1;
-    }
-    return status;
   }
   return CloseOutput(&output) ? status : 1;
 }
@@ -354,6 +356,18 @@ std::string Stem(const std::string& track) {
 
 int WriteCharts(const Options& options) {
   std::string out = options.out.empty() ? "chart.png" : options.out;
+  if (out == kStandardOutputName) {
+    // One chart on standard output: a PNG, or an SVG with --svg.
+    if (options.tracks.size() > 1) {
+      return UsageError("%s", "-o - writes one chart to standard output: name one track");
+    }
+    TrackLoad load{};
+    if (!Load(options.tracks[0], &load)) return 1;
+    return WriteChart(options.tracks[0], out, options.svg, options.width, options.height,
+                      load.count)
+               ? 0
+               : 1;
+  }
   bool folder = EndsWithFolderSeparator(out) || IsFolder(out);
   if (!folder) {
     if (options.tracks.size() > 1) {

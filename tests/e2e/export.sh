@@ -35,6 +35,20 @@ echo "== PNG at the given size"
 cp "$sample" plt.plt
 "$tool" && [ -f chart.png ] || fail "defaults: plt.plt to chart.png"
 
+echo "== standard output: -o -"
+"$tool" --size 321x200 -o - "$sample" > stdout.png 2> err.txt || fail "-o -: $(cat err.txt)"
+[ "$(head -c 8 stdout.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "-o - wrote no PNG"
+"$tool" --size 321x200 -o file.png "$sample"
+cmp -s stdout.png file.png || fail "the PNG on standard output is not the PNG of the file"
+"$tool" --svg -o - "$sample" > stdout.svg && grep -q '<polyline ' stdout.svg || fail "--svg -o -"
+"$tool" --stats -o - "$sample" > stdout.csv && [ "$(sed -n 2p stdout.csv | cut -d, -f2)" = 1376 ] ||
+  fail "--stats -o -: $(cat stdout.csv)"
+[ ! -e ./- ] || fail "a file named - was written"
+status=0
+"$tool" -o - "$sample" "$sample" > /dev/null 2> err.txt || status=$?
+[ "$status" = 2 ] && grep -q 'writes one chart to standard output' err.txt ||
+  fail "a batch to standard output: status $status, $(cat err.txt)"
+
 echo "== failures"
 expect_failure() {
   local status=0

@@ -158,6 +158,23 @@ xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the cut track's window"
 cd "$work/run"
 
+echo "== started as the desktop's menu starts it: no trace at all"
+# The menu entry's command line, the program and the track in place of its name and %f.
+exec_line=$(sed -n 's/^Exec=//p' "$(dirname "$0")/../../packaging/trackchart.desktop")
+quiet_track="$cut_track"
+read -r -a command <<< "${exec_line/\%f/$quiet_track}"
+command[0]=$trackchart
+"${command[@]}" > "$work/quiet.txt" 2> "$work/stderr.txt" &
+pid=$!
+id=$(wait_for_window --onlyvisible --class SineWave)
+xdotool windowsize --sync "$id" 640 480
+shoot "$id" "$work/quiet.png" 640
+for i in $(seq 20); do xdotool mousemove --window "$id" $((40 + i * 10)) $((40 + i * 5)); done
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
+expect_exit_zero "the quiet window"
+[ ! -s "$work/quiet.txt" ] || fail "\"$exec_line\" wrote $(stat -c %s "$work/quiet.txt") bytes"
+echo "\"$exec_line\": the chart, 20 pointer moves, 0 bytes on standard output"
+
 echo "== another client destroys the window: the program ends as on Windows"
 start_chart
 xdotool windowclose "$id"  # XDestroyWindow, not a request to close
@@ -345,7 +362,7 @@ expect_exit_zero "a named track that is missing"
 grep -qx "trackchart: missing.plt: cannot open: No such file or directory" "$work/stderr.txt" ||
   fail "the missing track is not named: $(cat "$work/stderr.txt")"
 help=$("$trackchart" --help)
-grep -q '^usage: trackchart \[--\] \[TRACK\]$' <<< "$help" || fail "--help: $help"
+grep -q '^usage: trackchart \[--no-trace\] \[--\] \[TRACK\]$' <<< "$help" || fail "--help: $help"
 cd "$work/run"
 
 echo "== how the layer delivers messages"

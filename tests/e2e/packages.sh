@@ -14,6 +14,11 @@ for file in bin/trackchart bin/trackchart-export share/man/man1/trackchart.1.gz 
   [ -f "$work/prefix/$file" ] || fail "no $file in the install"
 done
 [ -x "$work/prefix/bin/trackchart-export" ] || fail "trackchart-export is not executable"
+# The prefix's MIME database learns of track files, when the tool that builds it is there.
+if command -v update-mime-database > /dev/null; then
+  grep -q 'application/x-oziexplorer-track' "$work/prefix/share/mime/globs2" 2> /dev/null ||
+    fail "the install left the MIME database without track files: $(cat "$work/install.log")"
+fi
 
 echo "== the Debian package"
 packages=("$release"/trackchart_*.deb)
@@ -33,8 +38,12 @@ done
 file "$work/root/usr/bin/trackchart" | grep -q ', stripped' || fail "trackchart is not stripped"
 desktop-file-validate "$work/root/usr/share/applications/trackchart.desktop" ||
   fail "the desktop entry is not valid"
-grep -qx 'Exec=trackchart %f' "$work/root/usr/share/applications/trackchart.desktop" ||
-  fail "the desktop entry does not open a file"
+grep -qx 'Exec=trackchart --no-trace %f' "$work/root/usr/share/applications/trackchart.desktop" ||
+  fail "the desktop entry does not open a file quietly"
+grep -qx 'StartupWMClass=SineWave' "$work/root/usr/share/applications/trackchart.desktop" ||
+  fail "the desktop entry does not name the window's class"
+grep -q '^License: Expat$' "$work/root/usr/share/doc/trackchart/copyright" ||
+  fail "the copyright names no Expat licence"
 # The distribution's own checks: no errors (lintian exits non-zero on them).
 lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
 if grep -q '^E: ' "$work/lintian.txt"; then
@@ -52,7 +61,7 @@ for arch in win32 win64; do
   archives=("$windows/$arch"/trackchart-*-"$arch".zip)
   [ -f "${archives[0]}" ] || fail "no $arch archive (cpack -G ZIP in the $arch build makes it)"
   listing=$(cmake -E tar tf "${archives[0]}")
-  for file in trackchart.exe trackchart-export.exe README.md; do
+  for file in trackchart.exe trackchart-export.exe README.md LICENSE; do
     grep -q "/$file$" <<< "$listing" || fail "$(basename "${archives[0]}") lacks $file: $listing"
   done
   echo "$(basename "${archives[0]}"): $(echo $listing)"

@@ -347,7 +347,7 @@ for switch in /? --help; do
   "$wine" "$exe" "$switch" > /dev/null 2>&1 &
   pid=$!
   text=$(tool wait-box trackchart | tr -d '\r')
-  grep -q '^usage: trackchart \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
+  grep -q '^usage: trackchart \[--no-trace\] \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
   tool dismiss-box trackchart
   wait_for_exit "$pid"
   [ "$exit_status" = 0 ] || fail "$switch: exit code $exit_status"
