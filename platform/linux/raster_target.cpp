@@ -59,8 +59,8 @@ void DivideWide(Wide a, std::uint64_t divisor, std::uint64_t* quotient, std::uin
 void CrossingAt(std::int64_t m, std::int64_t a, std::int64_t s, std::int64_t* quotient,
                 std::int64_t* left) {
   const std::uint64_t denominator = 2 * static_cast<std::uint64_t>(s);
-  const Wide product = Multiply(static_cast<std::uint64_t>(m < 0 ? -m : m),
-                                static_cast<std::uint64_t>(a));
+  const Wide product =
+      Multiply(static_cast<std::uint64_t>(m < 0 ? -m : m), static_cast<std::uint64_t>(a));
   std::uint64_t q = 0;
   std::uint64_t r = 0;
   if (m >= 0 && Below(product, static_cast<std::uint64_t>(s))) {

@@ -204,8 +204,13 @@ void EndWindow(WindowRecord* window, bool xWindowGone) {
   Send(handle, WM_DESTROY, 0, 0);
   Send(handle, WM_NCDESTROY, 0, 0);
   Display* display = WindowDisplay();
+  if (xWindowGone) ExpectXErrors(display, true);
   cairo_surface_destroy(window->windowSurface);
-  if (!xWindowGone) XDestroyWindow(display, window->xid);
+  if (xWindowGone) {
+    ExpectXErrors(display, false);
+  } else {
+    XDestroyWindow(display, window->xid);
+  }
   XFlush(display);
   delete window->backBuffer;
   WindowSlot& slot = slots[SlotOf(handle)];

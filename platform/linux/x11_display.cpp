@@ -26,16 +26,28 @@ Display* OpenDisplayOrExit() {
 namespace {
 
 XErrorHandler defaultErrorHandler = nullptr;
+bool errorsExpected = false;
 
 // A window that another client destroyed makes the requests still under way for it fail: they
-// are dropped, as Win32 drops drawing on a window that is gone. Any other error is Xlib's to
-// report.
+// are dropped, as Win32 drops drawing on a window that is gone. Drawing on it fails as a
+// missing window or drawable, and what cairo made for the drawing then fails to be freed (a
+// pixmap, or a picture of the RENDER extension, whose requests have codes from 128 on); so do
+// the requests made while the resources of such a window are let go. Any other error is Xlib's
+// to report.
 int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  constexpr int kFirstExtensionRequest = 128;
+  bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                    error->error_code == BadPixmap || error->request_code >= kFirstExtensionRequest;
+  if (errorsExpected || windowGone) return 0;
   return defaultErrorHandler(display, error);
 }
 
 }  // namespace
+
+void ExpectXErrors(Display* display, bool expected) {
+  XSync(display, False);  // the errors of the requests so far arrive under the old rule
+  errorsExpected = expected;
+}
 
 Display* OpenDisplay() {
   Display* display = XOpenDisplay(nullptr);

@@ -18,6 +18,10 @@ struct XAtoms {
 };
 extern XAtoms Atoms;
 
+// From now on, until told otherwise, X errors are expected and dropped: while the resources of
+// a window another client destroyed are let go. The requests made so far are answered first.
+void ExpectXErrors(Display* display, bool expected);
+
 // A new connection to the display named by DISPLAY; nullptr when there is none.
 Display* OpenDisplay();
 
