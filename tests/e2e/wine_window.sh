@@ -162,17 +162,23 @@ for kind in sample spikes zero-steps far; do
   wait_for_exit "$pid"
 done
 
+# chart_named ARGUMENT TRACE TRACK: the window on the track its command line names, closed at
+# once; its trace, in TRACE, must be whole loads of TRACK.
+chart_named() {
+  "$wine" "$exe" "$1" > "$2" 2> /dev/null &
+  pid=$!
+  tool wait-window
+  tool close
+  wait_for_exit "$pid"
+  [ "$exit_status" = 0 ] || fail "the window on $1: exit code $exit_status"
+  check_trace "$2" "$3"
+}
+
 echo "== a track named on the command line, from an empty folder"
 mkdir "$work/empty"
 cd "$work/empty"
 write_track "$work/named walk.plt" 0.003
-"$wine" "$exe" "Z:${work//\//\\}\\named walk.plt" > "$work/named-trace.txt" 2> /dev/null &
-pid=$!
-tool wait-window
-tool close
-wait_for_exit "$pid"
-[ "$exit_status" = 0 ] || fail "a named track: exit code $exit_status"
-check_trace "$work/named-trace.txt" "$work/named walk.plt"
+chart_named "Z:${work//\//\\}\\named walk.plt" "$work/named-trace.txt" "$work/named walk.plt"
 
 echo "== names that no ANSI code page holds"
 mkdir "$work/散步"
@@ -194,13 +200,7 @@ grep -q "^Ωmega.plt,11," unicode.csv || fail "Ωmega.plt was read as another fi
 "$wine" "$win_export" --stats '*.plt' > wildcard.csv 2> errors.txt
 [ "$(cut -d, -f1 wildcard.csv | tail -n +2 | sort | tr '\n' ' ')" = "Omega.plt Ωmega.plt 散步 一.plt " ] ||
   fail "the wildcard named: $(cut -d, -f1 wildcard.csv | tr '\n' ' ')"
-"$wine" "$exe" "散步 一.plt" > "$work/unicode-trace.txt" 2> /dev/null &
-pid=$!
-tool wait-window
-tool close
-wait_for_exit "$pid"
-[ "$exit_status" = 0 ] || fail "the window on a name in Chinese: exit code $exit_status"
-check_trace "$work/unicode-trace.txt" "$work/散步/散步 一.plt"
+chart_named "散步 一.plt" "$work/unicode-trace.txt" "$work/散步/散步 一.plt"
 echo "a track, a chart and a folder named in Chinese, and Ωmega.plt beside Omega.plt: all as on Linux"
 cd "$work/empty"
 
