@@ -289,7 +289,7 @@ bool CloseOutput(OutputFile* output) {
 }
 
 int WriteStats(const Options& options) {
-  const std::string& out = options.out.empty() ? std::string(kStandardOutputName) : options.out;
+  const std::string out = options.out.empty() ? kStandardOutputName : options.out;
   if (out != kStandardOutputName) {
     if (EndsWith(out, ".plt")) {
       return UsageError("%s ends in .plt, as tracks do: name the CSV file another way",

@@ -315,9 +315,9 @@ constexpr int kMaxWideName = 32768;  // the longest path Windows takes, with its
 // The file's name in wide characters, from its UTF-8 bytes, in storage of the reader's own: an
 // empty name for bytes that are no UTF-8, which then name no file at all rather than a nearest
 // fit; behind "\\?\" when it is too long for the usual calls.
-wchar_t wideName[kMaxWideName + 8];
 const wchar_t* WideName(const char* path) {
   static wchar_t given[kMaxWideName];
+  static wchar_t wideName[kMaxWideName + 8];  // room for the prefix before the full path
   int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given, kMaxWideName);
   if (length <= 0) return L"";
   if (length < MAX_PATH - 12) return given;

@@ -15,8 +15,9 @@ BOOL GbkGetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 LRESULT GbkDispatchMessage(const MSG* message);
 int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL GbkSetWindowText(HWND window, LPCSTR text);
-// TextOutW of the decoded text; where the system font has no Chinese, a font that has them
-// draws the Chinese runs.
+// TextOutW of the decoded text. In the system font it goes out in a copy of that font without
+// anti-aliasing, and where the system font has no Chinese, a Chinese face made the same way
+// draws the Chinese runs; another font that the device context holds is used as it is.
 BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length);
 
 #ifndef TRACKCHART_GBK_CALLS_IMPLEMENTATION

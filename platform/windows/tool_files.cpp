@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 const char kFolderSeparators[] = "/\\";
@@ -96,16 +97,12 @@ std::vector<std::string> Expanded(const std::wstring& argument) {
   return names;
 }
 
-}  // namespace
-
-namespace {
-
 bool outputClosed = false;
 
 // The unique file under way, or an empty name; the console's handler, on a thread of its own,
 // removes it when Ctrl+C or the console's closing ends the process.
 CRITICAL_SECTION pendingLock;
-char pendingFile[MAX_PATH * 4];
+char pendingFile[32768 * 3];  // any path the wide calls take, in UTF-8
 
 void SetPending(const std::string& path) {
   EnterCriticalSection(&pendingLock);
@@ -177,7 +174,7 @@ std::string WindowCommandLine(const char*) {
     while (*line != L'\0' && *line != L' ' && *line != L'\t') ++line;
   }
   while (*line == L' ' || *line == L'\t') ++line;
-  return Utf8Of(line, -1).c_str();  // without the terminator the length -1 brings along
+  return Utf8Of(line, static_cast<int>(std::wcslen(line)));
 }
 
 bool IsFolder(const std::string& path) {
