@@ -4,7 +4,50 @@
 
 #include "platform/tool_files.h"
 
-std::string LoadProblem(const TrackLoad& load) {
+namespace {
+
+bool EndsWithCaseless(const std::string& text, const char* suffix) {
+  const std::size_t length = std::strlen(suffix);
+  if (text.size() < length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = text[text.size() - length + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// A name as a shell (or the Windows console) takes it as one word.
+std::string CommandWord(const std::string& name) {
+  bool plain = !name.empty();
+  for (char c : name) {
+    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                (c & 0x80) != 0 || std::strchr("._-/\\:+,@=%", c) != nullptr;
+    if (!safe) plain = false;
+  }
+  if (plain) return name;
+  if (name.find_first_of("\"$`") == std::string::npos) return '"' + name + '"';
+  std::string word = "'";
+  for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+}  // namespace
+
+std::string ConversionCommand(const std::string& track) {
+  const bool kml = EndsWithCaseless(track, ".kml");
+  std::size_t slash = track.find_last_of(kFolderSeparators);
+  std::size_t dot = track.find_last_of('.');
+  bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  std::string stem = hasExtension ? track.substr(0, dot) : track;
+  // Never the file itself as the output: a GPX named walk.plt converts to walk.ozi.plt.
+  std::string output = stem + ".plt";
+  if (output == track) output = stem + ".ozi.plt";
+  return std::string("gpsbabel -t -i ") + (kml ? "kml" : "gpx") + " -f " + CommandWord(track) +
+         " -o ozi -F " + CommandWord(output);
+}
+
+std::string LoadProblem(const TrackLoad& load, const std::string& track) {
   switch (load.status) {
     case kTrackLoaded:
       return "";
@@ -14,6 +57,9 @@ std::string LoadProblem(const TrackLoad& load) {
       return std::string("cannot open: ") + std::strerror(ErrnoOfSystemError(load.error));
     case kTrackReadFailed:
       return std::string("cannot read: ") + std::strerror(ErrnoOfSystemError(load.error));
+    case kTrackNotOzi:
+      return "not an OziExplorer track but XML (GPX, KML): convert it with " +
+             ConversionCommand(track);
   }
   return "";
 }

@@ -5,6 +5,11 @@
 
 #include "track/track_reader.h"
 
-// "cannot open: REASON", "not a regular file" or "cannot read: REASON", REASON as the C library
-// names the error; empty for a load that read the file.
-std::string LoadProblem(const TrackLoad& load);
+// "cannot open: REASON", "not a regular file", "cannot read: REASON" (REASON as the C library
+// names the error), or, for XML, what it is and the gpsbabel command that converts the track
+// (named as given) into one; empty for a load that read the file.
+std::string LoadProblem(const TrackLoad& load, const std::string& track);
+
+// The command that converts track, a GPX file (KML when its name ends in .kml), into an
+// OziExplorer track beside it.
+std::string ConversionCommand(const std::string& track);

@@ -57,6 +57,22 @@ void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
   SetWindowTextA(window, caption);
 }
 
+// The version of the load the window was last painted from; 0 before the first paint.
+std::uint64_t paintedVersion = 0;
+
+// The picture follows the file: a load that read another track than the one on the screen has
+// the whole client area painted again, erased first. Repeated loads of the same bytes leave the
+// version, and so the window, alone.
+void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
+  if (message == WM_PAINT) {
+    paintedVersion = load.version;
+  } else if (paintedVersion != 0 && load.version != paintedVersion && message != WM_DESTROY &&
+             message != WM_NCDESTROY) {
+    paintedVersion = load.version;  // invalidated once for each new track
+    InvalidateRect(window, nullptr, TRUE);
+  }
+}
+
 // The track the window shows: plt.plt in the working directory, or the file the command line
 // names.
 std::string trackPath = kTrackFileName;
@@ -112,7 +128,7 @@ void ReportMissingTrack(const TrackLoad& load) {
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
-  std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(), LoadProblem(load).c_str());
+  std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(), LoadProblem(load, trackPath).c_str());
   MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
   FinishTrace();
   std::exit(0);
@@ -120,8 +136,12 @@ void ReportMissingTrack(const TrackLoad& load) {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
-  // Only a regular file is read: anything else (a FIFO, a device) is as good as missing.
-  if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular) ReportMissingTrack(load);
+  // Only a regular file that is no XML is read: anything else (a FIFO, a device, a GPX file) is
+  // as good as missing.
+  if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular ||
+      load.status == kTrackNotOzi) {
+    ReportMissingTrack(load);
+  }
   const int n = load.count;
   LRESULT result = 0;
   switch (message) {
@@ -143,6 +163,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       result = DefWindowProcA(window, message, wParam, lParam);
   }
   KeepCaptionTrue(window, message, load);
+  KeepPictureTrue(window, message, load);
   return result;
 }
 
@@ -153,6 +174,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     return 0;
   }
   if (!options.track.empty()) trackPath = options.track;
+  // Every message loads the track again: a load of the same bytes repeats the one before.
+  KeepTrackLoads(true);
   if (options.noTrace) {
     SetTrackTraceStream(nullptr);
   } else {

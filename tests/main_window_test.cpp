@@ -58,6 +58,11 @@ BOOL UpdateWindow(HWND) {
   events.push_back("update");
   return TRUE;
 }
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  events.push_back(std::string(window == kWindow ? "invalidate" : "invalidate elsewhere") +
+                   (rect == nullptr ? " all" : " part") + (erase ? ", erased" : ""));
+  return TRUE;
+}
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
   events.push_back(std::string("caption ") + text);
   // As Win32 does, the new caption goes through the window procedure.
@@ -181,6 +186,49 @@ TEST_F(MainWindow, ATrackThatIsNoRegularFileIsReportedAsMissing) {
               "box 1: can't open plt / fts / 0\n$");
 }
 
+TEST_F(MainWindow, AnXmlFileIsReportedAsATrackItCannotOpen) {
+  WriteFile("plt.plt", "\xEF\xBB\xBF\r\n <?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n");
+  EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
+              "^trackchart: plt.plt: not an OziExplorer track but XML \\(GPX, KML\\): convert "
+              "it with gpsbabel -t -i gpx -f plt.plt -o ozi -F plt.ozi.plt\n"
+              "box 1: can't open plt / fts / 0\n$");
+}
+
+// Once painted, the window is painted again, whole and erased, when a message finds another
+// track in the file than the one on the screen; the same bytes again change nothing.
+TEST_F(MainWindow, ThePictureFollowsTheFile) {
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}));
+  WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1);
+  MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 300));
+  MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  events.clear();
+  struct Step {
+    const char* name;
+    std::string file;  // empty: as it is
+    UINT message;
+    std::vector<std::string> events;
+  };
+  const std::string other = PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.125"});
+  const Step steps[] = {
+      {"the same file", "", WM_MOUSEMOVE, {"default 512"}},
+      {"the same bytes written again", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}),
+       WM_MOUSEMOVE, {"default 512"}},
+      {"another track", other, WM_MOUSEMOVE, {"default 512", "invalidate all, erased"}},
+      {"no second invalidation before the paint", "", WM_LBUTTONDOWN, {"default 513"}},
+      {"the paint", "", WM_PAINT, {"begin paint", "end paint"}},
+      {"after the paint", "", WM_MOUSEMOVE, {"default 512"}},
+      {"a change found by the paint itself", PltFile({"1,2,0,0,3"}), WM_PAINT,
+       {"begin paint", "end paint"}},
+      {"a change seen while closing", other, WM_DESTROY, {}},
+  };
+  for (const Step& step : steps) {
+    if (!step.file.empty()) WriteFile("plt.plt", step.file);
+    events.clear();
+    MainWindowProc(kWindow, step.message, 0, 0);
+    EXPECT_EQ(events, step.events) << step.name;
+  }
+}
+
 TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
   WriteFile("plt.plt", PltFile({}));
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 3), 5) << "the quit message's code";
@@ -233,39 +281,41 @@ TEST_F(MainWindow, TheCaptionNamesACutTrack) {
       "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
       "trackchart developers";
   const std::string setText = "default " + std::to_string(WM_SETTEXT);
-  WriteFile("plt.plt", ManyFixes(5000));
+  WriteFile("plt.plt", ManyFixes(100000));
   WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1);  // the track a test named before
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
   EXPECT_EQ(events, std::vector<std::string>({"default 129", "default 512"}))
-      << "5000 fixes: the caption stays";
+      << "100000 fixes: the caption stays";
 
   events.clear();
-  WriteFile("plt.plt", ManyFixes(7075));
+  WriteFile("plt.plt", ManyFixes(100075));
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(events, std::vector<std::string>({"default 512",
-                                              "caption " + caption + " (first 5000 of 7075 fixes)",
-                                              setText, "default 512"}));
+  EXPECT_EQ(events,
+            std::vector<std::string>({"default 512",
+                                      "caption " + caption + " (first 100000 of 100075 fixes)",
+                                      setText, "default 512"}));
 
   events.clear();
-  WriteFile("plt.plt", ManyFixes(7076));
+  WriteFile("plt.plt", ManyFixes(100076));
   MainWindowProc(kWindow, WM_PAINT, 0, 0);
   WriteFile("plt.plt", ManyFixes(12));
   MainWindowProc(kWindow, WM_SIZE, 0, 0);
-  EXPECT_EQ(events, std::vector<std::string>({"begin paint", "end paint",
-                                              "caption " + caption + " (first 5000 of 7076 fixes)",
-                                              setText, "caption " + caption, setText}));
+  EXPECT_EQ(events, std::vector<std::string>(
+                        {"begin paint", "end paint",
+                         "caption " + caption + " (first 100000 of 100076 fixes)", setText,
+                         "caption " + caption, setText, "invalidate all, erased"}));
 
   // A new window starts with the caption it was made with.
   MainWindowProc(kWindow, WM_DESTROY, 0, 0);
-  WriteFile("plt.plt", ManyFixes(5001));
+  WriteFile("plt.plt", ManyFixes(100001));
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
-  EXPECT_EQ(events,
-            std::vector<std::string>(
-                {"default 129", "caption " + caption + " (first 5000 of 5001 fixes)", setText}));
+  EXPECT_EQ(events, std::vector<std::string>(
+                        {"default 129", "caption " + caption + " (first 100000 of 100001 fixes)",
+                         setText, "invalidate all, erased"}));
   MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
 }
 

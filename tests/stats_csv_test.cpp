@@ -91,14 +91,14 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
 
 TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
   std::string text = PltFile({});
-  for (int i = 0; i < 7075; ++i) text += "40,116,0,0," + std::to_string(40000 + i) + "\r\n";
+  for (int i = 0; i < 100075; ++i) text += "40,116,0,0," + std::to_string(40000 + i) + "\r\n";
   WriteFile("plt.plt", text);
   TraceCapture trace;
   TrackLoad load = RunTrackPipeline(TrackFile("plt.plt"));
   std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", load.count, load.fixesInFile));
   ASSERT_EQ(fields.size(), 21u);
-  EXPECT_EQ(fields[1], "5000");
-  EXPECT_EQ(fields[20], "7075");
+  EXPECT_EQ(fields[1], "100000");
+  EXPECT_EQ(fields[20], "100075");
   const std::string header = kStatsCsvHeader;
   EXPECT_EQ(header.substr(header.rfind(',')), ",fixes_in_file\r\n") << "the last column";
 }

@@ -209,15 +209,18 @@ std::string ManyFixes(int count, bool lastLineFeed) {
   return text;
 }
 
-TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
+TEST_F(TrackReader, StopsAtTheLimitOf100000Fixes) {
   struct Case {
     int fixes;
     bool lastLineFeed;
     bool limitMessage;
   };
-  const Case cases[] = {
-      {5000, true, false}, {5001, true, true}, {5001, false, false}, {6000, true, true}};
-  const std::string limit = "\nplease constract your point number less  than 5000\n";
+  const int limit = kMaxTrackPoints;
+  const Case cases[] = {{limit, true, false},
+                        {limit + 1, true, true},
+                        {limit + 1, false, false},
+                        {limit + 50, true, true}};
+  const std::string message = "\nplease constract your point number less  than 100000\n";
   for (const Case& c : cases) {
     TrackTable[kMaxTrackPoints - 1].latitudeDeg = -1;
     WriteFile("plt.plt", ManyFixes(c.fixes, c.lastLineFeed));
@@ -226,13 +229,14 @@ TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
     EXPECT_EQ(load.count, kMaxTrackPoints) << c.fixes;
     EXPECT_EQ(load.limitReached, c.limitMessage) << c.fixes;
     EXPECT_EQ(load.fixesInFile, c.lastLineFeed ? c.fixes : c.fixes - 1) << c.fixes;
-    EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 5000);
+    EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 100000);
     std::string text = trace.Text();
-    EXPECT_EQ(text.find("\n point 5001"), std::string::npos);
-    std::size_t at = text.find(limit);
+    EXPECT_NE(text.find("\n point 100000  100000.00000000 "), std::string::npos);
+    EXPECT_EQ(text.find("\n point 100001"), std::string::npos);
+    std::size_t at = text.find(message);
     if (c.limitMessage) {
       ASSERT_NE(at, std::string::npos) << c.fixes;
-      EXPECT_EQ(at + limit.size(), text.size()) << "the limit message ends the trace";
+      EXPECT_EQ(at + message.size(), text.size()) << "the limit message ends the trace";
     } else {
       EXPECT_EQ(at, std::string::npos) << c.fixes;
     }
@@ -244,24 +248,24 @@ TEST_F(TrackReader, StopsAtTheLimitOf5000Fixes) {
 TEST_F(TrackReader, CountsTheFixLinesPastTheLimit) {
   struct Case {
     const char* name;
-    std::string tail;  // after 5000 fixes, each ended by a line feed
+    std::string tail;  // after 100000 fixes, each ended by a line feed
     std::int64_t fixesInFile;
   };
   const std::string longLine(kMaxLineBytes + 1, 'x');
   const Case cases[] = {
-      {"nothing more", "", 5000},
-      {"one more", "1,1,0,0,0\n", 5001},
-      {"blank lines", "\n\r\n\n", 5003},
-      {"without a line feed at the end", "1,1,0,0,0\n2,2", 5001},
+      {"nothing more", "", 100000},
+      {"one more", "1,1,0,0,0\n", 100001},
+      {"blank lines", "\n\r\n\n", 100003},
+      {"without a line feed at the end", "1,1,0,0,0\n2,2", 100001},
       {"0x1A ends the file",
        "1\n2\n\x1A"
        "3\n4\n",
-       5002},
-      {"an overlong line ends the reading", "1\n" + longLine + "\n2\n", 5001},
-      {"a long line within the bound", "1\n" + std::string(kMaxLineBytes - 1, 'x') + "\n2\n", 5003},
+       100002},
+      {"an overlong line ends the reading", "1\n" + longLine + "\n2\n", 100001},
+      {"a long line within the bound", "1\n" + std::string(kMaxLineBytes - 1, 'x') + "\n2\n", 100003},
   };
   for (const Case& c : cases) {
-    WriteFile("plt.plt", ManyFixes(5000, true) + c.tail);
+    WriteFile("plt.plt", ManyFixes(kMaxTrackPoints, true) + c.tail);
     TraceCapture trace;
     TrackLoad load = LoadTrack();
     EXPECT_EQ(load.count, kMaxTrackPoints) << c.name;

@@ -58,7 +58,7 @@ std::string Help() {
       "                 trackchart-export --svg -o charts@ walk.plt run.plt\n"
       "  --stats      one CSV row per track: fixes, start (UTC), hours, km, average km/h, the\n"
       "               hours and share (percent) of each of the seven speed bands, and the fix\n"
-      "               lines in the file (more than the fixes when it was cut at 5000)\n"
+      "               lines in the file (more than the fixes when it was cut at 100000)\n"
       "                 trackchart-export --stats -o walks.csv 2024@*.plt\n"
       "  -h, --help   this text\n"
       "  --           the end of the options: every argument after it is a TRACK\n"
@@ -205,7 +205,7 @@ bool Load(const std::string& track, TrackLoad* loaded) {
   TrackLoad load = RunTrackPipeline(TrackFile(track.c_str()));
   *loaded = load;
   if (load.status != kTrackLoaded) {
-    Report(track, LoadProblem(load).c_str(), 0);
+    Report(track, LoadProblem(load, track).c_str(), 0);
     return false;
   }
   if (load.limitReached) {

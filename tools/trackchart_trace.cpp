@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   for (long run = 0; run < runs; ++run) {
     TrackLoad load = RunTrackPipeline();
     if (load.status != kTrackLoaded) {
-      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName, LoadProblem(load).c_str());
+      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName, LoadProblem(load, kTrackFileName).c_str());
       return 1;
     }
     if (load.byteLimitReached && !boundSaid) {

@@ -3,9 +3,22 @@
 #include "track/speed_bands.h"
 #include "track/track_metrics.h"
 
+namespace {
+
+// The version of the load the metrics and band totals were last computed for.
+bool computed = false;
+std::uint64_t computedVersion = 0;
+
+}  // namespace
+
 TrackLoad RunTrackPipeline(const TrackSource& source) {
   TrackLoad load = LoadTrack(source);
+  // A repeated load left the table as the load before wrote it: what was computed from it
+  // stands.
+  if (load.repeated && computed && computedVersion == load.version) return load;
   ComputeTrackMetrics(load.count);
   AccumulateSpeedBands(load.count);
+  computed = true;
+  computedVersion = load.version;
   return load;
 }

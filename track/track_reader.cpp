@@ -1,5 +1,6 @@
 #include "track/track_reader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -32,7 +33,8 @@ constexpr std::uint32_t kMetresPerFootTenThousandths = 3048;
 constexpr std::uint32_t kUnscaled = 10000;
 constexpr char kEndOfFileByte = 0x1A;
 // Spelling and spacing kept: programs reading the trace depend on it staying byte for byte.
-constexpr char kLimitMessage[] = "\nplease constract your point number less  than 5000\n";
+constexpr char kLimitMessage[] = "\nplease constract your point number less  than 100000\n";
+static_assert(kMaxTrackPoints == 100000, "the limit message names the table's size");
 
 constexpr std::size_t kReadChunkSize = 64 * 1024;
 constexpr std::size_t kTraceCapacity = 64 * 1024;
@@ -40,6 +42,63 @@ constexpr std::size_t kTraceLineReserve = 32 + 4 * (kFixed8MaxLength + 3);
 
 std::FILE* traceStream = stdout;
 TrackTraceWriter traceWriter = nullptr;
+
+bool Tracing() {
+  return traceStream != nullptr || traceWriter != nullptr;
+}
+
+// Memory that grows as it must, and is kept: a load allocates only when it reads more than any
+// load before it.
+struct GrowingBytes {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+// Copies size bytes to offset at of bytes, growing it; false when the memory cannot be had.
+bool PutBytes(GrowingBytes& bytes, std::size_t at, const char* from, std::size_t size) {
+  if (at + size > bytes.capacity) {
+    std::size_t capacity = bytes.capacity < 64 * 1024 ? 64 * 1024 : bytes.capacity;
+    while (capacity < at + size) capacity *= 2;
+    char* grown = static_cast<char*>(std::realloc(bytes.data, capacity));
+    if (grown == nullptr) return false;
+    bytes.data = grown;
+    bytes.capacity = capacity;
+  }
+  std::memcpy(bytes.data + at, from, size);
+  bytes.size = at + size;
+  return true;
+}
+
+void FreeBytes(GrowingBytes& bytes) {
+  std::free(bytes.data);
+  bytes = GrowingBytes{};
+}
+
+// Why a load stopped reading its file.
+enum ReadEnd {
+  kReadToEndOfFile,
+  kReadToScanEnd,    // the 0x1A byte, an overlong line, or XML: nothing more was wanted
+  kReadToByteBound,  // kMaxTrackBytes read, and the file went on
+  kReadFailed,
+};
+
+// A trace longer than this is not kept: the next load of the same bytes then reads in full.
+constexpr std::size_t kMaxKeptTrace = 64 << 20;
+
+// The last load of a file, kept while keeping is on, so that a load of the same bytes can repeat
+// it.
+bool keepingLoads = false;
+struct KeptLoad {
+  GrowingBytes bytes;  // what the load read, to where it stopped
+  GrowingBytes trace;  // its whole trace
+  bool valid;          // bytes and load are a complete load's, and the table is as it left it
+  bool traceKept;      // trace is its whole trace
+  ReadEnd end;
+  TrackLoad load;
+} kept;
+bool keepingTrace = false;  // the trace under way goes into kept.trace too
+std::uint64_t loadVersion = 0;
 
 char readChunk[kReadChunkSize];
 char traceText[kTraceCapacity];
@@ -58,9 +117,18 @@ struct TrackScan {
   std::int64_t fixesPastLimit;  // fix lines from the first one the table had no room for
   char dataNumber[12];          // the trace's number of the next data line, in decimal
   std::size_t dataNumberLength;
+  bool sniffed;            // the first non-blank byte, or kSniffBytes blank ones, were seen
+  bool notOzi;             // that byte was '<'
+  std::size_t headLength;  // the blank bytes held in head until then
+  char head[kSniffBytes];
 };
 
 void FlushTrace(bool loadEnds = false) {
+  if (keepingTrace) {
+    keepingTrace = kept.trace.size + traceLength <= kMaxKeptTrace &&
+                   PutBytes(kept.trace, kept.trace.size, traceText, traceLength);
+    kept.traceKept = keepingTrace;
+  }
   if (traceWriter != nullptr) {
     traceWriter(traceText, traceLength, loadEnds);
     traceLength = 0;
@@ -76,6 +144,18 @@ void FlushTrace(bool loadEnds = false) {
 void EndTrace() {
   FlushTrace(true);
   if (traceWriter == nullptr && traceStream != nullptr) std::fflush(traceStream);
+  keepingTrace = false;
+}
+
+// Writes the kept trace again, in the pieces a load writes it in.
+void RepeatTrace() {
+  for (std::size_t at = 0; at < kept.trace.size; at += kTraceCapacity) {
+    std::size_t size = kept.trace.size - at < kTraceCapacity ? kept.trace.size - at : kTraceCapacity;
+    std::memcpy(traceText, kept.trace.data + at, size);
+    traceLength = size;
+    FlushTrace();
+  }
+  EndTrace();
 }
 
 void ReserveTrace(std::size_t bytes) {
@@ -258,7 +338,7 @@ void CountLines(TrackScan& scan, const char* p, const char* end) {
 // lie whole within the bytes are read where they are; only a line that runs across reads is
 // gathered first. A line whose line feed does not come within kMaxLineBytes characters ends
 // the reading where it starts.
-void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
+void ScanLines(TrackScan& scan, const char* data, std::size_t size) {
   const char* endOfFile = static_cast<const char*>(std::memchr(data, kEndOfFileByte, size));
   const char* end = endOfFile != nullptr ? endOfFile : data + size;
   const char* p = data;
@@ -290,6 +370,45 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   if (endOfFile != nullptr) scan.finished = true;
 }
 
+// Blank: what may stand before the first '<' of an XML file, a UTF-8 byte order mark among it.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\xEF' || c == '\xBB' ||
+         c == '\xBF';
+}
+
+// Takes the next bytes of the file, as ScanLines does once the file is known to be no XML:
+// the blank bytes before its first other byte wait in scan.head until then.
+void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
+  if (!scan.sniffed) {
+    const std::size_t room = kSniffBytes - scan.headLength;
+    const std::size_t look = size < room ? size : room;
+    std::size_t blank = 0;
+    while (blank < look && IsBlank(data[blank])) ++blank;
+    if (blank == size && size < room) {
+      std::memcpy(scan.head + scan.headLength, data, size);
+      scan.headLength += size;
+      return;
+    }
+    scan.sniffed = true;
+    if (blank < look && data[blank] == '<') {
+      scan.notOzi = true;
+      scan.finished = true;
+      return;
+    }
+    if (scan.headLength > 0) ScanLines(scan, scan.head, scan.headLength);
+    if (scan.finished) return;
+  }
+  ScanLines(scan, data, size);
+}
+
+// The end of the file: blank bytes that still wait are lines like any others.
+void FinishScan(TrackScan& scan) {
+  if (!scan.sniffed && scan.headLength > 0 && !scan.finished) {
+    scan.sniffed = true;
+    ScanLines(scan, scan.head, scan.headLength);
+  }
+}
+
 std::int64_t FixesInFile(const TrackScan& scan) {
   return scan.stored + scan.fixesPastLimit;
 }
@@ -303,6 +422,18 @@ void StartScan(TrackScan& scan) {
   scan.fixesPastLimit = 0;
   scan.dataNumber[0] = '1';
   scan.dataNumberLength = 1;
+  scan.sniffed = false;
+  scan.notOzi = false;
+  scan.headLength = 0;
+}
+
+// The load a finished scan makes.
+TrackLoad ScanResult(const TrackScan& scan, TrackLoadStatus status, int error,
+                     bool byteLimitReached) {
+  if (scan.notOzi) return {0, kTrackNotOzi, 0, false, 0, false, false, 0};
+  NoteTrackEntriesUsed(scan.stored);
+  return {scan.stored, status, error, scan.limitReached, FixesInFile(scan), byteLimitReached,
+          false,       0};
 }
 
 // Opens path for reading if it is a regular file: true when it is open; otherwise false, with
@@ -419,37 +550,117 @@ void SetTrackTraceWriter(TrackTraceWriter writer) {
   traceStream = nullptr;
 }
 
+void KeepTrackLoads(bool on) {
+  keepingLoads = on;
+  kept.valid = false;
+  if (!on) {
+    FreeBytes(kept.bytes);
+    FreeBytes(kept.trace);
+  }
+}
+
+void ForgetLastLoad() {
+  kept.valid = false;
+}
+
 namespace {
 
+// Reads the file in pieces into the scan. With keeping on, the bytes are kept as they are read;
+// while a kept load is there, they are first only compared with it: as long as they are the
+// same, nothing is scanned, and the load repeats the kept one when the file ends where that
+// load stopped reading. From the first byte that differs the bytes read so far, which are the
+// kept ones, are scanned as a full load, and reading goes on as one.
 TrackLoad LoadFile(const char* path) {
   FileHandle file;
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;
-  if (!OpenForReading(path, &file, &refused, &error)) return {0, refused, error, false, 0, false};
+  if (!OpenForReading(path, &file, &refused, &error)) {
+    kept.valid = false;
+    return {0, refused, error, false, 0, false, false, ++loadVersion};
+  }
   TrackScan scan;
   StartScan(scan);
-  TrackLoadStatus status = kTrackLoaded;
-  std::size_t left = kMaxTrackBytes;
-  bool byteLimitReached = false;
-  while (!scan.finished) {
-    if (left == 0) {
-      // The bound: the file ends here, unless it has nothing more anyway.
-      char next;
-      byteLimitReached = ReadSome(file, &next, 1, &error) > 0;
+  bool keeping = keepingLoads;
+  bool comparing = keeping && kept.valid;
+  auto startScanning = [&](std::size_t keptBytes) {
+    comparing = false;
+    kept.valid = false;
+    kept.bytes.size = keptBytes;
+    kept.trace.size = 0;
+    kept.traceKept = false;
+    keepingTrace = keeping && Tracing();
+    kept.traceKept = keepingTrace;
+    if (keptBytes > 0) ScanBytes(scan, kept.bytes.data, keptBytes);
+  };
+  if (!comparing) startScanning(0);
+  std::size_t at = 0;  // bytes read
+  ReadEnd end = kReadToEndOfFile;
+  for (;;) {
+    if (scan.finished || (comparing && at == kept.bytes.size && kept.end == kReadToScanEnd)) {
+      end = kReadToScanEnd;
       break;
     }
-    long got = ReadSome(file, readChunk, left < sizeof readChunk ? left : sizeof readChunk, &error);
-    if (got < 0) status = kTrackReadFailed;
-    if (got <= 0) break;
-    left -= static_cast<std::size_t>(got);
-    ScanBytes(scan, readChunk, static_cast<std::size_t>(got));
+    if (at == kMaxTrackBytes) {
+      // The bound: the file ends here, unless it has more.
+      char next;
+      long got = ReadSome(file, &next, 1, &error);
+      end = got > 0 ? kReadToByteBound : got == 0 ? kReadToEndOfFile : kReadFailed;
+      break;
+    }
+    std::size_t want = kMaxTrackBytes - at < sizeof readChunk ? kMaxTrackBytes - at
+                                                               : sizeof readChunk;
+    if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
+      want = kept.bytes.size - at;
+    }
+    long got = ReadSome(file, readChunk, want, &error);
+    if (got <= 0) {
+      end = got == 0 ? kReadToEndOfFile : kReadFailed;
+      break;
+    }
+    const std::size_t size = static_cast<std::size_t>(got);
+    if (comparing) {
+      if (at + size <= kept.bytes.size && std::memcmp(readChunk, kept.bytes.data + at, size) == 0) {
+        at += size;
+        continue;
+      }
+      startScanning(at);
+      if (scan.finished) {
+        end = kReadToScanEnd;
+        break;
+      }
+    }
+    if (keeping) keeping = PutBytes(kept.bytes, at, readChunk, size);
+    ScanBytes(scan, readChunk, size);
+    at += size;
   }
   CloseFile(file);
+  bool sameBytes = false;
+  if (comparing) {
+    sameBytes = at == kept.bytes.size && end == kept.end;
+    if (sameBytes && (kept.traceKept || !Tracing())) {
+      if (Tracing()) RepeatTrace();
+      TrackLoad load = kept.load;
+      load.repeated = true;
+      return load;
+    }
+    // The bytes read so far are the kept ones: they are scanned now as a full load's.
+    startScanning(at);
+  }
+  FinishScan(scan);
   EndTrace();
-  return {scan.stored, status, error, scan.limitReached, FixesInFile(scan), byteLimitReached};
+  TrackLoad load = ScanResult(scan, end == kReadFailed ? kTrackReadFailed : kTrackLoaded, error,
+                              end == kReadToByteBound);
+  load.version = sameBytes ? loadVersion : ++loadVersion;
+  if (keeping && load.status == kTrackLoaded) {
+    kept.valid = true;
+    kept.end = end;
+    kept.load = load;
+  }
+  return load;
 }
 
 TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
+  kept.valid = false;
   const bool byteLimitReached = size > kMaxTrackBytes;
   if (byteLimitReached) size = kMaxTrackBytes;
   if (pieceSize == 0) pieceSize = size;
@@ -458,8 +669,11 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
   for (std::size_t at = 0; at < size && !scan.finished; at += pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
+  FinishScan(scan);
   EndTrace();
-  return {scan.stored, kTrackLoaded, 0, scan.limitReached, FixesInFile(scan), byteLimitReached};
+  TrackLoad load = ScanResult(scan, kTrackLoaded, 0, byteLimitReached);
+  load.version = ++loadVersion;
+  return load;
 }
 
 }  // namespace

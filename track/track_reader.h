@@ -26,9 +26,9 @@ inline TrackSource TrackBytes(const char* bytes, std::size_t size, std::size_t p
 // A line feed must come within this many characters of a line's start: a file without one
 // there (a device, a sparse file, anything but a track) is read no further, as if it ended.
 inline constexpr std::size_t kMaxLineBytes = 1 << 20;
-// A load reads at most this many bytes, and takes the file as ending there: over 50 times the
-// largest track the table can hold (5006 lines of 254 characters), and a bound on what a load
-// costs whatever the file is.
+// A load reads at most this many bytes, and takes the file as ending there: more than twice the
+// largest track the table can hold (100,006 lines of 254 characters), and a bound on what a
+// load costs whatever the file is.
 inline constexpr std::size_t kMaxTrackBytes = 64 << 20;
 
 enum TrackLoadStatus {
@@ -37,7 +37,12 @@ enum TrackLoadStatus {
   kTrackOpenFailed,  // the file cannot be opened: nothing read, count 0
   kTrackNotRegular,  // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
+  kTrackNotOzi,      // XML (GPX, KML, ...): the first non-blank byte is '<'; nothing stored
 };
+
+// A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML, not a
+// track: it is refused before a line of it is read or traced.
+inline constexpr std::size_t kSniffBytes = 4096;
 
 struct TrackLoad {
   int count;  // fixes stored, 0 to kMaxTrackPoints
@@ -47,6 +52,10 @@ struct TrackLoad {
   std::int64_t fixesInFile;  // the fix lines the file holds, stored or not: count unless the
                              // limit was reached
   bool byteLimitReached;     // the file holds more than kMaxTrackBytes: the rest is not read
+  bool repeated;  // the bytes were those of the load before, which this load repeated: the
+                  // table was left as that load wrote it, and its trace was written again
+  std::uint64_t version;  // changes with every load that may have read other bytes than the
+                          // load before it; stays while the same bytes are read again
 };
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
@@ -56,6 +65,18 @@ struct TrackLoad {
 // it is traced. Nothing past the first kMaxTrackBytes bytes is read. Failures are the caller's
 // to report.
 TrackLoad LoadTrack(const TrackSource& source = TrackFile());
+
+// With keeping on, a load keeps the bytes it read and the trace it wrote (in memory that grows
+// as files need, bounded by kMaxTrackBytes and what the trace of a full table takes), and the
+// next load of a file compares its bytes with them as it reads: when they are the same, to
+// the same end, it writes the kept trace again and leaves the table alone, which a full load
+// of those bytes would fill with the same values. The window keeps its loads; a batch, whose
+// tracks are each read as if alone, does not. Off by default; turning it off frees what was
+// kept.
+void KeepTrackLoads(bool on);
+
+// The next load reads in full: the table was changed by other means than loads.
+void ForgetLastLoad();
 
 // Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
 // stream that fails to take it loses the trace and nothing else.

@@ -1,7 +1,8 @@
 // The one table of fixes of the current track, with the values derived from each fix.
 #pragma once
 
-inline constexpr int kMaxTrackPoints = 5000;
+// A walk of 27 hours at one fix a second, as today's loggers write them.
+inline constexpr int kMaxTrackPoints = 100000;
 
 // One fix and what is derived from it, all as 64-bit floating point.
 struct TrackPoint {
@@ -19,6 +20,12 @@ struct TrackPoint {
 // writes only the fields it parses, entries past the current count keep old values.
 extern TrackPoint TrackTable[kMaxTrackPoints];
 
-// Sets every entry back to zero, as at process start: the next load then reads as the first
-// one of a process would. The window never calls it; a batch of tracks does between tracks.
+// Loads call it with the count they stored, so that a clear knows how far the table was used.
+void NoteTrackEntriesUsed(int count);
+
+// Sets every entry that loads have written since the last clear back to zero, so that the
+// table is as at process start for any table the loads alone wrote: the next load then reads
+// as the first one of a process would, at the cost of what the last tracks used, not of the
+// whole table. It also forgets the last load, which a later load could otherwise repeat. The
+// window never calls it; a batch of tracks does between tracks.
 void ClearTrackTable();

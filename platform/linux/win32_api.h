@@ -187,6 +187,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      void* param);
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole client area
 BOOL DestroyWindow(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);

@@ -489,6 +489,13 @@ BOOL UpdateWindow(HWND handle) {
   return TRUE;
 }
 
+BOOL InvalidateRect(HWND handle, const RECT*, BOOL erase) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr) return FALSE;
+  Invalidate(window, erase != FALSE);
+  return TRUE;
+}
+
 BOOL DestroyWindow(HWND handle) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr || window->destroying) return FALSE;

@@ -21,7 +21,7 @@ header=$(printf 'OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude 
 } > short.plt
 awk -v header="$header" 'BEGIN {
   print header
-  for (i = 0; i < 5200; i++) printf "%.6f,116.300000,0,100,%.10f\r\n", 39 + i * 0.0001, 39000 + i / 2880
+  for (i = 0; i < 100200; i++) printf "%.6f,116.300000,0,100,%.10f\r\n", 39 + i * 0.0001, 39000 + i / 2880
 }' > long.plt
 cp "$sample" full.plt
 
@@ -31,7 +31,7 @@ row() {
 }
 
 echo "== each track of a batch as if it were alone"
-# Predecessors: none, a track of full lines, one of short lines, one over 5000 fixes.
+# Predecessors: none, a track of full lines, one of short lines, one over 100000 fixes.
 for subject in short full; do
   "$tool" --stats "$subject.plt" > "alone-$subject.csv"
   "$tool" -o "alone-$subject.png" "$subject.plt"
@@ -61,9 +61,40 @@ echo "== tracks cut at the point limit are named once, the status unchanged"
 status=0
 "$tool" --stats long.plt full.plt > cut.csv 2> errors.txt || status=$?
 [ "$status" = 0 ] || fail "a cut track changed the status to $status"
-[ "$(cat errors.txt)" = "trackchart-export: long.plt: more than 5000 fixes; the first 5000 are used" ] ||
+[ "$(cat errors.txt)" = "trackchart-export: long.plt: more than 100000 fixes; the first 100000 are used" ] ||
   fail "the cut track was not named once: $(cat errors.txt)"
-[ "$(sed -n 2p cut.csv | cut -d, -f2)" = 5000 ] || fail "the cut track's row: $(sed -n 2p cut.csv)"
+[ "$(sed -n 2p cut.csv | cut -d, -f2)" = 100000 ] || fail "the cut track's row: $(sed -n 2p cut.csv)"
+[ "$(sed -n 2p cut.csv | awk -F, '{print $NF}' | tr -d '\r')" = 100200 ] ||
+  fail "the cut track's fixes in the file: $(sed -n 2p cut.csv)"
+
+echo "== a GPX file among tracks is named with the command that converts it, and skipped"
+printf '\xEF\xBB\xBF<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="test">\n<trk><trkseg>\n<trkpt lat="40.0" lon="116.3"><time>2010-12-22T09:00:00Z</time></trkpt>\n<trkpt lat="40.01" lon="116.3"><time>2010-12-22T10:00:00Z</time></trkpt>\n</trkseg></trk>\n</gpx>\n' > walk.gpx
+convert_words="gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt"
+said="trackchart-export: walk.gpx: not an OziExplorer track but XML (GPX, KML): convert it with $convert_words"
+status=0
+"$tool" --stats full.plt walk.gpx short.plt > gpx.csv 2> errors.txt || status=$?
+[ "$status" = 1 ] || fail "a GPX file among tracks ended with status $status"
+[ "$(grep -v 'short.plt: time runs backwards' errors.txt)" = "$said" ] || fail "the GPX file was named as: $(cat errors.txt)"
+[ "$(cut -d, -f1 gpx.csv | tr '\n' ' ')" = "file full.plt short.plt " ] ||
+  fail "the CSV of a batch with a GPX file: $(cut -d, -f1 gpx.csv)"
+status=0
+"$tool" -o gpx-charts/ full.plt walk.gpx 2> errors.txt || status=$?
+[ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] && [ -f gpx-charts/full.png ] &&
+  [ ! -e gpx-charts/walk.png ] || fail "charts of a batch with a GPX file: status $status, $(ls gpx-charts)"
+mkdir gpx-trace && cp walk.gpx gpx-trace/plt.plt
+status=0
+(cd gpx-trace && "$trace_tool" > trace.txt 2> errors.txt) || status=$?
+[ "$status" = 1 ] && [ ! -s gpx-trace/trace.txt ] &&
+  grep -qF "trackchart-trace: plt.plt: not an OziExplorer track but XML (GPX, KML): convert it with gpsbabel -t -i gpx -f plt.plt -o ozi -F plt.ozi.plt" gpx-trace/errors.txt ||
+  fail "the trace tool on a GPX file: status $status, $(cat gpx-trace/errors.txt)"
+if command -v gpsbabel > /dev/null; then
+  # The command given does what it says.
+  $convert_words
+  # gpsbabel writes times to 7 decimals of a day: the hour comes within 8.64 ms.
+  [ "$("$tool" --stats walk.plt | sed -n 2p | cut -d, -f2,3,4 | cut -c1-29)" = "2,2010-12-22T09:00:00Z,1.0000" ] ||
+    fail "the converted GPX file: $("$tool" --stats walk.plt)"
+fi
+echo "GPX: named with its conversion, status 1, the other tracks written"
 
 echo "== files that are no regular files, and a device without an end"
 mkfifo fifo.plt
