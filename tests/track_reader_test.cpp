@@ -446,3 +446,47 @@ TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// XML is told by its first non-blank byte, within the first kSniffBytes bytes, whatever pieces
+// the bytes come in; nothing of it is stored or traced.
+TEST_F(TrackReader, RefusesXmlBeforeReadingALine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool xml;
+  };
+  const std::string blanks(kSniffBytes - 1, ' ');
+  const Case cases[] = {
+      {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", true},
+      {"after blank lines", "\r\n\n  \t\n<kml>\n", true},
+      {"after a byte order mark", "\xEF\xBB\xBF<gpx>\n", true},
+      {"the last byte looked at", blanks + "<gpx>\n", true},
+      {"past the bytes looked at", blanks + " <gpx>\n", false},
+      {"a track", PltFile({"1,2,0,3,4"}), false},
+      {"'<' later in a track", PltFile({"<1,2,0,3,4"}), false},
+      {"blank lines only", std::string(50, '\n'), false},
+      {"a 0x1A first", " \x1A<gpx>\n", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      TraceCapture trace;
+      FillTable(kUntouched);
+      TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
+      EXPECT_EQ(load.status == kTrackNotOzi, c.xml) << c.name << ", pieces of " << piece;
+      if (c.xml) {
+        EXPECT_EQ(load.count, 0) << c.name;
+        EXPECT_EQ(trace.Text(), "") << c.name;
+        EXPECT_TRUE(SamePoint(TrackTable[0], kUntouched)) << c.name;
+      } else {
+        EXPECT_EQ(load.status, kTrackLoaded) << c.name;
+      }
+    }
+    WriteFile("plt.plt", c.bytes);
+    TraceCapture trace;
+    EXPECT_EQ(LoadTrack().status == kTrackNotOzi, c.xml) << c.name << ", from the file";
+  }
+}
+
+}  // namespace

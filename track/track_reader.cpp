@@ -57,6 +57,7 @@ struct GrowingBytes {
 
 // Copies size bytes to offset at of bytes, growing it; false when the memory cannot be had.
 bool PutBytes(GrowingBytes& bytes, std::size_t at, const char* from, std::size_t size) {
+  if (size == 0) return true;
   if (at + size > bytes.capacity) {
     std::size_t capacity = bytes.capacity < 64 * 1024 ? 64 * 1024 : bytes.capacity;
     while (capacity < at + size) capacity *= 2;

@@ -1,0 +1,231 @@
+// The pipeline as the window runs it on every message: whole walks of today's loggers, and
+// loads of the same bytes repeated.
+#include "track/track_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "track/speed_bands.h"
+#include "track/track_table.h"
+
+namespace {
+
+using TrackPipeline = ScratchDirTest;
+
+// What one run of the pipeline leaves behind.
+struct PipelineRun {
+  TrackLoad load;
+  std::string trace;
+  std::vector<TrackPoint> table;  // the entries any case here writes
+  std::vector<double> bands;
+};
+
+constexpr int kEntriesCompared = 16;
+
+PipelineRun RunOnce() {
+  PipelineRun run;
+  {
+    TraceCapture trace;
+    run.load = RunTrackPipeline();
+    run.trace = trace.Text();
+  }
+  run.table.assign(TrackTable, TrackTable + kEntriesCompared);
+  run.bands.assign(SpeedBandTotals, SpeedBandTotals + kSpeedBandCount);
+  return run;
+}
+
+// The same bits, not-a-number among them.
+bool SameBits(const PipelineRun& a, const PipelineRun& b) {
+  return a.load.count == b.load.count && a.load.status == b.load.status &&
+         a.load.limitReached == b.load.limitReached && a.load.fixesInFile == b.load.fixesInFile &&
+         a.load.byteLimitReached == b.load.byteLimitReached && a.trace == b.trace &&
+         std::memcmp(a.table.data(), b.table.data(), sizeof(TrackPoint) * kEntriesCompared) == 0 &&
+         std::memcmp(a.bands.data(), b.bands.data(), sizeof(double) * kSpeedBandCount) == 0;
+}
+
+void FillTable() {
+  for (int i = 0; i < kEntriesCompared; ++i) TrackTable[i] = {-1, -2, -3, -4, -5, -6, -7, -8};
+}
+
+// Files that exercise every way a load ends and every field a short line keeps.
+struct FileCase {
+  const char* name;
+  std::string bytes;
+};
+std::vector<FileCase> FileCases() {
+  const std::string walk = PltFile({"40,116,0,100,40000", "40.01,116,0,100,40000.125",
+                                    "40.02,116.01,0,,40000.25", "40.03,116.02", ""});
+  return {
+      {"a walk with short lines", walk},
+      {"without fixes", PltFile({})},
+      {"empty", ""},
+      {"no line feed at the end", walk + "40.04,116,0,0,40000.5"},
+      {"0x1A ends it", walk + "\x1A" + "40.04,116,0,0,40000.5\n"},
+      {"an overlong line ends it", walk + std::string(kMaxLineBytes + 10, 'x') + "\n1,2,0,3,4\n"},
+      {"coincident fixes", PltFile({"40,116,0,0,40000", "40,116,0,0,40000", "40,116,0,0,40000"})},
+      {"blank lines only", std::string(100, '\n')},
+  };
+}
+
+// With loads kept, the second load of the same file repeats the first: the same trace, table
+// and band totals, bit for bit, as a second full load from the same table gives.
+TEST_F(TrackPipeline, ARepeatedLoadEqualsAFullLoad) {
+  for (const FileCase& c : FileCases()) {
+    WriteFile("plt.plt", c.bytes);
+    KeepTrackLoads(false);
+    FillTable();
+    RunOnce();
+    PipelineRun full = RunOnce();
+    EXPECT_FALSE(full.load.repeated) << c.name;
+
+    KeepTrackLoads(true);
+    FillTable();
+    PipelineRun first = RunOnce();
+    PipelineRun repeated = RunOnce();
+    EXPECT_FALSE(first.load.repeated) << c.name << ": the first load reads in full";
+    EXPECT_TRUE(repeated.load.repeated) << c.name;
+    EXPECT_EQ(repeated.load.version, first.load.version) << c.name;
+    EXPECT_TRUE(SameBits(repeated, full)) << c.name;
+    EXPECT_EQ(repeated.trace, full.trace) << c.name;
+    KeepTrackLoads(false);
+  }
+}
+
+// Any change of the bytes, anywhere, makes a full load: the result is the one a full load
+// gives after the same load before it.
+TEST_F(TrackPipeline, AnyChangeOfTheBytesLoadsInFull) {
+  const std::string walk = PltFile({"40,116,0,100,40000", "40.01,116,0,100,40000.125",
+                                    "40.02,116.01,0,100,40000.25", "40.03,116.02"});
+  std::string big = PltFile({});
+  for (int i = 0; i < 20000; ++i) big += "40," + std::to_string(116 + i * 1e-5) + ",0,0,40000\n";
+  struct Change {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Change changes[] = {
+      {"the first byte", walk, "5" + walk.substr(1)},
+      {"a fix", walk, walk.substr(0, walk.size() - 3) + "3\r\n"},
+      {"a byte past the first read", big, big.substr(0, 70000) + "9" + big.substr(70001)},
+      {"the last byte", big, big.substr(0, big.size() - 1) + "5"},
+      {"a line more", walk, walk + "1,2,0,3,4\n"},
+      {"a byte more", walk, walk + "1"},
+      {"cut short", walk, walk.substr(0, walk.size() - 10)},
+      {"emptied", walk, ""},
+      {"XML now", walk, "<gpx>\n" + walk},
+  };
+  for (const Change& c : changes) {
+    KeepTrackLoads(false);
+    FillTable();
+    WriteFile("plt.plt", c.before);
+    RunOnce();
+    WriteFile("plt.plt", c.after);
+    PipelineRun full = RunOnce();
+
+    KeepTrackLoads(true);
+    FillTable();
+    WriteFile("plt.plt", c.before);
+    PipelineRun before = RunOnce();
+    WriteFile("plt.plt", c.after);
+    PipelineRun after = RunOnce();
+    EXPECT_FALSE(after.load.repeated) << c.name;
+    EXPECT_NE(after.load.version, before.load.version) << c.name;
+    EXPECT_TRUE(SameBits(after, full)) << c.name;
+    // And the changed file is the one kept now.
+    EXPECT_EQ(RunOnce().load.repeated, after.load.status == kTrackLoaded) << c.name;
+    KeepTrackLoads(false);
+  }
+}
+
+// Repeating needs the table as the kept load left it and a trace to write again: a clear, a
+// load from memory or a trace that was not kept make the next load a full one, of the same
+// version while the bytes are the same.
+TEST_F(TrackPipeline, RepeatsOnlyWhatItKept) {
+  WriteFile("plt.plt", PltFile({"40,116,0,100,40000", "40.01,116,0,100,40000.125"}));
+  KeepTrackLoads(true);
+  RunOnce();
+
+  ClearTrackTable();
+  PipelineRun afterClear = RunOnce();
+  EXPECT_FALSE(afterClear.load.repeated) << "after a clear";
+
+  const std::string bytes = ReadFile("plt.plt");
+  LoadTrack(TrackBytes(bytes.data(), bytes.size()));
+  PipelineRun afterMemory = RunOnce();
+  EXPECT_FALSE(afterMemory.load.repeated) << "after a load from memory";
+
+  SetTrackTraceStream(nullptr);
+  ForgetLastLoad();
+  RunTrackPipeline();  // kept without its trace
+  PipelineRun traced = RunOnce();
+  EXPECT_FALSE(traced.load.repeated) << "a trace to write that was not kept";
+  EXPECT_TRUE(SameBits(traced, afterClear));
+  const std::uint64_t version = traced.load.version;
+  SetTrackTraceStream(nullptr);
+  TrackLoad untraced = RunTrackPipeline();
+  EXPECT_TRUE(untraced.repeated) << "no trace is wanted: none is needed";
+  EXPECT_EQ(untraced.version, version);
+  SetTrackTraceStream(stdout);
+  KeepTrackLoads(false);
+  EXPECT_FALSE(RunOnce().load.repeated) << "keeping is off";
+}
+
+// A logger that writes a fix every second: a walk of two hours, 7201 fixes, half an hour at
+// 3.5 km/h, an hour at 4.5 km/h and half an hour at 5.5 km/h, due north along a meridian.
+TEST_F(TrackPipeline, AOneHertzWalkOfTwoHoursCountsWhole) {
+  // Degrees of latitude per kilometre on the sphere of the metrics: 180 / (6371.004 x 3.1415926).
+  const double degreesPerKm = 180 / (6371.004 * 3.1415926);
+  std::string text = PltFile({});
+  double latitude = 40;
+  char line[128];
+  for (int second = 0; second <= 7200; ++second) {
+    std::snprintf(line, sizeof line, "%.10f,116.3,0,150,%.12f\r\n", latitude,
+                  40000.375 + second / 86400.0);
+    text += line;
+    const double kmh = second < 1800 ? 3.5 : second < 5400 ? 4.5 : 5.5;
+    latitude += kmh / 3600 * degreesPerKm;
+  }
+  WriteFile("plt.plt", text);
+  SetTrackTraceStream(nullptr);
+  TrackLoad load = RunTrackPipeline();
+  SetTrackTraceStream(stdout);
+  EXPECT_EQ(load.count, 7201);
+  EXPECT_FALSE(load.limitReached);
+  EXPECT_EQ(load.fixesInFile, 7201);
+  // 2 hours; 0.5 x 3.5 + 1 x 4.5 + 0.5 x 5.5 = 9 km; 4.5 km/h. The law of cosines on steps of
+  // about a metre, where its cosine lies within 1e-10 of 1, measures them to about 1e-4.
+  EXPECT_NEAR(TrackTotalHours(load.count), 2, 1e-9);
+  EXPECT_NEAR(TrackTotalKm(load.count), 9, 9 * 2e-4);
+  EXPECT_NEAR(AverageSpeedKmh(load.count), 4.5, 4.5 * 2e-4);
+  const double hours[kSpeedBandCount] = {0, 0.5, 1, 0.5, 0, 0, 0};
+  const double shares[kSpeedBandCount] = {0, 25, 50, 25, 0, 0, 0};
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    EXPECT_NEAR(SpeedBandTotals[band], hours[band], 1e-9) << "band " << band;
+    EXPECT_NEAR(SpeedBandSharePercent(band, load.count), shares[band], 1e-6) << "band " << band;
+  }
+}
+
+// A clear sets back what loads wrote, however many entries that was, and nothing it need not.
+TEST_F(TrackPipeline, AClearSetsBackEveryEntryLoadsWrote) {
+  std::string text = PltFile({});
+  for (int i = 1; i <= 3000; ++i) text += std::to_string(i) + "," + std::to_string(i) + ",0,1,2\n";
+  WriteFile("plt.plt", text);
+  SetTrackTraceStream(nullptr);
+  RunTrackPipeline();
+  WriteFile("plt.plt", PltFile({"1,2,0,3,4"}));
+  RunTrackPipeline();
+  SetTrackTraceStream(stdout);
+  ClearTrackTable();
+  const TrackPoint zero{};
+  for (int i = 0; i < 3001; ++i) {
+    ASSERT_EQ(std::memcmp(&TrackTable[i], &zero, sizeof zero), 0) << "entry " << i;
+  }
+}
+
+}  // namespace
