@@ -43,9 +43,17 @@ std::size_t Traced(char* trace, Load load) {
   return length;
 }
 
-// latitudeDeg, longitudeDeg, altitudeM and dateDays, which a load writes, are equal in both.
-bool SameLoadedFields(const TrackPoint* a, const TrackPoint* b) {
-  for (int i = 0; i < kMaxTrackPoints; ++i) {
+// Entries 0 .. tableUsed-1 of the table may be other than zero; the rest are zero. Inputs are
+// far shorter than the table: clearing and comparing only what they use keeps runs fast.
+int tableUsed = 0;
+void NoteUsed(int count) {
+  if (count + 1 > tableUsed) tableUsed = count + 1;  // the metrics write entry 0 even for none
+}
+
+// latitudeDeg, longitudeDeg, altitudeM and dateDays, which a load writes, are equal in the
+// first entries of both.
+bool SameLoadedFields(const TrackPoint* a, const TrackPoint* b, int entries) {
+  for (int i = 0; i < entries; ++i) {
     const double left[] = {a[i].latitudeDeg, a[i].longitudeDeg, a[i].altitudeM, a[i].dateDays};
     const double right[] = {b[i].latitudeDeg, b[i].longitudeDeg, b[i].altitudeM, b[i].dateDays};
     if (std::memcmp(left, right, sizeof left) != 0) return false;
@@ -116,20 +124,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* bytes = reinterpret_cast<const char*>(data);
   CheckNumberConversions(bytes, size);
   // Alone: from a table as at the start of the process.
-  std::memset(TrackTable, 0, sizeof TrackTable);
+  std::memset(TrackTable, 0, sizeof TrackTable[0] * static_cast<std::size_t>(tableUsed));
+  tableUsed = 0;
   TrackLoad whole{};
   std::size_t wholeLength = Traced(wholeTrace, [&] { whole = LoadTrack(TrackBytes(bytes, size)); });
-  std::memcpy(wholeTable, TrackTable, sizeof TrackTable);
+  NoteUsed(whole.count);
+  // Past the count, both tables are zero.
+  const int compared = whole.count + 1;
+  std::memcpy(wholeTable, TrackTable, sizeof TrackTable[0] * static_cast<std::size_t>(compared));
   ComputeTrackMetrics(whole.count);
   AccumulateSpeedBands(whole.count);
   std::memcpy(wholeBands, SpeedBandTotals, sizeof wholeBands);
 
   // After another track, the table cleared between them.
-  LoadTrack(TrackBytes(previous, previousSize));
+  NoteUsed(LoadTrack(TrackBytes(previous, previousSize)).count);
   ClearTrackTable();
   TrackLoad pieces{};
   std::size_t piecesLength =
       Traced(piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)); });
+  NoteUsed(pieces.count);
   std::memcpy(previous, bytes, size);
   previousSize = size;
 
@@ -138,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "same count whole and in pieces");
   Check(wholeLength == piecesLength && std::memcmp(wholeTrace, piecesTrace, wholeLength) == 0,
         "same trace whole and in pieces");
-  Check(SameLoadedFields(wholeTable, TrackTable), "same table whole and in pieces");
+  Check(SameLoadedFields(wholeTable, TrackTable, compared), "same table whole and in pieces");
   Check(std::memcmp(wholeBands, SpeedBandTotals, sizeof wholeBands) == 0,
         "same band totals alone and after another track");
   const int wholeCount = whole.count;
@@ -157,6 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PaintClientArea(target, width, height, wholeCount);
   // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
   long plotColumns = width >= 120 ? width - 120 : 120 - width;
-  Check(target.calls <= 4 + 2 + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
+  // The curve's polylines: kMaxCurvePoints vertices, then kMaxCurvePoints - 1 more in each.
+  long curvePieces = wholeCount <= kMaxCurvePoints
+                         ? 1
+                         : 1 + (wholeCount - kMaxCurvePoints + kMaxCurvePoints - 2) /
+                                   (kMaxCurvePoints - 1);
+  Check(target.calls <= 4 + curvePieces + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
   return 0;
 }

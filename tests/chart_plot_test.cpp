@@ -332,20 +332,29 @@ TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
   EXPECT_EQ(labels.back().text, "10");  // hour 1000000000
 }
 
+// Each polyline after the first starts at the last vertex of the one before, so that the
+// pieces set the pixels one polyline through every vertex would.
 TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
-  for (int n : {3000, 3001, 5000}) {
+  for (int n : {3000, 3001, 5999, 6000, kMaxTrackPoints}) {
     std::vector<Sample> samples;
     for (int i = 0; i < n; ++i) samples.push_back({i * 0.001, (i % 10) * 1.0});
     SetTrack(samples);
     RecordingTarget target = Paint(800, 600, n);
     std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
-    ASSERT_EQ(curves.size(), n <= 3000 ? 1u : 2u) << n;
-    EXPECT_EQ(curves[0].points.size(), 3000u);
-    if (n > 3000) {
-      EXPECT_EQ(curves[1].points.size(), static_cast<std::size_t>(n - 3000 + 1));
-      EXPECT_EQ(curves[1].points.front(), curves[0].points.back());
+    const std::size_t pieces = n <= 3000 ? 1 : 1 + (n - 3000 + 2998) / 2999;
+    ASSERT_EQ(curves.size(), pieces) << n;
+    std::vector<CanvasPoint> vertices = curves[0].points;
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+      EXPECT_LE(curves[k].points.size(), 3000u) << n;
+      EXPECT_GE(curves[k].points.size(), 2u) << n;
+      if (k == 0) continue;
+      EXPECT_EQ(curves[k].points.front(), curves[k - 1].points.back()) << n << " piece " << k;
+      vertices.insert(vertices.end(), curves[k].points.begin() + 1, curves[k].points.end());
     }
-    EXPECT_EQ(curves.back().points.back().x, 720) << "the last vertex reaches the right edge";
+    ASSERT_EQ(vertices.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(vertices[n / 2].x, 40 + static_cast<int>(680.0 * (n / 2 * 0.001) / ((n - 1) * 0.001)))
+        << n;
+    EXPECT_EQ(vertices.back().x, 720) << "the last vertex reaches the right edge";
   }
 }
 
