@@ -1,33 +1,54 @@
 #!/usr/bin/env bash
-# Counts the instructions per fix and run of the track pipeline with callgrind: the difference
-# between 11 runs and 1 run, divided by 10 runs and by the number of fixes, trace to /dev/null.
-# usage: count_instructions.sh TRACKCHART_TRACE TRACK [LIMIT]
-# With LIMIT, exits non-zero when the figure is above it. Without a file at TRACK the count runs
-# on the walk of 5000 fixes that write_walk.sh writes.
+# Counts the instructions of the track pipeline with callgrind: the difference between 11 runs
+# and 1 run, divided by 10 runs, trace to /dev/null.
+# usage: count_instructions.sh [--repeated] TRACKCHART_TRACE TRACK [LIMIT [FIXES]]
+# Per fix and run, every run a full load; with --repeated, per message of a window whose file
+# does not change (loads kept, each repeating the one before). With LIMIT, exits non-zero when
+# the figure is above it. With FIXES, the track is cut to its first FIXES fixes. Without a file
+# at TRACK the count runs on the walk of FIXES (default 5000) fixes that write_walk.sh writes.
 set -euo pipefail
+repeated=""
+if [ "${1:-}" = "--repeated" ]; then
+  repeated="--keep"
+  shift
+fi
 limit=${3:-}
+cut_to=${4:-}
 trace_tool=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ -f "$2" ]; then
-  cp "$2" "$work/plt.plt"
+  if [ -n "$cut_to" ]; then
+    head -n $((6 + cut_to)) "$2" > "$work/plt.plt"
+  else
+    cp "$2" "$work/plt.plt"
+  fi
 else
-  echo "no track at $2: counting on a generated walk of 5000 fixes"
-  bash "$(dirname "$0")/write_walk.sh" "$work/plt.plt"
+  echo "no track at $2: counting on a generated walk of ${cut_to:-5000} fixes"
+  bash "$(dirname "$0")/write_walk.sh" "$work/plt.plt" "${cut_to:-5000}"
 fi
 cd "$work"
 count() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/out.$1" "$trace_tool" "$1" > /dev/null 2> "$work/log.$1"
+  # shellcheck disable=SC2086
+  valgrind --tool=callgrind --callgrind-out-file="$work/out.$1" "$trace_tool" $repeated "$1" \
+    > /dev/null 2> "$work/log.$1"
   grep -E '^summary:|^totals:' "$work/out.$1" | head -n 1 | awk '{print $2}'
 }
 one=$(count 1)
 eleven=$(count 11)
-fixes=$(awk 'NR > 6 && /\n?/ {n++} END {print (n > 5000 ? 5000 : n)}' plt.plt)
-per=$(( (eleven - one) / 10 / fixes ))
-echo "instructions: 1 run $one, 11 runs $eleven, fixes $fixes: $per per fix per run"
+fixes=$(awk 'NR > 6 && /\n?/ {n++} END {print (n > 100000 ? 100000 : n)}' plt.plt)
+if [ -n "$repeated" ]; then
+  per=$(((eleven - one) / 10))
+  echo "instructions: 1 run $one, 11 runs $eleven, fixes $fixes: $per per repeated message"
+else
+  per=$(((eleven - one) / 10 / fixes))
+  echo "instructions: 1 run $one, 11 runs $eleven, fixes $fixes: $per per fix per run"
+fi
 # No heap allocation inside the pipeline: 11 runs allocate what 1 run does.
 allocations() {
-  valgrind --tool=memcheck "$trace_tool" "$1" 2>&1 > /dev/null | sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
+  # shellcheck disable=SC2086
+  valgrind --tool=memcheck "$trace_tool" $repeated "$1" 2>&1 > /dev/null |
+    sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
 }
 allocs_one=$(allocations 1)
 allocs_eleven=$(allocations 11)
@@ -37,6 +58,6 @@ if [ "$allocs_one" != "$allocs_eleven" ]; then
   exit 1
 fi
 if [ -n "$limit" ] && [ "$per" -gt "$limit" ]; then
-  echo "above the limit of $limit instructions per fix per run" >&2
+  echo "above the limit of $limit instructions" >&2
   exit 1
 fi

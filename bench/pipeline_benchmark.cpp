@@ -15,9 +15,12 @@ const char* TrackPath() {
   return path != nullptr ? path : kTrackFileName;
 }
 
-void RunPipeline(benchmark::State& state, bool tracing) {
+// With keep, loads are kept as the window keeps them: the file does not change, so every load
+// after the first repeats the one before.
+void RunPipeline(benchmark::State& state, bool tracing, bool keep = false) {
   std::FILE* sink = std::fopen("/dev/null", "w");
   SetTrackTraceStream(tracing ? sink : nullptr);
+  KeepTrackLoads(keep);
   int n = 0;
   for (auto _ : state) {
     TrackLoad load = RunTrackPipeline(TrackFile(TrackPath()));
@@ -31,6 +34,7 @@ void RunPipeline(benchmark::State& state, bool tracing) {
   state.counters["fixes"] = n;
   state.SetItemsProcessed(state.iterations() * n);
   SetTrackTraceStream(stdout);
+  KeepTrackLoads(false);
   std::fclose(sink);
 }
 
@@ -41,8 +45,13 @@ void BM_PipelineWithoutTrace(benchmark::State& state) {
   RunPipeline(state, false);
 }
 
+void BM_RepeatedMessageWithTrace(benchmark::State& state) {
+  RunPipeline(state, true, true);
+}
+
 BENCHMARK(BM_PipelineWithTrace);
 BENCHMARK(BM_PipelineWithoutTrace);
+BENCHMARK(BM_RepeatedMessageWithTrace);
 
 }  // namespace
 

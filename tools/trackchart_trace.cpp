@@ -1,6 +1,7 @@
-// trackchart-trace [--table] [--] [RUNS]: loads plt.plt from the working directory RUNS times
-// (default 1), each time as a window message does, writing the trace of every load to standard
-// output. The trace is the program's own, byte for byte; the tests compare against it and the
+// trackchart-trace [--table] [--keep] [--] [RUNS]: loads plt.plt from the working directory
+// RUNS times (default 1), each time as a window message does, writing the trace of every load
+// to standard output. Each load reads in full unless --keep keeps them as the window does,
+// where a load of the same bytes repeats the one before. The trace is the program's own, byte for byte; the tests compare against it and the
 // instruction count runs it. With --table, the track table's entries and the band totals of the
 // last load follow, each value as the 16 hexadecimal digits of its bits. A track that cannot be
 // read, and a trace that cannot be written whole (standard output closed among them), are
@@ -67,10 +68,12 @@ int main(int argc, char** argv) {
       options = false;
     } else if (options && std::strcmp(argv[i], "--table") == 0) {
       table = true;
+    } else if (options && std::strcmp(argv[i], "--keep") == 0) {
+      KeepTrackLoads(true);
     } else if (runsText == nullptr && (!options || argv[i][0] != '-' || argv[i][1] == '\0')) {
       runsText = argv[i];
     } else {
-      std::fputs("usage: trackchart-trace [--table] [--] [RUNS]\n", stderr);
+      std::fputs("usage: trackchart-trace [--table] [--keep] [--] [RUNS]\n", stderr);
       return 2;
     }
   }

@@ -124,20 +124,22 @@ struct TrackScan {
   char head[kSniffBytes];
 };
 
+// Hands the next bytes of a load's trace to the writer or the stream.
+void WriteTrace(const char* bytes, std::size_t size, bool loadEnds) {
+  if (traceWriter != nullptr) {
+    traceWriter(bytes, size, loadEnds);
+  } else if (size != 0 && traceStream != nullptr) {
+    std::fwrite(bytes, 1, size, traceStream);
+  }
+}
+
 void FlushTrace(bool loadEnds = false) {
   if (keepingTrace) {
     keepingTrace = kept.trace.size + traceLength <= kMaxKeptTrace &&
                    PutBytes(kept.trace, kept.trace.size, traceText, traceLength);
     kept.traceKept = keepingTrace;
   }
-  if (traceWriter != nullptr) {
-    traceWriter(traceText, traceLength, loadEnds);
-    traceLength = 0;
-    return;
-  }
-  if (traceLength != 0 && traceStream != nullptr) {
-    std::fwrite(traceText, 1, traceLength, traceStream);
-  }
+  WriteTrace(traceText, traceLength, loadEnds);
   traceLength = 0;
 }
 
@@ -148,15 +150,15 @@ void EndTrace() {
   keepingTrace = false;
 }
 
-// Writes the kept trace again, in the pieces a load writes it in.
+// Writes the kept trace again, in the pieces a load writes it in, straight from where it is
+// kept.
 void RepeatTrace() {
-  for (std::size_t at = 0; at < kept.trace.size; at += kTraceCapacity) {
-    std::size_t size = kept.trace.size - at < kTraceCapacity ? kept.trace.size - at : kTraceCapacity;
-    std::memcpy(traceText, kept.trace.data + at, size);
-    traceLength = size;
-    FlushTrace();
+  std::size_t at = 0;
+  for (; kept.trace.size - at > kTraceCapacity; at += kTraceCapacity) {
+    WriteTrace(kept.trace.data + at, kTraceCapacity, false);
   }
-  EndTrace();
+  WriteTrace(kept.trace.data + at, kept.trace.size - at, true);
+  if (traceWriter == nullptr && traceStream != nullptr) std::fflush(traceStream);
 }
 
 void ReserveTrace(std::size_t bytes) {

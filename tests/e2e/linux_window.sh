@@ -67,6 +67,20 @@ if cmp -s <(grep polyline "$work/old.svg") <(grep polyline "$work/chart.svg"); t
   fail "the edit did not change the curve"
 fi
 
+echo "== the picture follows a replaced file at a pointer move, nothing exposed"
+cp plt.plt "$work/second.plt"
+write_track plt.plt 0.004
+"$export_tool" --size 700x500 -o "$work/followed-expected.png" plt.plt
+window_equals_export() {
+  import -window "$id" "$work/followed.png" 2>/dev/null &&
+    [ "$(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1)" = 0 ]
+}
+window_equals_export && fail "the window showed the new track before any message"
+xdotool mousemove --window "$id" 300 200
+wait_until 10 window_equals_export ||
+  fail "after a pointer move the window does not show the replaced file: $(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1) pixels differ"
+echo "the window shows the new track, pixel for pixel"
+
 echo "== decorated, with a title every window manager reads"
 extents=$(xprop -id "$id" _NET_FRAME_EXTENTS)
 [[ "$extents" =~ =\ [0-9]+,\ [0-9]+,\ ([0-9]+), ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
@@ -121,20 +135,15 @@ echo "200 pending moves: $pending loads"
 echo "== Alt+F4"
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "Alt+F4"
-check_trace "$work/trace.txt" "$work/first.plt" plt.plt
+check_trace "$work/trace.txt" "$work/first.plt" "$work/second.plt" plt.plt
 
-echo "== a track cut at 5000 fixes says so in the title, and only while it is cut"
-cut_track="$real_tracks/geolife_001_20081024234405.plt"
-cut_fixes=7075
-if [ ! -f "$cut_track" ]; then
-  echo "no real track $cut_track: a generated track of 5123 fixes instead"
-  cut_track="$work/cut.plt"
-  cut_fixes=5123
-  {
-    printf 'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n'
-    awk 'BEGIN { for (i = 0; i < 5123; i++) printf "%.6f,116.3,0,100,%.10f\r\n", 40 + i * 1e-5, 40000 + i / 86400 }'
-  } > "$cut_track"
-fi
+echo "== a track cut at 100000 fixes says so in the title, and only while it is cut"
+cut_track="$work/cut.plt"
+cut_fixes=100123
+{
+  printf 'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n'
+  awk 'BEGIN { for (i = 0; i < 100123; i++) printf "%.6f,116.3,0,100,%.10f\r\n", 40 + i * 1e-6, 40000 + i / 86400 }'
+} > "$cut_track"
 mkdir "$work/cut"
 cd "$work/cut"
 cp "$cut_track" plt.plt
@@ -142,7 +151,7 @@ start_chart "> /dev/null"
 # The caption is set while the window is made, before it shows.
 cut_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME WM_NAME)
 for property in "_NET_WM_NAME(UTF8_STRING)" "WM_NAME(COMPOUND_TEXT)"; do
-  grep -qF "$property = \"$caption (first 5000 of $cut_fixes fixes)\"" <<< "$cut_title" ||
+  grep -qF "$property = \"$caption (first 100000 of $cut_fixes fixes)\"" <<< "$cut_title" ||
     fail "$property does not name the cut: $cut_title"
 done
 head -n 106 "$cut_track" > plt.new && mv plt.new plt.plt  # 100 fixes: nothing cut

@@ -52,23 +52,38 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 check_picture "$work/shot.png" plt.plt 640 480
+cp plt.plt "$work/first.plt"
+
+echo "== the picture follows a replaced file at a pointer move, nothing exposed"
+write_track plt.plt 0.004
+"$wine" "$win_export" --size 640x480 -o "$work/followed-expected.png" plt.plt > /dev/null ||
+  fail "the Windows exporter could not draw the new track"
+client_equals_export() {
+  import -window root -crop "640x480+$ox+$oy" +repage "$work/followed.png" &&
+    [ "$(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1)" = 0 ]
+}
+client_equals_export && fail "the window showed the new track before any message"
+xdotool mousemove $((ox + 300)) $((oy + 200))
+wait_until 10 client_equals_export ||
+  fail "after a pointer move the window does not show the replaced file: $(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1) pixels differ"
+echo "the window shows the new track, pixel for pixel"
 
 echo "== closing the window"
 tool close
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "closing ended with exit code $exit_status"
-check_trace "$work/trace.txt" plt.plt
+check_trace "$work/trace.txt" "$work/first.plt" plt.plt
 
-echo "== a track cut at 5000 fixes says so in the caption"
+echo "== a track cut at 100000 fixes says so in the caption"
 {
   printf 'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n'
-  awk 'BEGIN { for (i = 0; i < 5123; i++) printf "%.6f,116.3,0,100,%.10f\r\n", 40 + i * 1e-5, 40000 + i / 86400 }'
+  awk 'BEGIN { for (i = 0; i < 100123; i++) printf "%.6f,116.3,0,100,%.10f\r\n", 40 + i * 1e-6, 40000 + i / 86400 }'
 } > plt.plt
 "$wine" "$exe" > /dev/null 2>&1 &
 pid=$!
 tool wait-window
 caption=$(tool caption | tr -d '\r')
-[ "$caption" = "轨迹的 速度-时间 曲线 made by the trackchart developers (first 5000 of 5123 fixes)" ] ||
+[ "$caption" = "轨迹的 速度-时间 曲线 made by the trackchart developers (first 100000 of 100123 fixes)" ] ||
   fail "the cut track's caption reads \"$caption\""
 tool close
 wait_for_exit "$pid"
