@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chart/client_area.h"
 #include "chart/load_message.h"
@@ -25,8 +26,11 @@ constexpr char kCaption[] =
     "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF"
     " made by the trackchart developers";
 
+constexpr int kUsageStatus = 2;
+
 constexpr char kUsage[] =
     "usage: trackchart [--no-trace] [--] [TRACK]\n"
+    "       trackchart --help | --version\n"
     "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
     "with the hours spent in seven speed bands and the average speed. TRACK is an OziExplorer\n"
     "track point file (.plt); without it, plt.plt in the working directory is read. The file\n"
@@ -64,10 +68,11 @@ std::uint64_t paintedVersion = 0;
 // the whole client area painted again, erased first. Repeated loads of the same bytes leave the
 // version, and so the window, alone.
 void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
-  if (message == WM_PAINT) {
+  if (message == WM_NCCREATE || message == WM_DESTROY || message == WM_NCDESTROY) {
+    paintedVersion = 0;  // a window that has not been painted yet, or no window
+  } else if (message == WM_PAINT) {
     paintedVersion = load.version;
-  } else if (paintedVersion != 0 && load.version != paintedVersion && message != WM_DESTROY &&
-             message != WM_NCDESTROY) {
+  } else if (paintedVersion != 0 && load.version != paintedVersion) {
     paintedVersion = load.version;  // invalidated once for each new track
     InvalidateRect(window, nullptr, TRUE);
   }
@@ -77,47 +82,41 @@ void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
 // names.
 std::string trackPath = kTrackFileName;
 
-// The next argument of a command line as Windows writes it, in double quotes when it holds
-// blanks, from *p on; *p moves past it. Empty when there is none.
-std::string NextArgument(const char** p) {
-  while (**p == ' ' || **p == '\t') ++*p;
-  const char* start = *p;
-  if (*start == '"') {
-    const char* end = std::strchr(start + 1, '"');
-    *p = end != nullptr ? end + 1 : start + std::strlen(start);
-    return end != nullptr ? std::string(start + 1, end) : std::string(start + 1);
-  }
-  const char* end = start;
-  while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
-  *p = end;
-  return std::string(start, end);
-}
-
 struct WindowOptions {
   bool help = false;
+  bool version = false;
   bool noTrace = false;
-  std::string track;  // the first argument that is no option; empty when there is none
+  std::string track;    // the argument that is no option; empty when there is none
+  std::string problem;  // what is wrong with the arguments; empty when nothing is
 };
 
-// The options and the track of a command line; "--" ends the options.
-WindowOptions ReadCommandLine(const char* commandLine) {
+// The options and the track of the arguments; "--" ends the options. A second track and an
+// unknown option are problems.
+WindowOptions ReadArguments(const std::vector<std::string>& arguments) {
   WindowOptions options;
-  const char* p = commandLine;
   bool ended = false;
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') return options;
-    std::string argument = NextArgument(&p);
+  bool named = false;
+  for (const std::string& argument : arguments) {
     if (!ended && argument == "--") {
       ended = true;
     } else if (!ended && IsHelpSwitch(argument)) {
       options.help = true;
+    } else if (!ended && argument == "--version") {
+      options.version = true;
     } else if (!ended && argument == "--no-trace") {
       options.noTrace = true;
-    } else if (options.track.empty()) {
+    } else if (!ended && argument.size() > 1 && argument[0] == '-') {
+      if (options.problem.empty()) options.problem = "unknown option " + argument;
+    } else if (named) {
+      if (options.problem.empty()) {
+        options.problem = "one track at a time: " + options.track + " and " + argument;
+      }
+    } else {
       options.track = argument;
+      named = true;
     }
   }
+  return options;
 }
 
 }  // namespace
@@ -167,13 +166,21 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return result;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  const WindowOptions options = ReadCommandLine(WindowCommandLine(commandLine).c_str());
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  const WindowOptions options = ReadArguments(WindowArguments());
   if (options.help) {
     ShowWindowUsage("trackchart", kUsage);
     return 0;
   }
-  if (!options.track.empty()) trackPath = options.track;
+  if (options.version) {
+    ShowWindowUsage("trackchart", "trackchart " TRACKCHART_VERSION "\n");
+    return 0;
+  }
+  if (!options.problem.empty()) {
+    ShowWindowProblem("trackchart", (options.problem + "\n" + kUsage).c_str());
+    return kUsageStatus;
+  }
+  trackPath = options.track.empty() ? kTrackFileName : options.track;
   // Every message loads the track again: a load of the same bytes repeats the one before.
   KeepTrackLoads(true);
   if (options.noTrace) {

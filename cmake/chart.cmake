@@ -49,7 +49,7 @@ else()
     platform/linux/standard_output.cpp
     platform/linux/window.cpp
     platform/linux/x11_display.cpp)
-  target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors)
+  target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors tool_files)
 
 endif()
 

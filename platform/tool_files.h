@@ -36,9 +36,18 @@ int ErrnoOfSystemError(int error);
 // expanded to the files it names (the console leaves that to the program).
 std::vector<std::string> ToolArguments(int argc, char** argv);
 
-// The command line after the program's name, as the GUI entry receives it, in UTF-8. Linux: the
-// line our entry hands over. Windows: the wide command line, not the ANSI one of the entry.
-std::string WindowCommandLine(const char* entryCommandLine);
+// The window program's arguments after its name, in UTF-8, each as the system hands it over.
+// Linux: those our entry keeps, argv as it is. Windows: the wide command line, split as Windows
+// splits it, with no wildcard expanded.
+std::vector<std::string> WindowArguments();
+#if !defined(_WIN32)
+// Keeps the arguments WindowArguments gives: the entry's argv after the program's name.
+void SetWindowArguments(std::vector<std::string> arguments);
+#endif
+
+// Says what is wrong with the window program's command line. Linux: on standard error.
+// Windows: in a message box, as the usage.
+void ShowWindowProblem(const char* title, const char* problem);
 
 // Names are UTF-8 throughout; on Windows the calls below take them as wide characters.
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/device_context.h"
+#include "platform/tool_files.h"
 #include "recording_target.h"
 #include "test_support.h"
 #include "track/speed_bands.h"
@@ -107,17 +108,29 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
 
 namespace {
 
+// The entry, started with these arguments after the program's name.
+int RunWinMain(std::vector<std::string> arguments, int showCommand) {
+  SetWindowArguments(std::move(arguments));
+  return WinMain(nullptr, nullptr, nullptr, showCommand);
+}
+
 class MainWindow : public ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    events.clear();
-    paintTarget.calls.clear();
-    quitCode = -1;
     registrationFails = false;
     creationFails = false;
     boxes = 0;
     boxSendsAMessage = false;
+    // The program as a new process has it, whatever a test before left: plt.plt as its track,
+    // and no window painted or captioned.
+    WriteFile("plt.plt", PltFile({}));
+    RunWinMain({}, 1);
+    MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+    std::remove("plt.plt");
+    events.clear();
+    paintTarget.calls.clear();
+    quitCode = -1;
   }
   TraceCapture trace_;
 };
@@ -198,7 +211,7 @@ TEST_F(MainWindow, AnXmlFileIsReportedAsATrackItCannotOpen) {
 // track in the file than the one on the screen; the same bytes again change nothing.
 TEST_F(MainWindow, ThePictureFollowsTheFile) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}));
-  WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1);
+  RunWinMain({"plt.plt"}, 1);
   MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 300));
   MainWindowProc(kWindow, WM_PAINT, 0, 0);
   events.clear();
@@ -231,7 +244,7 @@ TEST_F(MainWindow, ThePictureFollowsTheFile) {
 
 TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
   WriteFile("plt.plt", PltFile({}));
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 3), 5) << "the quit message's code";
+  EXPECT_EQ(RunWinMain({}, 3), 5) << "the quit message's code";
   const std::string caption =
       "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
       "trackchart developers";
@@ -242,7 +255,7 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
 
 TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   testing::internal::CaptureStdout();
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("--help"), 1), 0);
+  EXPECT_EQ(RunWinMain({"--help"}, 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
                 "usage: trackchart [--no-trace] [--] [TRACK]\n", 0),
             0u);
@@ -252,7 +265,7 @@ TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   // read on every message instead of plt.plt.
   ASSERT_EQ(mkdir("my walks", 0755), 0);
   WriteFile("my walks/walk.plt", PltFile({"40,116,0,0,40000", "40,116.01,0,0,40000.25"}));
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("\"my walks/walk.plt\""), 1), 5);
+  EXPECT_EQ(RunWinMain({"my walks/walk.plt"}, 1), 5);
   EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
   EXPECT_EQ(TrackTable[1].elapsedHours, 6);
   EXPECT_EQ(TrackTable[1].longitudeDeg, 116.01);
@@ -261,7 +274,7 @@ TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
 TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
   EXPECT_EXIT(
       {
-        WinMain(nullptr, nullptr, const_cast<char*>("missing.plt"), 1);
+        RunWinMain({"missing.plt"}, 1);
         MainWindowProc(kWindow, WM_CREATE, 0, 0);
       },
       testing::ExitedWithCode(0),
@@ -282,7 +295,7 @@ TEST_F(MainWindow, TheCaptionNamesACutTrack) {
       "trackchart developers";
   const std::string setText = "default " + std::to_string(WM_SETTEXT);
   WriteFile("plt.plt", ManyFixes(100000));
-  WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1);  // the track a test named before
+  RunWinMain({"plt.plt"}, 1);  // the track a test named before
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
@@ -315,7 +328,7 @@ TEST_F(MainWindow, TheCaptionNamesACutTrack) {
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
   EXPECT_EQ(events, std::vector<std::string>(
                         {"default 129", "caption " + caption + " (first 100000 of 100001 fixes)",
-                         setText, "invalidate all, erased"}));
+                         setText}));
   MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
 }
 
@@ -324,7 +337,7 @@ TEST_F(MainWindow, AWindowThatCannotBeCreatedIsReported) {
   creationFails = true;
   WriteFile("plt.plt", PltFile({}));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("plt.plt"), 1), 1);
+  EXPECT_EQ(RunWinMain({"plt.plt"}, 1), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "trackchart: cannot create the window (error 8)\n"
             "box 1: Cannot create the window. / SineWave / 16\n");
@@ -332,24 +345,61 @@ TEST_F(MainWindow, AWindowThatCannotBeCreatedIsReported) {
   EXPECT_EQ(events[1].rfind("create SineWave", 0), 0u) << "nothing is shown";
 }
 
-TEST_F(MainWindow, DashDashEndsTheOptions) {
-  ASSERT_EQ(mkdir("--help", 0755), 0);
-  WriteFile("--help/walk.plt", PltFile({"40,116,0,0,40000", "40,116.02,0,0,40000.25"}));
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("-- --help/walk.plt"), 1), 5);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no usage: a track is named";
-  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.02);
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<char*>("-- \"--help/walk.plt\""), 1), 5);
-  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.02);
+// Each argument is taken as the system hands it over: names with quotes, backslashes, blanks
+// or a leading dash after "--" name their files; a second track and an unknown option are
+// refused with status 2 and no window.
+TEST_F(MainWindow, TakesItsArgumentsAsTheyAre) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string file;  // the track read; empty when none is
+    int status;
+    std::string out;
+    std::string error;
+  };
+  const std::string usage = "usage: trackchart [--no-trace] [--] [TRACK]\n";
+  const Case cases[] = {
+      {{"my \"walk\".plt"}, "my \"walk\".plt", 5, "", ""},
+      {{"back\\slash \\\"name.plt"}, "back\\slash \\\"name.plt", 5, "", ""},
+      {{"--no-trace", "--", "-walk.plt"}, "-walk.plt", 5, "", ""},
+      {{"--", "--help"}, "--help", 5, "", ""},
+      {{"--version"}, "", 0, "trackchart " TRACKCHART_VERSION "\n", ""},
+      {{"a.plt", "b.plt"}, "", 2, "", "trackchart: one track at a time: a.plt and b.plt\n" + usage},
+      {{"--", "a.plt", "--"}, "", 2, "", "trackchart: one track at a time: a.plt and --\n" + usage},
+      {{"--bogus", "a.plt"}, "", 2, "", "trackchart: unknown option --bogus\n" + usage},
+  };
+  int files = 0;
+  double longitude = 0;
+  for (const Case& c : cases) {
+    if (!c.file.empty()) {
+      const std::string degrees = "116.0" + std::to_string(++files);
+      longitude = std::stod(degrees);
+      const std::string fix = "40," + degrees + ",0,0,40000.25";
+      WriteFile(c.file, PltFile({"40,116,0,0,40000", fix.c_str()}));
+    }
+    events.clear();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = RunWinMain(c.arguments, 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status) << c.arguments[0];
+    EXPECT_EQ(out, c.out) << c.arguments[0];
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.arguments[0];
+    EXPECT_EQ(error.empty(), c.error.empty()) << c.arguments[0];
+    if (c.file.empty()) {
+      EXPECT_TRUE(events.empty()) << "no window for " << c.arguments[0];
+      continue;
+    }
+    MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(TrackTable[1].longitudeDeg, longitude) << c.file;
+  }
 }
 
 TEST_F(MainWindow, AFailedRegistrationIsReported) {
   registrationFails = true;
   WriteFile("plt.plt", PltFile({}));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+  EXPECT_EQ(RunWinMain({}, 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "box 1: Program requires Windows NT! / SineWave / 16\n");
   EXPECT_EQ(events.size(), 1u) << "nothing is created";

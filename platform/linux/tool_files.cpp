@@ -98,8 +98,22 @@ void ShowWindowUsage(const char*, const char* usage) {
   std::fputs(usage, stdout);
 }
 
-std::string WindowCommandLine(const char* entryCommandLine) {
-  return entryCommandLine != nullptr ? entryCommandLine : "";
+namespace {
+
+std::vector<std::string> windowArguments;
+
+}  // namespace
+
+std::vector<std::string> WindowArguments() {
+  return windowArguments;
+}
+
+void SetWindowArguments(std::vector<std::string> arguments) {
+  windowArguments = std::move(arguments);
+}
+
+void ShowWindowProblem(const char* title, const char* problem) {
+  std::fprintf(stderr, "%s: %s\n", title, problem);
 }
 
 std::FILE* OpenForWriting(const std::string& path) {

@@ -163,18 +163,21 @@ void ShowWindowUsage(const char* title, const char* usage) {
   MessageBoxW(nullptr, wideUsage.c_str(), wideTitle.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-std::string WindowCommandLine(const char*) {
-  // The program's name first: in quotes up to the next quote, or up to a blank.
-  const wchar_t* line = GetCommandLineW();
-  if (*line == L'"') {
-    ++line;
-    while (*line != L'\0' && *line != L'"') ++line;
-    if (*line == L'"') ++line;
-  } else {
-    while (*line != L'\0' && *line != L' ' && *line != L'\t') ++line;
+std::vector<std::string> WindowArguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    arguments.push_back(Utf8Of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
   }
-  while (*line == L' ' || *line == L'\t') ++line;
-  return Utf8Of(line, static_cast<int>(std::wcslen(line)));
+  LocalFree(wide);
+  return arguments;
+}
+
+void ShowWindowProblem(const char* title, const char* problem) {
+  std::wstring wideTitle = WideOf(title);
+  std::wstring wideProblem = WideOf(problem);
+  MessageBoxW(nullptr, wideProblem.c_str(), wideTitle.c_str(), MB_OK | MB_ICONERROR);
 }
 
 bool IsFolder(const std::string& path) {
