@@ -77,6 +77,7 @@ void DiscardUniqueFile(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 // True when the process started without a standard output (closed, not merely redirected):
 // what a tool writes there is lost.
 bool StandardOutputIsClosed();

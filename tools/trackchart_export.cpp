@@ -61,6 +61,7 @@ std::string Help() {
       "               lines in the file (more than the fixes when it was cut at 100000)\n"
       "                 trackchart-export --stats -o walks.csv 2024@*.plt\n"
       "  -h, --help   this text\n"
+      "  --version    the program's version\n"
       "  --           the end of the options: every argument after it is a TRACK\n"
       "\n"
       "Without TRACK, plt.plt in the working directory is read. A track that cannot be read is\n"
@@ -122,7 +123,8 @@ bool ParseSize(const char* text, int* width, int* height) {
   return true;
 }
 
-// Reads the options; returns 0, or the status to end with (the help: -1, for status 0).
+// Reads the options; returns 0, or the status to end with (the help: -1, the version: -2, both
+// for status 0).
 int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
   bool ended = false;  // by "--"
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -132,6 +134,7 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
       continue;
     }
     if (IsHelpSwitch(arg)) return -1;
+    if (arg == "--version") return -2;
     if (arg == "--") {
       ended = true;
     } else if (arg == "--stats") {
@@ -357,9 +360,13 @@ std::string Stem(const std::string& track) {
 int WriteCharts(const Options& options) {
   std::string out = options.out.empty() ? "chart.png" : options.out;
   if (out == kStandardOutputName) {
-    // One chart on standard output: a PNG, or an SVG with --svg.
+    // One chart on standard output: a PNG, or an SVG with --svg; never onto a terminal, where
+    // its bytes would only garble the screen.
     if (options.tracks.size() > 1) {
       return UsageError("%s", "-o - writes one chart to standard output: name one track");
+    }
+    if (StandardOutputIsTerminal()) {
+      return UsageError("%s", "standard output is a terminal: redirect it, or name a file with -o");
     }
     TrackLoad load{};
     if (!Load(options.tracks[0], &load)) return 1;
@@ -426,6 +433,10 @@ int main(int argc, char** argv) {
   if (status == -1) {
     std::fputs(Usage().c_str(), stdout);
     std::fputs(Help().c_str(), stdout);
+    return 0;
+  }
+  if (status == -2) {
+    std::fputs("trackchart-export " TRACKCHART_VERSION "\n", stdout);
     return 0;
   }
   if (status != 0) return status;

@@ -177,3 +177,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
 }
+
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) != 0;
+}

@@ -277,3 +277,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
 }
+
+bool StandardOutputIsTerminal() {
+  return _isatty(_fileno(stdout)) != 0;
+}

@@ -49,6 +49,21 @@ status=0
 [ "$status" = 2 ] && grep -q 'writes one chart to standard output' err.txt ||
   fail "a batch to standard output: status $status, $(cat err.txt)"
 
+echo "== a chart is never written onto a terminal; the CSV may be"
+# script runs the program on a terminal of its own and ends with its status.
+status=0
+script -qec "\"$tool\" -o - \"$sample\"" /dev/null > terminal.txt 2>&1 || status=$?
+[ "$status" = 2 ] && grep -q 'standard output is a terminal' terminal.txt ||
+  fail "-o - on a terminal: status $status, $(head -c 300 terminal.txt)"
+! grep -qa PNG terminal.txt || fail "PNG bytes reached the terminal"
+script -qec "\"$tool\" --stats \"$sample\"" /dev/null > terminal.txt 2>&1 ||
+  fail "--stats on a terminal: $(cat terminal.txt)"
+grep -q '^file,fixes' terminal.txt || fail "the CSV did not reach the terminal"
+
+echo "== --version"
+[ "$("$tool" --version)" = "trackchart-export $(sed -n 's/^project(trackchart VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+  fail "--version says $("$tool" --version)"
+
 echo "== failures"
 expect_failure() {
   local status=0
