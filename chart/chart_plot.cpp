@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chart/pixels.h"
+#include "platform/text_cells.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_table.h"
@@ -120,4 +121,12 @@ void PaintChart(Canvas& canvas, int width, int height, int n) {
   canvas.GbkText(0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
   canvas.GbkText(WrapPixel(std::int64_t{width} - kTimeCaptionLeft), bottom, kTimeCaption,
                  sizeof kTimeCaption - 1);
+}
+
+int SpeedCaptionRight() {
+  return CellTextWidth(kSpeedCaption, sizeof kSpeedCaption - 1);
+}
+
+int TimeCaptionRise() {
+  return kBottomMargin;
 }

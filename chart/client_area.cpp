@@ -7,3 +7,7 @@ void PaintClientArea(Canvas& canvas, int width, int height, int n) {
   PaintChart(canvas, width, height, n);
   PaintStatistics(canvas, width, n);
 }
+
+ClientMinimum SmallestClientArea() {
+  return {SpeedCaptionRight() + PanelHeadingOffset(), PanelBottom() + TimeCaptionRise()};
+}

@@ -6,3 +6,11 @@
 // PaintChart, then PaintStatistics, for a client area of width x height from TrackTable
 // entries 0 .. n-1 and SpeedBandTotals.
 void PaintClientArea(Canvas& canvas, int width, int height, int n);
+
+// The smallest client area in which every text stands inside and apart from the others: the
+// panel's heading right of the speed caption, the time caption below the panel.
+struct ClientMinimum {
+  int width;
+  int height;
+};
+ClientMinimum SmallestClientArea();

@@ -27,6 +27,8 @@ constexpr char kCaption[] =
     " made by the trackchart developers";
 
 constexpr int kUsageStatus = 2;
+// The program's icon among its resources.
+constexpr int kIconResource = 1;
 
 constexpr char kUsage[] =
     "usage: trackchart [--no-trace] [--] [TRACK]\n"
@@ -147,6 +149,17 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
       PostQuitMessage(0);
       break;
+    case WM_GETMINMAXINFO: {
+      // No smaller than the texts need: below that, rows of the panel and captions would run
+      // into each other or out of the window.
+      result = DefWindowProcA(window, message, wParam, lParam);
+      const ClientMinimum smallest = SmallestClientArea();
+      RECT frame{0, 0, smallest.width, smallest.height};
+      AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      MINMAXINFO* sizes = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (sizes != nullptr) sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      break;
+    }
     case WM_SIZE:
       ClientSize.width = LOWORD(lParam);
       ClientSize.height = HIWORD(lParam);
@@ -214,6 +227,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     MessageBoxA(nullptr, "Cannot create the window.", kClassName, MB_ICONERROR);
     FinishTrace();
     return 1;
+  }
+  // The window shows our own icon, big and small; the class keeps the system's application icon.
+  const int iconSizes[][3] = {{static_cast<int>(ICON_BIG), SM_CXICON, SM_CYICON},
+                              {static_cast<int>(ICON_SMALL), SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& size : iconSizes) {
+    HANDLE icon = LoadImageA(instance, MAKEINTRESOURCEA(kIconResource), IMAGE_ICON,
+                             GetSystemMetrics(size[1]), GetSystemMetrics(size[2]), LR_DEFAULTCOLOR);
+    if (icon != nullptr) {
+      SendMessageA(window, WM_SETICON, static_cast<WPARAM>(size[0]), reinterpret_cast<LPARAM>(icon));
+    }
   }
   ShowWindow(window, showCommand);
   UpdateWindow(window);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chart/pixels.h"
+#include "platform/text_cells.h"
 #include "track/speed_bands.h"
 
 namespace {
@@ -74,4 +75,13 @@ void PaintStatistics(Canvas& canvas, int width, int n) {
   DrawField(canvas, w - kHoursOffset, labelY + kValueDrop, AverageSpeedKmh(n), kHoursFieldWidth);
   Draw(canvas, w - kShareOffset, labelY + kValueDrop, kSpeedUnit);
   canvas.SetTextColour(kBlack);
+}
+
+int PanelHeadingOffset() {
+  return kHeadingOffset;
+}
+
+int PanelBottom() {
+  return kFirstLabelY + (kSpeedBandCount - 1) * kBandSpacing + kAverageGap + kValueDrop +
+         kCellHeight;
 }

@@ -11,3 +11,8 @@ inline constexpr int kShareFieldWidth = 4;
 // Draws the panel along the right edge of a client area width pixels wide, from
 // SpeedBandTotals and TrackTable entry n-1.
 void PaintStatistics(Canvas& canvas, int width, int n);
+
+// The panel's extent: how far left of the right edge its heading starts, and the bottom of its
+// last row, the average speed's.
+int PanelHeadingOffset();
+int PanelBottom();

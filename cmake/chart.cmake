@@ -42,8 +42,27 @@ else()
   use_layer(platform_gdi PUBLIC platform)
   target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
 
+  # The window's icon at the sizes window managers ask for most, made from the SVG at build time.
+  find_program(TRACKCHART_MAGICK NAMES convert REQUIRED
+    DOC "ImageMagick's convert, which makes the window's icon from packaging/trackchart.svg")
+  set(iconSizes 16 32 48)
+  set(iconRaws "")
+  foreach(size ${iconSizes})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-${size}.rgba
+      COMMAND ${TRACKCHART_MAGICK} -background none -density 384
+              ${PROJECT_SOURCE_DIR}/packaging/trackchart.svg -resize ${size}x${size} -depth 8
+              RGBA:${CMAKE_BINARY_DIR}/icon-${size}.rgba
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/trackchart.svg VERBATIM)
+    list(APPEND iconRaws ${CMAKE_BINARY_DIR}/icon-${size}.rgba)
+  endforeach()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/program_icon.cpp
+    COMMAND ${CMAKE_COMMAND} "-DSIZES=${iconSizes}" -DINPUT_PREFIX=${CMAKE_BINARY_DIR}/icon-
+            -DOUTPUT=${CMAKE_BINARY_DIR}/program_icon.cpp -P ${PROJECT_SOURCE_DIR}/cmake/embed_icon.cmake
+    DEPENDS ${iconRaws} ${PROJECT_SOURCE_DIR}/cmake/embed_icon.cmake VERBATIM)
+
   # Windows, messages and message boxes on X11.
   add_library(platform_window STATIC
+    ${CMAKE_BINARY_DIR}/program_icon.cpp
     platform/linux/entry.cpp
     platform/linux/message_box.cpp
     platform/linux/standard_output.cpp
@@ -76,7 +95,7 @@ if(WIN32)
   set(icon ${CMAKE_BINARY_DIR}/trackchart.ico)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${TRACKCHART_MAGICK} -background none ${PROJECT_SOURCE_DIR}/packaging/trackchart.svg
-            -define icon:auto-resize=256,48,32,16 ${icon}
+            -depth 8 -define icon:auto-resize=256,48,32,16 ${icon}
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/trackchart.svg
     COMMENT "Making the Windows icon from packaging/trackchart.svg")
   set(TRACKCHART_VERSION_QUAD "${PROJECT_VERSION}.0")

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "chart/client_area.h"
 #include "chart/pixels.h"
+#include "platform/text_cells.h"
+#include "track/speed_bands.h"
 #include "recording_target.h"
 #include "track/track_table.h"
 
@@ -370,6 +373,65 @@ TEST(ChartPlot, TinyClientAreasStillDraw) {
   ASSERT_EQ(hours.size(), 5u);
   EXPECT_EQ(hours[0].points[0].x, 36);
   EXPECT_EQ(hours[4].points[0].x, 20);
+}
+
+}  // namespace
+
+namespace {
+
+struct TextBox {
+  int left, top, right, bottom;
+  std::string text;
+};
+
+// The cells of every text the client area draws.
+std::vector<TextBox> TextBoxes(int width, int height, int n) {
+  RecordingTarget target;
+  PaintClientArea(target, width, height, n);
+  std::vector<TextBox> boxes;
+  for (const DrawCall& call : target.Of(DrawCall::kText)) {
+    const int x = call.points[0].x;
+    const int y = call.points[0].y;
+    boxes.push_back({x, y, x + CellTextWidth(call.text.data(), call.text.size()), y + kCellHeight,
+                     call.text});
+  }
+  return boxes;
+}
+
+// Empty when every text stands inside the area and apart from the others; otherwise the first
+// one that does not.
+std::string TextThatDoesNotFit(int width, int height, int n) {
+  const std::vector<TextBox> boxes = TextBoxes(width, height, n);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const TextBox& a = boxes[i];
+    if (a.left < 0 || a.top < 0 || a.right > width || a.bottom > height) return a.text + " outside";
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const TextBox& b = boxes[j];
+      if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) {
+        return a.text + " on " + b.text;
+      }
+    }
+  }
+  return "";
+}
+
+// The smallest client area is exactly the one where every text still fits: one pixel less in
+// either direction and some text runs into another or out of the area.
+TEST(ClientArea, TheSmallestAreaIsWhereEveryTextStillFits) {
+  // A walk of 2.5 hours with fields as wide as they get: hour labels, five and four characters.
+  const int n = SetTrack({{0, 0}, {1.25, 3.5}, {2.5, 4.5}});
+  for (double& hours : SpeedBandTotals) hours = 12.3456;
+  TrackTable[n - 1].distanceKm = 10;
+  const ClientMinimum smallest = SmallestClientArea();
+  EXPECT_EQ(smallest.width, 365);
+  EXPECT_EQ(smallest.height, 416);
+  EXPECT_EQ(TextThatDoesNotFit(smallest.width, smallest.height, n), "");
+  EXPECT_EQ(TextThatDoesNotFit(smallest.width + 200, smallest.height + 100, n), "");
+  EXPECT_NE(TextThatDoesNotFit(smallest.width - 1, smallest.height, n), "");
+  EXPECT_NE(TextThatDoesNotFit(smallest.width, smallest.height - 1, n), "");
+  // The sizes the report measured: rows lost at 400 x 300, headings run together at 320 x 240.
+  EXPECT_NE(TextThatDoesNotFit(400, 300, n), "");
+  EXPECT_NE(TextThatDoesNotFit(320, 240, n), "");
 }
 
 }  // namespace

@@ -55,8 +55,28 @@ BOOL ShowWindow(HWND, int command) {
   events.push_back("show " + std::to_string(command));
   return FALSE;
 }
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT) {
+  events.push_back("load image " + std::to_string(reinterpret_cast<std::uintptr_t>(name)) + " type " +
+                   std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(cx));
+}
+int GetSystemMetrics(int index) {
+  return index == SM_CXICON || index == SM_CYICON ? 32 : 16;
+}
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETICON) {
+    events.push_back("set icon " + std::to_string(wParam) + " to " + std::to_string(lParam));
+  }
+  return MainWindowProc(window, message, wParam, lParam);
+}
 BOOL UpdateWindow(HWND) {
   events.push_back("update");
+  return TRUE;
+}
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD) {
+  // A frame of 8 pixels and a title of 30, as a window manager might add.
+  if (style != WS_OVERLAPPEDWINDOW || menu) return FALSE;
+  *rect = RECT{rect->left - 8, rect->top - 38, rect->right + 8, rect->bottom + 8};
   return TRUE;
 }
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
@@ -178,6 +198,19 @@ TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
   EXPECT_EQ(calls.back().points[0], (CanvasPoint{461, 360}));
 }
 
+// The window is kept no smaller than its texts need, frame included.
+TEST_F(MainWindow, AnswersTheSmallestSizeItsTextsNeed) {
+  WriteFile("plt.plt", PltFile({}));
+  MINMAXINFO sizes{};
+  sizes.ptMinTrackSize = {1, 1};
+  sizes.ptMaxTrackSize = {5000, 4000};
+  EXPECT_EQ(MainWindowProc(kWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&sizes)),
+            kDefaultResult);
+  EXPECT_EQ(sizes.ptMinTrackSize.x, 365 + 16);
+  EXPECT_EQ(sizes.ptMinTrackSize.y, 416 + 46);
+  EXPECT_EQ(sizes.ptMaxTrackSize.x, 5000) << "the rest stays as the default handling left it";
+}
+
 TEST_F(MainWindow, DestroyPostsTheQuitMessage) {
   WriteFile("plt.plt", PltFile({}));
   EXPECT_EQ(MainWindowProc(kWindow, WM_DESTROY, 0, 0), 0);
@@ -249,7 +282,10 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
       "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
       "trackchart developers";
   EXPECT_EQ(events, std::vector<std::string>({"register SineWave style 3",
-                                              "create SineWave " + caption + " 13565952", "show 3",
+                                              "create SineWave " + caption + " 13565952",
+                                              "load image 1 type 1 32x32", "set icon 1 to 32",
+                                              "default 128", "load image 1 type 1 16x16",
+                                              "set icon 0 to 16", "default 128", "show 3",
                                               "update"}));
 }
 

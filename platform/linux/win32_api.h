@@ -20,6 +20,7 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
+using HANDLE = void*;
 
 struct HINSTANCE__;
 struct HWND__;
@@ -121,6 +122,7 @@ inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
+inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -161,6 +163,14 @@ inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 inline constexpr int WHITE_BRUSH = 0;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT LR_DEFAULTCOLOR = 0;
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
 
 // Message boxes and showing
 inline constexpr UINT MB_OK = 0x00000000;
@@ -181,6 +191,11 @@ inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 // Window services
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// The program's icon, resource 1, at the size nearest cx from above: the only image there is.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load);
+// The icon sizes, big and small, that Windows gives at 96 dpi; 0 for every other index.
+int GetSystemMetrics(int index);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
@@ -188,6 +203,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole client area
+// Our windows have no frame of their own: the window's rectangle is the client area's.
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL DestroyWindow(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);

@@ -9,6 +9,7 @@
 // density or more, every pixel the program draws is shown as N x N pixels of the screen, as
 // Windows shows a program that does not know the screen's scale; the program sees sizes and
 // positions in its own pixels throughout.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/linux/device_context.h"
+#include "platform/linux/program_icon.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"
@@ -112,6 +114,7 @@ struct WindowRecord {
   bool needsErase;
   RasterTarget* backBuffer;
   HDC__ paintDC;  // draws on the back buffer
+  const ProgramIcon* icons[2];  // ICON_SMALL and ICON_BIG, as WM_SETICON set them
   cairo_surface_t* windowSurface;
 };
 
@@ -169,6 +172,35 @@ LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 void Invalidate(WindowRecord* window, bool erase) {
   window->needsPaint = true;
   window->needsErase = window->needsErase || erase;
+}
+
+// _NET_WM_ICON: the big icon, then the small one, each as its width, its height and its pixels
+// as ARGB in the longs of Xlib's 32-bit properties.
+void SetWindowIcons(const WindowRecord* window) {
+  std::vector<unsigned long> cardinals;
+  for (const ProgramIcon* icon : {window->icons[ICON_BIG], window->icons[ICON_SMALL]}) {
+    if (icon == nullptr || (icon == window->icons[ICON_SMALL] && icon == window->icons[ICON_BIG] &&
+                            !cardinals.empty())) {
+      continue;
+    }
+    cardinals.push_back(static_cast<unsigned long>(icon->size));
+    cardinals.push_back(static_cast<unsigned long>(icon->size));
+    for (int i = 0; i < icon->size * icon->size; ++i) {
+      const unsigned char* p = icon->rgba + 4 * i;
+      cardinals.push_back((static_cast<unsigned long>(p[3]) << 24) |
+                          (static_cast<unsigned long>(p[0]) << 16) |
+                          (static_cast<unsigned long>(p[1]) << 8) | p[2]);
+    }
+  }
+  Display* display = WindowDisplay();
+  if (cardinals.empty()) {
+    XDeleteProperty(display, window->xid, Atoms.netWmIcon);
+  } else {
+    XChangeProperty(display, window->xid, Atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(cardinals.data()),
+                    static_cast<int>(cardinals.size()));
+  }
+  XFlush(display);
 }
 
 void ResizeBuffers(WindowRecord* window) {
@@ -387,6 +419,32 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HICON>(const_cast<char*>(name));
 }
 
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int, UINT) {
+  if (type != IMAGE_ICON || name != MAKEINTRESOURCEA(1) || kProgramIconCount == 0) return nullptr;
+  const ProgramIcon* chosen = &kProgramIcons[kProgramIconCount - 1];
+  for (int i = kProgramIconCount - 1; i >= 0; --i) {
+    if (kProgramIcons[i].size >= cx) chosen = &kProgramIcons[i];
+  }
+  return const_cast<ProgramIcon*>(chosen);
+}
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Send(window, message, wParam, lParam);
+}
+
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HCURSOR>(const_cast<char*>(name));
 }
@@ -452,6 +510,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   sizes.ptMinTrackSize = {1, 1};
   sizes.ptMaxTrackSize = {kMaxWindowSide, kMaxWindowSide};
   Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&sizes));
+  if (RecordOf(handle) != nullptr) {
+    SetMinimumSize(display, xid, std::max<int>(sizes.ptMinTrackSize.x, 1) * scale,
+                   std::max<int>(sizes.ptMinTrackSize.y, 1) * scale);
+  }
   if (!Send(handle, WM_NCCREATE, 0, createParam)) {
     DestroyWindow(handle);
     return nullptr;
@@ -494,6 +556,10 @@ BOOL InvalidateRect(HWND handle, const RECT*, BOOL erase) {
   if (window == nullptr) return FALSE;
   Invalidate(window, erase != FALSE);
   return TRUE;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
+  return rect != nullptr;
 }
 
 BOOL DestroyWindow(HWND handle) {
@@ -571,6 +637,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_SETICON: {
+      WindowRecord* record = RecordOf(window);
+      if (record == nullptr || wParam > ICON_BIG) return 0;
+      const ProgramIcon* previous = record->icons[wParam];
+      record->icons[wParam] = reinterpret_cast<const ProgramIcon*>(lParam);
+      SetWindowIcons(record);
+      return reinterpret_cast<LRESULT>(previous);
+    }
     case WM_ERASEBKGND:
       if (HDC dc = reinterpret_cast<HDC>(wParam)) dc->target->Erase();
       return 1;

@@ -56,10 +56,11 @@ Display* OpenDisplay() {
   if (Atoms.wmDeleteWindow == None) {
     const char* names[] = {
         "WM_DELETE_WINDOW",           "WM_STATE",    "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING", "_NET_WM_PID"};
-    Atom atoms[7];
-    XInternAtoms(display, const_cast<char**>(names), 7, False, atoms);
-    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+        "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_ICON"};
+    constexpr int kCount = sizeof names / sizeof names[0];
+    Atom atoms[kCount];
+    XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
+    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
   }
   return display;
 }
@@ -119,4 +120,14 @@ Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description)
                     reinterpret_cast<const unsigned char*>(&Atoms.netWmWindowTypeDialog), 1);
   }
   return window;
+}
+
+void SetMinimumSize(Display* display, Window window, int width, int height) {
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display, window, &hints, &supplied);
+  hints.flags |= PMinSize;
+  hints.min_width = width;
+  hints.min_height = height;
+  XSetWMNormalHints(display, window, &hints);
 }

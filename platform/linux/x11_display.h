@@ -15,6 +15,7 @@ struct XAtoms {
   Atom netWmWindowTypeDialog;
   Atom utf8String;
   Atom netWmPid;
+  Atom netWmIcon;
 };
 extern XAtoms Atoms;
 
@@ -46,3 +47,6 @@ void SetWindowTitle(Display* display, Window window, const std::string& utf8);
 // Creates a top-level window with a white background that the window manager places, titles
 // and asks (WM_DELETE_WINDOW) instead of killing when its close button is pressed.
 Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description);
+
+// Asks the window manager to keep the window at least width x height.
+void SetMinimumSize(Display* display, Window window, int width, int height);

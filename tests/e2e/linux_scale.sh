@@ -36,6 +36,8 @@ convert screen.png -sample 50% halved.png
 differing=$(compare -metric AE halved.png export.png null: 2>&1 || true)
 echo "the screen sampled to half size against the 800x600 export: $differing differing pixels"
 [ "$differing" = 0 ] || fail "$differing pixels differ"
+grep -q "program specified minimum size: 730 by 832" <(xprop -id "$id" WM_NORMAL_HINTS) ||
+  fail "the minimum size is not scaled: $(xprop -id "$id" WM_NORMAL_HINTS)"
 "$x_close" "$id"
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "closing ended with $exit_status"

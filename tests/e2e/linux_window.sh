@@ -93,6 +93,27 @@ for property in "WM_NAME(COMPOUND_TEXT)" "WM_ICON_NAME(COMPOUND_TEXT)" "_NET_WM_
   grep -qF "$property = \"$caption\"" <<< "$titles" || fail "$property does not read the caption: $titles"
 done
 
+echo "== the program's own icon, big and small"
+xprop -id "$id" _NET_WM_ICON > "$work/icon.txt"
+grep -q "Icon (32 x 32)" "$work/icon.txt" && grep -q "Icon (16 x 16)" "$work/icon.txt" ||
+  fail "no icon of 32 and 16 pixels: $(head -c 200 "$work/icon.txt")"
+# The big icon's pixels are the SVG's, drawn at 32 pixels: blue bars on white, not a blank.
+values=$(xprop -id "$id" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+[ "$(sed -n 1,2p <<< "$values" | tr '\n' x)" = 32x32x ] || fail "the first icon is not 32 x 32"
+blue=$(sed -n '3,1026p' <<< "$values" | awk '{ v = $1 + 0; if (int(v / 16777216) >= 128 && v % 256 >= 200 && int(v / 256) % 256 < 64 && int(v / 65536) % 256 < 64) n++ } END { print n + 0 }')
+[ "$blue" -ge 20 ] || fail "the icon has $blue blue pixels"
+
+echo "== no smaller than its texts need"
+grep -q "program specified minimum size: 365 by 416" <(xprop -id "$id" WM_NORMAL_HINTS) ||
+  fail "no minimum size: $(xprop -id "$id" WM_NORMAL_HINTS)"
+# Asked for less, the window manager gives the minimum.
+xdotool windowsize "$id" 200 150
+at_minimum() {
+  [ "$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" = 365x416 ]
+}
+wait_until 5 at_minimum ||
+  fail "asked for 200x150, the window is $(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')"
+
 echo "== an interactive resize repaints at the new size"
 xdotool windowsize --sync "$id" 640 480
 sleep 0.3

@@ -6,8 +6,11 @@
 // window_handles --box CAPTION TEXT: shows a message box and prints what it returned.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/linux/win32_api.h"
+#include "platform/tool_files.h"
 
 namespace {
 
@@ -43,22 +46,11 @@ bool FailsAsStale(BOOL result) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  if (std::strncmp(commandLine, "--box ", 6) == 0) {
-    const char* caption = commandLine + 6;
-    const char* space = std::strchr(caption, ' ');
-    static char captionText[256];
-    std::snprintf(captionText, sizeof captionText, "%.*s",
-                  static_cast<int>(space != nullptr ? space - caption : 0), caption);
-    // The text as the command line quotes it when it holds blanks.
-    static char text[256];
-    std::snprintf(text, sizeof text, "%s", space != nullptr ? space + 1 : "");
-    std::size_t length = std::strlen(text);
-    if (length >= 2 && text[0] == '"' && text[length - 1] == '"') {
-      std::memmove(text, text + 1, length - 2);
-      text[length - 2] = '\0';
-    }
-    int result = MessageBoxA(nullptr, text, captionText, MB_OK);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // --box CAPTION TEXT: only the message box.
+  const std::vector<std::string> arguments = WindowArguments();
+  if (arguments.size() == 3 && arguments[0] == "--box") {
+    int result = MessageBoxA(nullptr, arguments[2].c_str(), arguments[1].c_str(), MB_OK);
     std::printf("returned %d\n", result);
     return 0;
   }

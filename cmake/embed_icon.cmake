@@ -1,0 +1,22 @@
+# Writes OUTPUT, a C++ source holding the RGBA pixels of the icon at each size as kProgramIcons,
+# from the raw RGBA files INPUT_16, INPUT_32, ... named by SIZES (a ;-list).
+# usage: cmake -DSIZES="16;32;48" -DINPUT_PREFIX=dir/icon- -DOUTPUT=file.cpp -P embed_icon.cmake
+set(source "// Made at build time from packaging/trackchart.svg: the window's icon at each size.\n")
+string(APPEND source "#include \"platform/linux/program_icon.h\"\n\nnamespace {\n\n")
+set(table "")
+foreach(size ${SIZES})
+  file(READ "${INPUT_PREFIX}${size}.rgba" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR expected "${size} * ${size} * 4 * 2")
+  if(NOT digits EQUAL expected)
+    message(FATAL_ERROR "${INPUT_PREFIX}${size}.rgba holds ${digits} hex digits, not ${expected}")
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n" bytes "${bytes}")
+  string(APPEND source "const unsigned char kIcon${size}[] = {\n${bytes}};\n\n")
+  string(APPEND table "    {${size}, kIcon${size}},\n")
+endforeach()
+list(LENGTH SIZES count)
+string(APPEND source "}  // namespace\n\nconst ProgramIcon kProgramIcons[] = {\n${table}};\n")
+string(APPEND source "const int kProgramIconCount = ${count};\n")
+file(WRITE "${OUTPUT}" "${source}")
