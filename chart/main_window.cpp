@@ -11,6 +11,7 @@
 #include "chart/load_message.h"
 #include "chart/trace_output.h"
 #include "platform/device_canvas.h"
+#include "platform/open_walk.h"
 #include "platform/tool_files.h"
 #include "track/track_pipeline.h"
 
@@ -121,6 +122,26 @@ WindowOptions ReadArguments(const std::vector<std::string>& arguments) {
   return options;
 }
 
+// A walk dropped on the window becomes its track, read as a message reads it: the load of the
+// new track is returned. A drop that holds no file, or a file that is no track, is named on
+// standard error and changes nothing: the current track is loaded again.
+TrackLoad TakeDroppedTrack(WPARAM drop, const TrackLoad& current) {
+  std::string name;
+  if (!TakeDroppedFile(drop, &name)) {
+    std::fprintf(stderr, "trackchart: the drop holds no file%s%s; the window keeps its track\n",
+                 name.empty() ? "" : ": ", name.c_str());
+    return current;
+  }
+  TrackLoad load = RunTrackPipeline(TrackFile(name.c_str()));
+  if (load.status == kTrackLoaded) {
+    trackPath = name;
+    return load;
+  }
+  std::fprintf(stderr, "trackchart: %s: %s; the window keeps its track\n", name.c_str(),
+               LoadProblem(load, name).c_str());
+  return RunTrackPipeline(TrackFile(trackPath.c_str()));
+}
+
 }  // namespace
 
 void ReportMissingTrack(const TrackLoad& load) {
@@ -146,6 +167,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   const int n = load.count;
   LRESULT result = 0;
   switch (message) {
+    case WM_DROPFILES:
+      load = TakeDroppedTrack(wParam, load);
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       break;
@@ -194,6 +218,27 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return kUsageStatus;
   }
   trackPath = options.track.empty() ? kTrackFileName : options.track;
+  if (options.track.empty()) {
+    // Started from a menu or by a double click, in a folder without plt.plt: the system's own
+    // chooser asks for a walk, which then is the track as if named on the command line.
+    const TrackLoad probe = TryOpeningTrack(trackPath.c_str());
+    if (probe.status != kTrackLoaded) {
+      std::string chosen;
+      switch (ChooseTrackFile(&chosen)) {
+        case kChooserChose:
+          trackPath = chosen;
+          break;
+        case kChooserMissing:
+          std::fprintf(stderr, "trackchart: no track named, and no file chooser to ask for one: "
+                               "install %s\n", chosen.c_str());
+          ReportMissingTrack(probe);
+          break;
+        case kChooserCancelled:
+          ReportMissingTrack(probe);
+          break;
+      }
+    }
+  }
   // Every message loads the track again: a load of the same bytes repeats the one before.
   KeepTrackLoads(true);
   if (options.noTrace) {
@@ -238,6 +283,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       SendMessageA(window, WM_SETICON, static_cast<WPARAM>(size[0]), reinterpret_cast<LPARAM>(icon));
     }
   }
+  DragAcceptFiles(window, TRUE);
   ShowWindow(window, showCommand);
   UpdateWindow(window);
 

@@ -14,8 +14,9 @@ if(WIN32)
   target_link_libraries(platform_gdi PUBLIC user32 gdi32 ole32 windowscodecs)
 
   # The window program's own services: its trace output.
-  add_library(platform_window STATIC platform/windows/standard_output.cpp)
-  target_link_libraries(platform_window PUBLIC platform_gdi)
+  add_library(platform_window STATIC platform/windows/file_chooser.cpp
+    platform/windows/standard_output.cpp)
+  target_link_libraries(platform_window PUBLIC platform_gdi comdlg32 shell32)
 
 
   # Looks at and steers the chart window from another process, for the tests under Wine.
@@ -64,10 +65,12 @@ else()
   add_library(platform_window STATIC
     ${CMAKE_BINARY_DIR}/program_icon.cpp
     platform/linux/entry.cpp
+    platform/linux/file_chooser.cpp
     platform/linux/message_box.cpp
     platform/linux/standard_output.cpp
     platform/linux/window.cpp
-    platform/linux/x11_display.cpp)
+    platform/linux/x11_display.cpp
+    platform/linux/xdnd.cpp)
   target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors tool_files)
 
 endif()

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/open_walk.h"
 #include "platform/linux/device_context.h"
 #include "platform/tool_files.h"
 #include "recording_target.h"
@@ -27,10 +29,30 @@ bool creationFails = false;
 int boxes = 0;
 bool boxSendsAMessage = false;
 HWND const kWindow = reinterpret_cast<HWND>(0x1234);
+ChooserAnswer chooserAnswer = kChooserCancelled;
+std::string chooserPath;
 const LRESULT kDefaultResult = 77;
 
 }  // namespace
 
+// A drop in these tests: what TakeDroppedFile finds in it.
+struct TestDrop {
+  bool file;
+  std::string name;
+};
+bool TakeDroppedFile(WPARAM drop, std::string* name) {
+  const TestDrop* held = reinterpret_cast<const TestDrop*>(drop);
+  *name = held->name;
+  return held->file;
+}
+void DragAcceptFiles(HWND, BOOL accept) {
+  events.push_back(accept ? "accept drops" : "refuse drops");
+}
+ChooserAnswer ChooseTrackFile(std::string* path) {
+  events.push_back("chooser");
+  *path = chooserPath;
+  return chooserAnswer;
+}
 HICON LoadIconA(HINSTANCE, LPCSTR) {
   return nullptr;
 }
@@ -142,6 +164,8 @@ class MainWindow : public ScratchDirTest {
     creationFails = false;
     boxes = 0;
     boxSendsAMessage = false;
+    chooserAnswer = kChooserCancelled;
+    chooserPath.clear();
     // The program as a new process has it, whatever a test before left: plt.plt as its track,
     // and no window painted or captioned.
     WriteFile("plt.plt", PltFile({}));
@@ -285,8 +309,8 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
                                               "create SineWave " + caption + " 13565952",
                                               "load image 1 type 1 32x32", "set icon 1 to 32",
                                               "default 128", "load image 1 type 1 16x16",
-                                              "set icon 0 to 16", "default 128", "show 3",
-                                              "update"}));
+                                              "set icon 0 to 16", "default 128",
+                                              "accept drops", "show 3", "update"}));
 }
 
 TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
@@ -305,6 +329,89 @@ TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
   EXPECT_EQ(TrackTable[1].elapsedHours, 6);
   EXPECT_EQ(TrackTable[1].longitudeDeg, 116.01);
+}
+
+// With no track named and no plt.plt, the chooser asks for one: the track chosen is read from
+// then on; without a choice the box follows and the program ends with status 0.
+TEST_F(MainWindow, AsksTheChooserForATrackWhenThereIsNone) {
+  WriteFile("chosen walk.plt", PltFile({"40,116,0,0,40000", "40,116.05,0,0,40000.25"}));
+  chooserAnswer = kChooserChose;
+  chooserPath = "chosen walk.plt";
+  EXPECT_EQ(RunWinMain({}, 1), 5);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0], "chooser") << "asked before the window is made";
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.05);
+
+  struct Case {
+    ChooserAnswer answer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {kChooserCancelled,
+       "^trackchart: plt.plt: cannot open: No such file or directory\n"
+       "box 1: can't open plt / fts / 0\n$"},
+      {kChooserMissing,
+       "^trackchart: no track named, and no file chooser to ask for one: install zenity\n"
+       "trackchart: plt.plt: cannot open: No such file or directory\n"
+       "box 1: can't open plt / fts / 0\n$"},
+  };
+  for (const Case& c : cases) {
+    chooserAnswer = c.answer;
+    chooserPath = "zenity";
+    EXPECT_EXIT(RunWinMain({}, 1), testing::ExitedWithCode(0), c.said);
+  }
+  // A track named on the command line that cannot be opened gets no chooser.
+  chooserAnswer = kChooserChose;
+  EXPECT_EXIT(
+      {
+        RunWinMain({"missing.plt"}, 1);
+        MainWindowProc(kWindow, WM_CREATE, 0, 0);
+      },
+      testing::ExitedWithCode(0), "^trackchart: missing.plt: cannot open");
+}
+
+// A walk dropped on the window is its track from then on, and the window is painted again; a
+// drop of no file, or of a file that is no track, is named and changes nothing.
+TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
+  WriteFile("first.plt", PltFile({"40,116,0,0,40000", "40,116.01,0,0,40000.25"}));
+  WriteFile("dropped.plt", PltFile({"40,116,0,0,40000", "40,116.07,0,0,40000.25"}));
+  WriteFile("walk.gpx", "<?xml version=\"1.0\"?>\n<gpx></gpx>\n");
+  ASSERT_EQ(mkdir("folder.plt", 0755), 0);
+  RunWinMain({"first.plt"}, 1);
+  MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  struct Case {
+    TestDrop drop;
+    double longitude;  // of the track read afterwards
+    std::string said;  // on standard error
+    bool repainted;
+  };
+  const Case cases[] = {
+      {{false, "https://example.org/walk.plt"}, 116.01,
+       "trackchart: the drop holds no file: https://example.org/walk.plt; the window keeps its "
+       "track\n",
+       false},
+      {{true, "folder.plt"}, 116.01,
+       "trackchart: folder.plt: not a regular file; the window keeps its track\n", false},
+      {{true, "walk.gpx"}, 116.01,
+       "trackchart: walk.gpx: not an OziExplorer track but XML (GPX, KML): convert it with "
+       "gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt; the window keeps its track\n",
+       true},
+      {{true, "dropped.plt"}, 116.07, "", true},
+  };
+  for (const Case& c : cases) {
+    MainWindowProc(kWindow, WM_PAINT, 0, 0);
+    events.clear();
+    testing::internal::CaptureStderr();
+    MainWindowProc(kWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(&c.drop), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.drop.name;
+    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << c.drop.name;
+    const bool repainted =
+        std::find(events.begin(), events.end(), "invalidate all, erased") != events.end();
+    EXPECT_EQ(repainted, c.repainted) << c.drop.name;
+    MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << c.drop.name << ", the next message";
+  }
 }
 
 TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {

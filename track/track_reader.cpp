@@ -553,6 +553,17 @@ void SetTrackTraceWriter(TrackTraceWriter writer) {
   traceStream = nullptr;
 }
 
+TrackLoad TryOpeningTrack(const char* path) {
+  FileHandle file;
+  int error = 0;
+  TrackLoadStatus refused = kTrackOpenFailed;
+  if (!OpenForReading(path, &file, &refused, &error)) {
+    return {0, refused, error, false, 0, false, false, 0};
+  }
+  CloseFile(file);
+  return {0, kTrackLoaded, 0, false, 0, false, false, 0};
+}
+
 void KeepTrackLoads(bool on) {
   keepingLoads = on;
   kept.valid = false;
@@ -578,8 +589,8 @@ TrackLoad LoadFile(const char* path) {
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;
   if (!OpenForReading(path, &file, &refused, &error)) {
-    kept.valid = false;
-    return {0, refused, error, false, 0, false, false, ++loadVersion};
+    // Nothing was read, and the table is as the last load left it: that load stays kept.
+    return {0, refused, error, false, 0, false, false, loadVersion};
   }
   TrackScan scan;
   StartScan(scan);

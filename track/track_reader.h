@@ -55,7 +55,8 @@ struct TrackLoad {
   bool repeated;  // the bytes were those of the load before, which this load repeated: the
                   // table was left as that load wrote it, and its trace was written again
   std::uint64_t version;  // changes with every load that may have read other bytes than the
-                          // load before it; stays while the same bytes are read again
+                          // load before it; stays while the same bytes are read again, and
+                          // with a file that cannot be opened, which reads nothing
 };
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
@@ -77,6 +78,11 @@ void KeepTrackLoads(bool on);
 
 // The next load reads in full: the table was changed by other means than loads.
 void ForgetLastLoad();
+
+// Whether the track could be loaded at all: opened as a regular file (and closed again), nothing
+// read or traced. A load with count 0 and status kTrackLoaded when it can; otherwise the status
+// and the error a load would give.
+TrackLoad TryOpeningTrack(const char* path);
 
 // Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
 // stream that fails to take it loses the trace and nothing else.

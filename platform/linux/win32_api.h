@@ -28,6 +28,7 @@ struct HDC__;
 struct HICON__;
 struct HMENU__;
 struct HGDIOBJ__;
+struct HDROP__;
 using HINSTANCE = HINSTANCE__*;
 using HWND = HWND__*;
 using HDC = HDC__*;
@@ -36,6 +37,7 @@ using HCURSOR = HICON;
 using HMENU = HMENU__*;
 using HGDIOBJ = HGDIOBJ__*;
 using HBRUSH = HGDIOBJ;
+using HDROP = HDROP__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -136,6 +138,7 @@ inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_DROPFILES = 0x0233;
 
 inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -206,6 +209,9 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole cl
 // Our windows have no frame of their own: the window's rectangle is the client area's.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL DestroyWindow(HWND window);
+// Files dropped from other programs (XDND) arrive as WM_DROPFILES, with the drop as wParam.
+void DragAcceptFiles(HWND window, BOOL accept);
+void DragFinish(HDROP drop);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* message);

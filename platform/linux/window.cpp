@@ -35,6 +35,7 @@
 #include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"
 #include "platform/linux/x11_display.h"
+#include "platform/linux/xdnd.h"
 
 namespace {
 
@@ -288,6 +289,16 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
   if (window == nullptr) return false;
   HWND handle = window->handle;
   *message = MSG{handle, 0, 0, 0, 0, {0, 0}};
+  if (event.type == ClientMessage || event.type == SelectionNotify) {
+    bool handled = false;
+    HDROP drop = TakeDropEvent(WindowDisplay(), window->xid, event, &handled);
+    if (drop != nullptr) {
+      message->message = WM_DROPFILES;
+      message->wParam = reinterpret_cast<WPARAM>(drop);
+      return true;
+    }
+    if (handled) return false;
+  }
   switch (event.type) {
     case Expose:
       Invalidate(window, true);
@@ -556,6 +567,17 @@ BOOL InvalidateRect(HWND handle, const RECT*, BOOL erase) {
   if (window == nullptr) return FALSE;
   Invalidate(window, erase != FALSE);
   return TRUE;
+}
+
+void DragAcceptFiles(HWND handle, BOOL accept) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr) return;
+  if (accept) {
+    AcceptDrops(WindowDisplay(), window->xid);
+  } else {
+    XDeleteProperty(WindowDisplay(), window->xid, XInternAtom(WindowDisplay(), "XdndAware", False));
+  }
+  XFlush(WindowDisplay());
 }
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {

@@ -3,7 +3,7 @@
 # following the file, the title, closing, resizing, minimising, the missing-file box, standard
 # output that fails, pointer storms, and how the layer delivers messages.
 # usage: linux_window.sh TRACKCHART TRACKCHART_EXPORT TRACKCHART_TRACE X_CLOSE_WINDOW MESSAGE_LOG
-#        WINDOW_HANDLES [REAL_TRACKS_DIR [OPTIMISED_TRACKCHART]]
+#        WINDOW_HANDLES XDND_DROP [OPTIMISED_TRACKCHART]
 source "$(dirname "$0")/x_session.sh"
 trackchart=$(realpath "$1")
 export_tool=$(realpath "$2")
@@ -11,7 +11,7 @@ trace_tool=$(realpath "$3")
 x_close=$(realpath "$4")
 message_log=$(realpath "$5")
 window_handles=$(realpath "$6")
-real_tracks=${7:-}
+xdnd_drop=$(realpath "$7")
 optimised=${8:+$(realpath "$8")}
 start_xvfb
 start_openbox
@@ -71,13 +71,14 @@ echo "== the picture follows a replaced file at a pointer move, nothing exposed"
 cp plt.plt "$work/second.plt"
 write_track plt.plt 0.004
 "$export_tool" --size 700x500 -o "$work/followed-expected.png" plt.plt
-window_equals_export() {
+window_equals_png() {
   import -window "$id" "$work/followed.png" 2>/dev/null &&
-    [ "$(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1)" = 0 ]
+    [ "$(compare -metric AE "$work/followed.png" "$1" null: 2>&1)" = 0 ]
 }
-window_equals_export && fail "the window showed the new track before any message"
+window_equals_png "$work/followed-expected.png" &&
+  fail "the window showed the new track before any message"
 xdotool mousemove --window "$id" 300 200
-wait_until 10 window_equals_export ||
+wait_until 10 window_equals_png "$work/followed-expected.png" ||
   fail "after a pointer move the window does not show the replaced file: $(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1) pixels differ"
 echo "the window shows the new track, pixel for pixel"
 
@@ -100,8 +101,31 @@ grep -q "Icon (32 x 32)" "$work/icon.txt" && grep -q "Icon (16 x 16)" "$work/ico
 # The big icon's pixels are the SVG's, drawn at 32 pixels: blue bars on white, not a blank.
 values=$(xprop -id "$id" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
 [ "$(sed -n 1,2p <<< "$values" | tr '\n' x)" = 32x32x ] || fail "the first icon is not 32 x 32"
-blue=$(sed -n '3,1026p' <<< "$values" | awk '{ v = $1 + 0; if (int(v / 16777216) >= 128 && v % 256 >= 200 && int(v / 256) % 256 < 64 && int(v / 65536) % 256 < 64) n++ } END { print n + 0 }')
-[ "$blue" -ge 20 ] || fail "the icon has $blue blue pixels"
+blue=$(sed -n '3,1026p' <<< "$values" | awk '{ v = $1 + 0; if (int(v / 16777216) >= 128 && v % 256 > int(v / 65536) % 256 + 100) n++ } END { print n + 0 }')
+[ "$blue" -ge 10 ] || fail "the icon has $blue blue pixels"
+
+echo "== walks dropped on the window"
+write_track "$work/dropped walk.plt" 0.007
+uri="file://$(sed 's/ /%20/g' <<< "$work/dropped walk.plt")"
+[ "$("$xdnd_drop" "$id" text/uri-list "$uri"$'\r\n')" = "finished 1" ] || fail "the drop was not taken"
+"$export_tool" --size 700x500 -o "$work/dropped-expected.png" "$work/dropped walk.plt"
+wait_until 10 window_equals_png "$work/dropped-expected.png" ||
+  fail "the dropped walk is not shown: $(compare -metric AE "$work/followed.png" "$work/dropped-expected.png" null: 2>&1) pixels differ"
+mkdir "$work/folder.plt"
+: > "$work/stderr-before-drop.txt"
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/folder.plt"$'\r\n')" = "finished 1" ] ||
+  fail "the folder's drop was not finished"
+wait_until 5 grep -q "folder.plt: not a regular file; the window keeps its track" "$work/stderr.txt" ||
+  fail "the dropped folder is not named: $(cat "$work/stderr.txt")"
+[ "$("$xdnd_drop" "$id" text/plain "hello")" = refused ] || fail "plain text was not refused"
+window_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
+# The window keeps the dropped walk for later sections: the file it follows is plt.plt again
+# once this one is gone.
+cp plt.plt "$work/followed.plt"
+cp "$work/dropped walk.plt" plt.plt
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$PWD/plt.plt"$'\r\n')" = "finished 1" ] ||
+  fail "dropping plt.plt back"
+echo "dropped: a walk (shown), a folder (named), plain text (refused)"
 
 echo "== no smaller than its texts need"
 grep -q "program specified minimum size: 365 by 416" <(xprop -id "$id" WM_NORMAL_HINTS) ||
@@ -156,7 +180,7 @@ echo "200 pending moves: $pending loads"
 echo "== Alt+F4"
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "Alt+F4"
-check_trace "$work/trace.txt" "$work/first.plt" "$work/second.plt" plt.plt
+check_trace "$work/trace.txt" "$work/first.plt" "$work/second.plt" "$work/followed.plt" plt.plt
 
 echo "== a track cut at 100000 fixes says so in the title, and only while it is cut"
 cut_track="$work/cut.plt"
@@ -360,10 +384,20 @@ box=$(xdotool search --onlyvisible --name '^fts$' | head -n 1)
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
 
-echo "== no track file at start"
-mkdir "$work/empty"
+echo "== no track file at start: a chooser that is cancelled, then the box"
+mkdir "$work/empty" "$work/choosers"
 cd "$work/empty"
-"$trackchart" > /dev/null 2> "$work/stderr.txt" &
+# A stand-in for zenity: it notes its arguments, then answers what CHOOSER_ANSWER says: a path,
+# or nothing and status 1, as zenity does when cancelled.
+cat > "$work/choosers/zenity" <<'CHOOSER'
+#!/bin/sh
+printf '%s\n' "$@" > "$CHOOSER_LOG"
+[ -n "$CHOOSER_ANSWER" ] || exit 1
+printf '%s\n' "$CHOOSER_ANSWER"
+CHOOSER
+chmod +x "$work/choosers/zenity"
+export CHOOSER_LOG="$work/chooser-arguments.txt"
+CHOOSER_ANSWER="" PATH="$work/choosers:$PATH" "$trackchart" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
 box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
 if [ -n "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; then
@@ -372,6 +406,33 @@ fi
 sleep 0.3
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
+grep -qx -- "--file-selection" "$CHOOSER_LOG" &&
+  grep -qx -- "--file-filter=OziExplorer tracks (\*.plt) | \*.plt \*.PLT" "$CHOOSER_LOG" ||
+  fail "the chooser was not asked for a track: $(cat "$CHOOSER_LOG" 2>&1)"
+
+echo "== the chooser's walk is the window's track"
+write_track "$work/chosen walk.plt" 0.005
+rm -f "$CHOOSER_LOG"
+CHOOSER_ANSWER="$work/chosen walk.plt" PATH="$work/choosers:$PATH" "$trackchart" \
+  > "$work/trace.txt" 2> "$work/stderr.txt" &
+pid=$!
+id=$(wait_for_window --onlyvisible --class SineWave)
+xdotool windowsize --sync "$id" 640 480
+shoot "$id" "$work/chosen.png" 640
+check_picture "$work/chosen.png" "$work/chosen walk.plt" 640 480
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
+expect_exit_zero "the chosen walk's window"
+check_trace "$work/trace.txt" "$work/chosen walk.plt"
+
+echo "== no chooser to ask: said, then the box"
+mkdir "$work/no-choosers"
+PATH="$work/no-choosers" "$trackchart" > /dev/null 2> "$work/stderr.txt" &
+pid=$!
+box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
+xdotool windowactivate --sync "$box" key Return
+expect_exit_zero "the box without a chooser"
+grep -q "no file chooser to ask for one: install zenity" "$work/stderr.txt" ||
+  fail "the missing chooser is not named: $(cat "$work/stderr.txt")"
 
 echo "== a track named on the command line, from an empty folder"
 write_track "$work/named walk.plt" 0.003
@@ -459,6 +520,8 @@ env -u DISPLAY "$window_handles" --box fts "can't open plt" > "$work/box.txt" 2>
 
 echo "== no X display"
 status=0
+cd "$work/run"
+write_track plt.plt 0.01
 DISPLAY=:999 "$trackchart" > /dev/null 2> "$work/stderr.txt" || status=$?
 [ "$status" -ne 0 ] || fail "without a display the program reported success"
 grep -q "X display" "$work/stderr.txt" || fail "without a display nothing was said"

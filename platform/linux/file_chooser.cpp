@@ -1,0 +1,98 @@
+#include "platform/open_walk.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+constexpr char kTitle[] = "Open a walk";
+
+// The chooser programs, each with its arguments.
+const char* const kZenity[] = {"zenity",
+                               "--file-selection",
+                               "--title=Open a walk",
+                               "--file-filter=OziExplorer tracks (*.plt) | *.plt *.PLT",
+                               "--file-filter=All files | *",
+                               nullptr};
+const char* const kKdialog[] = {"kdialog",
+                                "--title",
+                                kTitle,
+                                "--getopenfilename",
+                                ".",
+                                "*.plt *.PLT|OziExplorer tracks (*.plt)\n*|All files",
+                                nullptr};
+
+enum RunResult { kRunChose, kRunCancelled, kRunMissing };
+
+// Runs the chooser with its standard output read back and its standard error (toolkits' chatter)
+// dropped.
+RunResult Run(const char* const* arguments, std::string* path) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return kRunMissing;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int error = posix_spawnp(&child, arguments[0], &actions, nullptr,
+                           const_cast<char* const*>(arguments), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (error != 0) {
+    close(pipeEnds[0]);
+    return kRunMissing;
+  }
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      answer.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return kRunMissing;
+  if (WEXITSTATUS(status) != 0) return kRunCancelled;
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  if (answer.empty()) return kRunCancelled;
+  *path = answer;
+  return kRunChose;
+}
+
+bool OnKde() {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return desktop != nullptr && std::strstr(desktop, "KDE") != nullptr;
+}
+
+}  // namespace
+
+ChooserAnswer ChooseTrackFile(std::string* path) {
+  const char* const* choosers[] = {kZenity, kKdialog};
+  if (OnKde()) std::swap(choosers[0], choosers[1]);
+  for (const char* const* chooser : choosers) {
+    switch (Run(chooser, path)) {
+      case kRunChose:
+        return kChooserChose;
+      case kRunCancelled:
+        return kChooserCancelled;
+      case kRunMissing:
+        break;
+    }
+  }
+  *path = "zenity (or kdialog)";
+  return kChooserMissing;
+}

@@ -1,0 +1,228 @@
+#include "platform/linux/xdnd.h"
+
+#include "platform/open_walk.h"
+
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr long kVersion = 5;
+
+struct DndAtoms {
+  Atom aware, enter, position, status, leave, drop, finished, selection, actionCopy, typeList,
+      uriList, property;
+};
+
+const DndAtoms& Dnd(Display* display) {
+  static DndAtoms atoms{};
+  if (atoms.aware == None) {
+    const char* names[] = {"XdndAware",  "XdndEnter",    "XdndPosition",   "XdndStatus",
+                           "XdndLeave",  "XdndDrop",     "XdndFinished",   "XdndSelection",
+                           "XdndActionCopy", "XdndTypeList", "text/uri-list", "TRACKCHART_DROP"};
+    Atom got[12];
+    XInternAtoms(display, const_cast<char**>(names), 12, False, got);
+    atoms = {got[0], got[1], got[2], got[3], got[4],  got[5],
+             got[6], got[7], got[8], got[9], got[10], got[11]};
+  }
+  return atoms;
+}
+
+// The drop under way: its source, and whether it offers a list of URIs.
+struct Session {
+  Window source = None;
+  bool offersUris = false;
+  bool dropping = false;
+} session;
+
+void SendToSource(Display* display, Window target, Atom type, long l1, long l2, long l3, long l4) {
+  XEvent reply{};
+  reply.xclient.type = ClientMessage;
+  reply.xclient.display = display;
+  reply.xclient.window = session.source;
+  reply.xclient.message_type = type;
+  reply.xclient.format = 32;
+  reply.xclient.data.l[0] = static_cast<long>(target);
+  reply.xclient.data.l[1] = l1;
+  reply.xclient.data.l[2] = l2;
+  reply.xclient.data.l[3] = l3;
+  reply.xclient.data.l[4] = l4;
+  XSendEvent(display, session.source, False, NoEventMask, &reply);
+  XFlush(display);
+}
+
+void Finish(Display* display, Window target, bool accepted) {
+  const DndAtoms& atoms = Dnd(display);
+  SendToSource(display, target, atoms.finished, accepted ? 1 : 0,
+               accepted ? static_cast<long>(atoms.actionCopy) : 0, 0, 0);
+  session = Session{};
+}
+
+// Whether the source offers text/uri-list: among the three types of its enter message, or in
+// its XdndTypeList when it offers more.
+bool OffersUris(Display* display, const XClientMessageEvent& enter) {
+  const DndAtoms& atoms = Dnd(display);
+  if ((enter.data.l[1] & 1) == 0) {
+    for (int i = 2; i <= 4; ++i) {
+      if (static_cast<Atom>(enter.data.l[i]) == atoms.uriList) return true;
+    }
+    return false;
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, static_cast<Window>(enter.data.l[0]), atoms.typeList, 0, 1024,
+                         False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const Atom* types = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && format == 32; ++i) found = found || types[i] == atoms.uriList;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The drop's URIs, one a line, each line ended by CR LF (or LF); '#' starts a comment.
+HDROP__* DropOf(const std::string& list) {
+  HDROP__* drop = new HDROP__{};
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::string file = FileOfUri(line);
+    if (!file.empty()) {
+      drop->files.push_back(file);
+    } else if (drop->other.empty()) {
+      drop->other = line;
+    }
+  }
+  return drop;
+}
+
+}  // namespace
+
+std::string FileOfUri(const std::string& uri) {
+  if (uri.compare(0, 5, "file:") != 0) return "";
+  std::string rest = uri.substr(5);
+  if (rest.compare(0, 2, "//") == 0) {
+    std::size_t slash = rest.find('/', 2);
+    if (slash == std::string::npos) return "";
+    std::string host = rest.substr(2, slash - 2);
+    char here[256] = "";
+    gethostname(here, sizeof here - 1);
+    if (!host.empty() && host != "localhost" && host != here) return "";
+    rest = rest.substr(slash);
+  }
+  if (rest.empty() || rest[0] != '/') return "";
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
+        HexValue(rest[i + 2]) >= 0) {
+      path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  if (path.find('\0') != std::string::npos) return "";
+  return path;
+}
+
+void AcceptDrops(Display* display, Window window) {
+  const long version = kVersion;
+  XChangeProperty(display, window, Dnd(display).aware, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&version), 1);
+}
+
+HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, bool* handled) {
+  const DndAtoms& atoms = Dnd(display);
+  *handled = false;
+  if (event.type == SelectionNotify) {
+    const XSelectionEvent& notice = event.xselection;
+    if (notice.requestor != window || notice.selection != atoms.selection || !session.dropping) {
+      return nullptr;
+    }
+    *handled = true;
+    if (notice.property == None) {
+      Finish(display, window, false);
+      return nullptr;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string list;
+    if (XGetWindowProperty(display, window, notice.property, 0, 1 << 20, True, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+      list.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    HDROP__* drop = DropOf(list);
+    Finish(display, window, !drop->files.empty());
+    return drop;
+  }
+  if (event.type != ClientMessage || event.xclient.window != window) return nullptr;
+  const XClientMessageEvent& message = event.xclient;
+  const Atom type = message.message_type;
+  if (type == atoms.enter) {
+    *handled = true;
+    session = Session{};
+    if ((message.data.l[1] >> 24) > kVersion) return nullptr;  // a protocol we do not know
+    session.source = static_cast<Window>(message.data.l[0]);
+    session.offersUris = OffersUris(display, message);
+  } else if (type == atoms.position) {
+    *handled = true;
+    if (session.source != static_cast<Window>(message.data.l[0])) return nullptr;
+    // Anywhere in the window, for a copy; no rectangle to spare the source further positions.
+    SendToSource(display, window, atoms.status, session.offersUris ? 1 : 0, 0, 0,
+                 session.offersUris ? static_cast<long>(atoms.actionCopy) : 0);
+  } else if (type == atoms.leave) {
+    *handled = true;
+    session = Session{};
+  } else if (type == atoms.drop) {
+    *handled = true;
+    if (session.source != static_cast<Window>(message.data.l[0])) return nullptr;
+    if (!session.offersUris) {
+      Finish(display, window, false);
+      return nullptr;
+    }
+    session.dropping = true;
+    XConvertSelection(display, atoms.selection, atoms.uriList, atoms.property, window,
+                      static_cast<Time>(message.data.l[2]));
+    XFlush(display);
+  }
+  return nullptr;
+}
+
+void DragFinish(HDROP drop) {
+  delete drop;
+}
+
+bool TakeDroppedFile(WPARAM dropParameter, std::string* name) {
+  HDROP drop = reinterpret_cast<HDROP>(dropParameter);
+  if (drop == nullptr) {
+    name->clear();
+    return false;
+  }
+  const bool found = !drop->files.empty();
+  *name = found ? drop->files.front() : drop->other;
+  DragFinish(drop);
+  return found;
+}

@@ -1,0 +1,26 @@
+// Files dropped on a window from another program, by XDND version 5 with text/uri-list.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+// What one drop brought: the local files it named, in order, or what it held instead.
+struct HDROP__ {
+  std::vector<std::string> files;
+  std::string other;  // the first URI that names no local file, when there is no file
+};
+
+// Marks the window as a drop target (XdndAware, version 5).
+void AcceptDrops(Display* display, Window window);
+
+// Takes the XDND client messages and the selection notices for window: answers the source
+// as the protocol asks, and returns a drop once its data have arrived (the caller frees it);
+// nullptr for every other event and while a drop is under way. *handled tells whether the event
+// was one of the drop's.
+HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, bool* handled);
+
+// The local file a URI of text/uri-list names: file:///path or file://host/path of this
+// machine, percent-decoded; empty for any other URI.
+std::string FileOfUri(const std::string& uri);

@@ -1,0 +1,23 @@
+// The ways a user hands the window a walk besides the command line: the system's own chooser,
+// and a file dropped on the window.
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+
+enum ChooserAnswer {
+  kChooserChose,      // *path names the file chosen
+  kChooserCancelled,  // the user closed it without choosing
+  kChooserMissing,    // there is no chooser to ask: *path says which to install
+};
+
+// Windows: the open dialog (GetOpenFileNameW). Linux: zenity, or kdialog on a KDE desktop, each
+// a program of its own whose answer is read back. Both offer the OziExplorer tracks, *.plt,
+// and all files. The path is UTF-8.
+ChooserAnswer ChooseTrackFile(std::string* path);
+
+// The first file of a drop (the wParam of WM_DROPFILES), in UTF-8, into *name; false when the
+// drop names no file of this machine, with what it held instead in *name. The drop is done with
+// afterwards.
+bool TakeDroppedFile(WPARAM drop, std::string* name);
