@@ -4,7 +4,7 @@
 # GDI's line pixels, which our Linux raster must set exactly; and the Windows exporter's charts,
 # statistics and messages against the window and the Linux exporter.
 # usage: wine_window.sh TRACKCHART_EXE WIN_TOOL_EXE TRACKCHART_EXPORT_EXE TRACKCHART_EXPORT
-#        TRACKCHART_TRACE RASTER_LINES [REAL_TRACKS_DIR]
+#        TRACKCHART_TRACE RASTER_LINES XDND_DROP [REAL_TRACKS_DIR]
 source "$(dirname "$0")/x_session.sh"
 exe=$(realpath "$1")
 win_tool=$(realpath "$2")
@@ -12,7 +12,8 @@ win_export=$(realpath "$3")
 export_tool=$(realpath "$4")
 trace_tool=$(realpath "$5")
 raster_lines=$(realpath "$6")
-real_tracks=${7:-}
+xdnd_drop=$(realpath "$7")
+real_tracks=${8:-}
 sample_track=$(realpath "$(dirname "$0")/../../examples/plt.plt")
 start_xvfb
 
@@ -58,21 +59,79 @@ echo "== the picture follows a replaced file at a pointer move, nothing exposed"
 write_track plt.plt 0.004
 "$wine" "$win_export" --size 640x480 -o "$work/followed-expected.png" plt.plt > /dev/null ||
   fail "the Windows exporter could not draw the new track"
-client_equals_export() {
+client_equals_png() {
   import -window root -crop "640x480+$ox+$oy" +repage "$work/followed.png" &&
-    [ "$(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1)" = 0 ]
+    [ "$(compare -metric AE "$work/followed.png" "$1" null: 2>&1)" = 0 ]
 }
-client_equals_export && fail "the window showed the new track before any message"
+client_equals_png "$work/followed-expected.png" &&
+  fail "the window showed the new track before any message"
 xdotool mousemove $((ox + 300)) $((oy + 200))
-wait_until 10 client_equals_export ||
+wait_until 10 client_equals_png "$work/followed-expected.png" ||
   fail "after a pointer move the window does not show the replaced file: $(compare -metric AE "$work/followed.png" "$work/followed-expected.png" null: 2>&1) pixels differ"
 echo "the window shows the new track, pixel for pixel"
+
+echo "== the program's icon, and no smaller than its texts"
+# Wine hands the window's icons to the window manager as _NET_WM_ICON: ours, big and small, with
+# the SVG's blue bars, not the system's application icon.
+x_window=$(xdotool search --name "made by the trackchart developers" | head -n 1)
+icon_values() {
+  xprop -id "$x_window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n'
+}
+wait_until 5 grep -q . <(icon_values) || fail "no _NET_WM_ICON on the window"
+xprop -id "$x_window" _NET_WM_ICON > "$work/icon.txt"
+grep -q "Icon (32 x 32)" "$work/icon.txt" && grep -q "Icon (16 x 16)" "$work/icon.txt" ||
+  fail "no icon of 32 and 16 pixels: $(grep Icon "$work/icon.txt")"
+blue=$(icon_values | awk 'NR > 2 { v = $1 + 0; if (int(v / 16777216) >= 128 && v % 256 > int(v / 65536) % 256 + 100) n++ } END { print n + 0 }')
+[ "$blue" -ge 10 ] || fail "the window's icon has $blue blue pixels: not ours"
+smallest=$(tool smallest-client | tr -d '\r')
+[ "$smallest" = 365x416 ] || fail "made tiny, the client area is $smallest, not 365x416"
+tool set-client 640 480
+
+echo "== a walk dropped on the window (XDND, taken by Wine)"
+write_track "$work/dropped walk.plt" 0.007
+"$wine" "$win_export" --size 640x480 -o "$work/dropped-expected.png" "$work/dropped walk.plt" > /dev/null
+uri="file://$(sed 's/ /%20/g' <<< "$work/dropped walk.plt")"
+answer=$("$xdnd_drop" "$x_window" text/uri-list "$uri"$'\r\n') || fail "the drop: $answer"
+[ "$answer" = "finished 1" ] || fail "Wine did not take the drop: $answer"
+read -r ox oy < <(tool client-origin | tr -d '\r')
+wait_until 10 client_equals_png "$work/dropped-expected.png" ||
+  fail "the dropped walk is not shown: $(compare -metric AE "$work/followed.png" "$work/dropped-expected.png" null: 2>&1) pixels differ"
+cp "$work/dropped walk.plt" "$work/dropped.plt"
 
 echo "== closing the window"
 tool close
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "closing ended with exit code $exit_status"
-check_trace "$work/trace.txt" "$work/first.plt" plt.plt
+check_trace "$work/trace.txt" "$work/first.plt" plt.plt "$work/dropped.plt"
+
+echo "== no track: the open dialog asks for one"
+mkdir "$work/no-track"
+cd "$work/no-track"
+write_track "$work/chosen walk.plt" 0.005
+"$wine" "$win_export" --size 640x480 -o "$work/chosen-expected.png" "$work/chosen walk.plt" > /dev/null
+"$wine" "$exe" > /dev/null 2> "$work/stderr.txt" &
+pid=$!
+chosen="$work/chosen walk.plt"
+tool choose "Z:${chosen//\//\\}" || fail "the open dialog could not be driven"
+tool wait-window || fail "no window for the chosen walk"
+tool set-client 640 480
+read -r ox oy < <(tool client-origin | tr -d '\r')
+wait_until 10 client_equals_png "$work/chosen-expected.png" ||
+  fail "the chosen walk is not shown: $(compare -metric AE "$work/followed.png" "$work/chosen-expected.png" null: 2>&1) pixels differ"
+tool close
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "the chosen walk's window: exit code $exit_status"
+
+echo "== the open dialog cancelled: the box, then status 0"
+"$wine" "$exe" > /dev/null 2> "$work/stderr.txt" &
+pid=$!
+tool cancel-chooser || fail "no open dialog to cancel"
+box_text=$(tool wait-box fts | tr -d '\r') || fail "no box after cancelling"
+[ "$box_text" = "can't open plt" ] || fail "the box says \"$box_text\""
+tool dismiss-box fts
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "cancelling ended with exit code $exit_status"
+cd "$work/run"
 
 echo "== a track cut at 100000 fixes says so in the caption"
 {
@@ -349,8 +408,8 @@ sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q $'\r60/60 tracks' ||
 echo "batch: charts written, the missing track named, progress shown"
 cd "$work/empty"
 
-echo "== no track file"
-"$wine" "$exe" > /dev/null 2>&1 &
+echo "== a named track that is missing: the box at once, no open dialog"
+"$wine" "$exe" missing.plt > /dev/null 2>&1 &
 pid=$!
 text=$(tool wait-box fts | tr -d '\r')
 [ "$text" = "can't open plt" ] || fail "the box says \"$text\""

@@ -139,6 +139,30 @@ int main(int argc, char** argv) {
   if (std::strcmp(command, "lines") == 0 && argc == 4) {
     return DrawLines(std::atoi(argv[2]), std::atoi(argv[3]));
   }
+  if ((std::strcmp(command, "choose") == 0 && argc == 3) ||
+      (std::strcmp(command, "cancel-chooser") == 0 && argc == 2)) {
+    // The open dialog titled "Open a walk": the file's name typed into its name box, then OK;
+    // or Cancel.
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+      dialog = FindWindowW(L"#32770", L"Open a walk");
+      if (dialog == nullptr) Sleep(100);
+    }
+    if (dialog == nullptr) return Fail("no open dialog");
+    if (argc == 2) {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return 0;
+    }
+    wchar_t name[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, name, MAX_PATH);
+    constexpr int kFileNameBox = 0x47C;  // cmb13, the file name of an Explorer-style dialog
+    if (!SetDlgItemTextW(dialog, kFileNameBox, name) &&
+        !SetDlgItemTextW(dialog, 0x480, name)) {  // edt1, the older dialogs' name box
+      return Fail("the dialog has no name box");
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
   if (std::strcmp(command, "dismiss-box") == 0 && argc == 3) {
     HWND box = FindBox(argv[2]);
     if (box == nullptr) return Fail("no message box");
@@ -164,6 +188,14 @@ int main(int argc, char** argv) {
     if (client.right != std::atoi(argv[2]) || client.bottom != std::atoi(argv[3])) {
       return Fail("the client area did not take the size");
     }
+    return 0;
+  }
+  if (std::strcmp(command, "smallest-client") == 0) {
+    // Asked to be tiny, the window keeps the size its minimum allows.
+    SetWindowPos(window, nullptr, 0, 0, 50, 50, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    RECT client;
+    GetClientRect(window, &client);
+    std::printf("%ldx%ld\n", static_cast<long>(client.right), static_cast<long>(client.bottom));
     return 0;
   }
   if (std::strcmp(command, "client-origin") == 0) {
