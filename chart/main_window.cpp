@@ -36,8 +36,10 @@ constexpr char kUsage[] =
     "       trackchart --help | --version\n"
     "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
     "with the hours spent in seven speed bands and the average speed. TRACK is an OziExplorer\n"
-    "track point file (.plt); without it, plt.plt in the working directory is read. The file\n"
-    "is read again for every window message, so the chart follows it as it changes.\n"
+    "track point file (.plt); without it, plt.plt in the working directory is read, or, when\n"
+    "there is none, the system's file chooser asks for one. A track dropped on the window is\n"
+    "shown from then on. The file is read again for every window message, so the chart\n"
+    "follows it as it changes.\n"
     "Every load writes a trace of the file to standard output; --no-trace writes none, as the\n"
     "desktop's menu starts the program. -- ends the options.\n";
 
@@ -150,7 +152,8 @@ void ReportMissingTrack(const TrackLoad& load) {
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
-  std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(), LoadProblem(load, trackPath).c_str());
+  std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(),
+               LoadProblem(load, trackPath).c_str());
   MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
   FinishTrace();
   std::exit(0);
@@ -181,7 +184,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       RECT frame{0, 0, smallest.width, smallest.height};
       AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
       MINMAXINFO* sizes = reinterpret_cast<MINMAXINFO*>(lParam);
-      if (sizes != nullptr) sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      if (sizes != nullptr)
+        sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
       break;
     }
     case WM_SIZE:
@@ -229,8 +233,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
           trackPath = chosen;
           break;
         case kChooserMissing:
-          std::fprintf(stderr, "trackchart: no track named, and no file chooser to ask for one: "
-                               "install %s\n", chosen.c_str());
+          std::fprintf(stderr,
+                       "trackchart: no track named, and no file chooser to ask for one: "
+                       "install %s\n",
+                       chosen.c_str());
           ReportMissingTrack(probe);
           break;
         case kChooserCancelled:
@@ -280,7 +286,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     HANDLE icon = LoadImageA(instance, MAKEINTRESOURCEA(kIconResource), IMAGE_ICON,
                              GetSystemMetrics(size[1]), GetSystemMetrics(size[2]), LR_DEFAULTCOLOR);
     if (icon != nullptr) {
-      SendMessageA(window, WM_SETICON, static_cast<WPARAM>(size[0]), reinterpret_cast<LPARAM>(icon));
+      SendMessageA(window, WM_SETICON, static_cast<WPARAM>(size[0]),
+                   reinterpret_cast<LPARAM>(icon));
     }
   }
   DragAcceptFiles(window, TRUE);

@@ -1,6 +1,6 @@
-// Writes the sample track examples/plt.plt to standard output: a walk of about three and a
-// half hours through a park, one fix every 10 seconds, with stops (repeated positions), a
-// fix logged twice in the same second, and stretches in all seven speed bands. OziExplorer
+// Writes the sample track examples/plt.plt to standard output: a walk of 3.82 hours through a
+// park, one fix every 10 seconds, with stops (repeated positions), a fix logged twice in the
+// same second, and stretches in all seven speed bands. OziExplorer
 // layout, CR LF line ends. The output depends on nothing but this file and the day count
 // conversion of the track code.
 #include <cmath>

@@ -171,10 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
   long plotColumns = width >= 120 ? width - 120 : 120 - width;
   // The curve's polylines: kMaxCurvePoints vertices, then kMaxCurvePoints - 1 more in each.
-  long curvePieces = wholeCount <= kMaxCurvePoints
-                         ? 1
-                         : 1 + (wholeCount - kMaxCurvePoints + kMaxCurvePoints - 2) /
-                                   (kMaxCurvePoints - 1);
+  long curvePieces =
+      wholeCount <= kMaxCurvePoints
+          ? 1
+          : 1 + (wholeCount - kMaxCurvePoints + kMaxCurvePoints - 2) / (kMaxCurvePoints - 1);
   Check(target.calls <= 4 + curvePieces + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
   return 0;
 }

@@ -8,8 +8,11 @@ cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/run -j "$(nproc)" --target trackchart trackchart-export
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo > /dev/null 2>&1; then
+  # The trace of every load goes to a file: on a terminal it would run past by the thousand.
+  trace="$PWD/build/run/trace.txt"
+  echo "The window's trace goes to $trace"
   cd examples
-  exec ../build/run/trackchart
+  exec ../build/run/trackchart > "$trace"
 fi
 out="$PWD/build/run/sample-chart.png"
 ./build/run/trackchart-export -o "$out" examples/plt.plt

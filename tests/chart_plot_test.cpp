@@ -13,8 +13,8 @@
 #include "chart/client_area.h"
 #include "chart/pixels.h"
 #include "platform/text_cells.h"
-#include "track/speed_bands.h"
 #include "recording_target.h"
+#include "track/speed_bands.h"
 #include "track/track_table.h"
 
 namespace {
@@ -392,8 +392,8 @@ std::vector<TextBox> TextBoxes(int width, int height, int n) {
   for (const DrawCall& call : target.Of(DrawCall::kText)) {
     const int x = call.points[0].x;
     const int y = call.points[0].y;
-    boxes.push_back({x, y, x + CellTextWidth(call.text.data(), call.text.size()), y + kCellHeight,
-                     call.text});
+    boxes.push_back(
+        {x, y, x + CellTextWidth(call.text.data(), call.text.size()), y + kCellHeight, call.text});
   }
   return boxes;
 }

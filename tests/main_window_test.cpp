@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/open_walk.h"
 #include "platform/linux/device_context.h"
+#include "platform/open_walk.h"
 #include "platform/tool_files.h"
 #include "recording_target.h"
 #include "test_support.h"
@@ -78,8 +78,9 @@ BOOL ShowWindow(HWND, int command) {
   return FALSE;
 }
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT) {
-  events.push_back("load image " + std::to_string(reinterpret_cast<std::uintptr_t>(name)) + " type " +
-                   std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+  events.push_back("load image " + std::to_string(reinterpret_cast<std::uintptr_t>(name)) +
+                   " type " + std::to_string(type) + " " + std::to_string(cx) + "x" +
+                   std::to_string(cy));
   return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(cx));
 }
 int GetSystemMetrics(int index) {
@@ -281,13 +282,17 @@ TEST_F(MainWindow, ThePictureFollowsTheFile) {
   const std::string other = PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.125"});
   const Step steps[] = {
       {"the same file", "", WM_MOUSEMOVE, {"default 512"}},
-      {"the same bytes written again", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}),
-       WM_MOUSEMOVE, {"default 512"}},
+      {"the same bytes written again",
+       PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}),
+       WM_MOUSEMOVE,
+       {"default 512"}},
       {"another track", other, WM_MOUSEMOVE, {"default 512", "invalidate all, erased"}},
       {"no second invalidation before the paint", "", WM_LBUTTONDOWN, {"default 513"}},
       {"the paint", "", WM_PAINT, {"begin paint", "end paint"}},
       {"after the paint", "", WM_MOUSEMOVE, {"default 512"}},
-      {"a change found by the paint itself", PltFile({"1,2,0,0,3"}), WM_PAINT,
+      {"a change found by the paint itself",
+       PltFile({"1,2,0,0,3"}),
+       WM_PAINT,
        {"begin paint", "end paint"}},
       {"a change seen while closing", other, WM_DESTROY, {}},
   };
@@ -305,12 +310,11 @@ TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
   const std::string caption =
       "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
       "trackchart developers";
-  EXPECT_EQ(events, std::vector<std::string>({"register SineWave style 3",
-                                              "create SineWave " + caption + " 13565952",
-                                              "load image 1 type 1 32x32", "set icon 1 to 32",
-                                              "default 128", "load image 1 type 1 16x16",
-                                              "set icon 0 to 16", "default 128",
-                                              "accept drops", "show 3", "update"}));
+  EXPECT_EQ(events, std::vector<std::string>(
+                        {"register SineWave style 3", "create SineWave " + caption + " 13565952",
+                         "load image 1 type 1 32x32", "set icon 1 to 32", "default 128",
+                         "load image 1 type 1 16x16", "set icon 0 to 16", "default 128",
+                         "accept drops", "show 3", "update"}));
 }
 
 TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
@@ -387,13 +391,17 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
     bool repainted;
   };
   const Case cases[] = {
-      {{false, "https://example.org/walk.plt"}, 116.01,
+      {{false, "https://example.org/walk.plt"},
+       116.01,
        "trackchart: the drop holds no file: https://example.org/walk.plt; the window keeps its "
        "track\n",
        false},
-      {{true, "folder.plt"}, 116.01,
-       "trackchart: folder.plt: not a regular file; the window keeps its track\n", false},
-      {{true, "walk.gpx"}, 116.01,
+      {{true, "folder.plt"},
+       116.01,
+       "trackchart: folder.plt: not a regular file; the window keeps its track\n",
+       false},
+      {{true, "walk.gpx"},
+       116.01,
        "trackchart: walk.gpx: not an OziExplorer track but XML (GPX, KML): convert it with "
        "gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt; the window keeps its track\n",
        true},
@@ -449,10 +457,9 @@ TEST_F(MainWindow, TheCaptionNamesACutTrack) {
   WriteFile("plt.plt", ManyFixes(100075));
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(events,
-            std::vector<std::string>({"default 512",
-                                      "caption " + caption + " (first 100000 of 100075 fixes)",
-                                      setText, "default 512"}));
+  EXPECT_EQ(events, std::vector<std::string>(
+                        {"default 512", "caption " + caption + " (first 100000 of 100075 fixes)",
+                         setText, "default 512"}));
 
   events.clear();
   WriteFile("plt.plt", ManyFixes(100076));

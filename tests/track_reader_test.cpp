@@ -262,7 +262,8 @@ TEST_F(TrackReader, CountsTheFixLinesPastTheLimit) {
        "3\n4\n",
        100002},
       {"an overlong line ends the reading", "1\n" + longLine + "\n2\n", 100001},
-      {"a long line within the bound", "1\n" + std::string(kMaxLineBytes - 1, 'x') + "\n2\n", 100003},
+      {"a long line within the bound", "1\n" + std::string(kMaxLineBytes - 1, 'x') + "\n2\n",
+       100003},
   };
   for (const Case& c : cases) {
     WriteFile("plt.plt", ManyFixes(kMaxTrackPoints, true) + c.tail);

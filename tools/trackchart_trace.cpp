@@ -1,11 +1,11 @@
 // trackchart-trace [--table] [--keep] [--] [RUNS]: loads plt.plt from the working directory
 // RUNS times (default 1), each time as a window message does, writing the trace of every load
 // to standard output. Each load reads in full unless --keep keeps them as the window does,
-// where a load of the same bytes repeats the one before. The trace is the program's own, byte for byte; the tests compare against it and the
-// instruction count runs it. With --table, the track table's entries and the band totals of the
-// last load follow, each value as the 16 hexadecimal digits of its bits. A track that cannot be
-// read, and a trace that cannot be written whole (standard output closed among them), are
-// errors: status 1, with the reason.
+// where a load of the same bytes repeats the one before. The trace is the program's own, byte for
+// byte; the tests compare against it and the instruction count runs it. With --table, the track
+// table's entries and the band totals of the last load follow, each value as the 16 hexadecimal
+// digits of its bits. A track that cannot be read, and a trace that cannot be written whole
+// (standard output closed among them), are errors: status 1, with the reason.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
   for (long run = 0; run < runs; ++run) {
     TrackLoad load = RunTrackPipeline();
     if (load.status != kTrackLoaded) {
-      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName, LoadProblem(load, kTrackFileName).c_str());
+      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
+                   LoadProblem(load, kTrackFileName).c_str());
       return 1;
     }
     if (load.byteLimitReached && !boundSaid) {

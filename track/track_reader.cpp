@@ -435,8 +435,8 @@ TrackLoad ScanResult(const TrackScan& scan, TrackLoadStatus status, int error,
                      bool byteLimitReached) {
   if (scan.notOzi) return {0, kTrackNotOzi, 0, false, 0, false, false, 0};
   NoteTrackEntriesUsed(scan.stored);
-  return {scan.stored, status, error, scan.limitReached, FixesInFile(scan), byteLimitReached,
-          false,       0};
+  return {scan.stored,       status,           error, scan.limitReached,
+          FixesInFile(scan), byteLimitReached, false, 0};
 }
 
 // Opens path for reading if it is a regular file: true when it is open; otherwise false, with
@@ -621,8 +621,8 @@ TrackLoad LoadFile(const char* path) {
       end = got > 0 ? kReadToByteBound : got == 0 ? kReadToEndOfFile : kReadFailed;
       break;
     }
-    std::size_t want = kMaxTrackBytes - at < sizeof readChunk ? kMaxTrackBytes - at
-                                                               : sizeof readChunk;
+    std::size_t want =
+        kMaxTrackBytes - at < sizeof readChunk ? kMaxTrackBytes - at : sizeof readChunk;
     if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
       want = kept.bytes.size - at;
     }

@@ -52,8 +52,8 @@ struct TrackLoad {
   std::int64_t fixesInFile;  // the fix lines the file holds, stored or not: count unless the
                              // limit was reached
   bool byteLimitReached;     // the file holds more than kMaxTrackBytes: the rest is not read
-  bool repeated;  // the bytes were those of the load before, which this load repeated: the
-                  // table was left as that load wrote it, and its trace was written again
+  bool repeated;          // the bytes were those of the load before, which this load repeated: the
+                          // table was left as that load wrote it, and its trace was written again
   std::uint64_t version;  // changes with every load that may have read other bytes than the
                           // load before it; stays while the same bytes are read again, and
                           // with a file that cannot be opened, which reads nothing

@@ -23,12 +23,9 @@ const char* const kZenity[] = {"zenity",
                                "--file-filter=OziExplorer tracks (*.plt) | *.plt *.PLT",
                                "--file-filter=All files | *",
                                nullptr};
-const char* const kKdialog[] = {"kdialog",
-                                "--title",
-                                kTitle,
-                                "--getopenfilename",
-                                ".",
-                                "*.plt *.PLT|OziExplorer tracks (*.plt)\n*|All files",
+const char* const kKdialog[] = {"kdialog", "--title",
+                                kTitle,    "--getopenfilename",
+                                ".",       "*.plt *.PLT|OziExplorer tracks (*.plt)\n*|All files",
                                 nullptr};
 
 enum RunResult { kRunChose, kRunCancelled, kRunMissing };

@@ -114,7 +114,7 @@ struct WindowRecord {
   bool needsPaint;
   bool needsErase;
   RasterTarget* backBuffer;
-  HDC__ paintDC;  // draws on the back buffer
+  HDC__ paintDC;                // draws on the back buffer
   const ProgramIcon* icons[2];  // ICON_SMALL and ICON_BIG, as WM_SETICON set them
   cairo_surface_t* windowSurface;
 };

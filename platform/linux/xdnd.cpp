@@ -19,8 +19,8 @@ struct DndAtoms {
 const DndAtoms& Dnd(Display* display) {
   static DndAtoms atoms{};
   if (atoms.aware == None) {
-    const char* names[] = {"XdndAware",  "XdndEnter",    "XdndPosition",   "XdndStatus",
-                           "XdndLeave",  "XdndDrop",     "XdndFinished",   "XdndSelection",
+    const char* names[] = {"XdndAware",      "XdndEnter",    "XdndPosition",  "XdndStatus",
+                           "XdndLeave",      "XdndDrop",     "XdndFinished",  "XdndSelection",
                            "XdndActionCopy", "XdndTypeList", "text/uri-list", "TRACKCHART_DROP"};
     Atom got[12];
     XInternAtoms(display, const_cast<char**>(names), 12, False, got);
@@ -80,7 +80,8 @@ bool OffersUris(Display* display, const XClientMessageEvent& enter) {
                          False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     const Atom* types = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count && format == 32; ++i) found = found || types[i] == atoms.uriList;
+    for (unsigned long i = 0; i < count && format == 32; ++i)
+      found = found || types[i] == atoms.uriList;
   }
   if (data != nullptr) XFree(data);
   return found;

@@ -32,10 +32,15 @@ dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/trackchart usr/bin/trackchart-export usr/share/man/man1/trackchart.1.gz \
   usr/share/man/man1/trackchart-export.1.gz usr/share/doc/trackchart/copyright \
   usr/share/doc/trackchart/changelog.gz usr/share/applications/trackchart.desktop \
-  usr/share/mime/packages/trackchart.xml usr/share/icons/hicolor/scalable/apps/trackchart.svg; do
+  usr/share/mime/packages/trackchart.xml usr/share/icons/hicolor/scalable/apps/trackchart.svg \
+  usr/share/doc/trackchart/examples/sample.plt; do
   [ -f "$work/root/$file" ] || fail "the package has no /$file"
 done
 file "$work/root/usr/bin/trackchart" | grep -q ', stripped' || fail "trackchart is not stripped"
+cmp -s "$work/root/usr/share/doc/trackchart/examples/sample.plt" "$sample" ||
+  fail "the package's sample walk is not the sample track"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "zenity" <<< "$recommends" || fail "Recommends lacks a file chooser: $recommends"
 desktop-file-validate "$work/root/usr/share/applications/trackchart.desktop" ||
   fail "the desktop entry is not valid"
 grep -qx 'Exec=trackchart --no-trace %f' "$work/root/usr/share/applications/trackchart.desktop" ||
@@ -61,9 +66,13 @@ for arch in win32 win64; do
   archives=("$windows/$arch"/trackchart-*-"$arch".zip)
   [ -f "${archives[0]}" ] || fail "no $arch archive (cpack -G ZIP in the $arch build makes it)"
   listing=$(cmake -E tar tf "${archives[0]}")
-  for file in trackchart.exe trackchart-export.exe README.md LICENSE; do
+  for file in trackchart.exe trackchart-export.exe README.md LICENSE sample.plt; do
     grep -q "/$file$" <<< "$listing" || fail "$(basename "${archives[0]}") lacks $file: $listing"
   done
+  ! grep -q "/plt.plt$" <<< "$listing" || fail "$(basename "${archives[0]}") holds a plt.plt"
+  mkdir -p "$work/$arch" && (cd "$work/$arch" && cmake -E tar xf "${archives[0]}")
+  cmp -s "$(find "$work/$arch" -name sample.plt | head -n 1)" "$sample" ||
+    fail "$(basename "${archives[0]}"): sample.plt is not the sample track"
   echo "$(basename "${archives[0]}"): $(echo $listing)"
 done
 echo "all package checks passed"
