@@ -21,7 +21,8 @@ void ShowWindowUsage(const char* title, const char* usage);
 
 // Sets the process up before it opens any file. Linux: the standard descriptors that are
 // closed are opened on /dev/null, a file size limit fails the write that reaches it rather
-// than ending the process, and SIGINT, SIGTERM and SIGHUP (unless ignored from the start)
+// than ending the process, and every signal whose default action ends it, but the faults a
+// program raises on itself (unless ignored from the start)
 // remove the unique file under way before they end the process as they would have. Windows:
 // standard output writes its bytes as they are, with no carriage return added before a line
 // feed, and Ctrl+C and the console's closing remove the unique file under way.
@@ -72,9 +73,19 @@ int MoveIntoPlace(const std::string& from, const std::string& to);
 // Removes the unique file.
 void DiscardUniqueFile(const std::string& path);
 
-// True when the two names name one file: the same file when both exist, the same name when one
-// does not exist yet.
+// True when the two names name one file: the same file when both exist, the same name (by
+// NameKey) when one does not exist yet.
 bool SameFile(const std::string& a, const std::string& b);
+
+// A name as the file system tells names apart, to compare names that need not exist yet.
+// Linux: the name as it is. Windows: the whole path as Windows resolves it (GetFullPathNameW,
+// which drops the trailing dots and blanks that Windows never keeps in a name), in capitals, as
+// Windows names do not differ by case.
+std::string NameKey(const std::string& path);
+
+// True when standard output is the file path names (the same file, however it was opened:
+// `>> walk.plt`, `1<> walk.plt`).
+bool StandardOutputIsFile(const std::string& path);
 
 bool StandardErrorIsTerminal();
 bool StandardOutputIsTerminal();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr int kUsageStatus = 2;
+// The name that stands for standard output, as an OUT.
+constexpr char kStandardOutputName[] = "-";
 
 // A text with its folder endings (written @) as the system writes them.
 std::string WithFolderEndings(std::string text) {
@@ -165,10 +168,16 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
   return 0;
 }
 
-// A usage error when writing output would replace one of the tracks; 0 otherwise.
+// A usage error when writing output would replace one of the tracks; 0 otherwise. Standard
+// output ("-") replaces a track when it is one, opened by the shell (`>> walk.plt`).
 int RefuseOutputOverTrack(const std::string& output, const Options& options) {
   for (const std::string& track : options.tracks) {
-    if (SameFile(output, track)) {
+    if (output == kStandardOutputName) {
+      if (StandardOutputIsFile(track)) {
+        return UsageError("standard output is %s, a track of this run: send it elsewhere",
+                          track.c_str());
+      }
+    } else if (SameFile(output, track)) {
       return UsageError("%s is a track of this run: name another output", output.c_str());
     }
   }
@@ -236,15 +245,39 @@ bool Load(const std::string& track, TrackLoad* loaded) {
 // An output file written under a temporary name beside its own and renamed to it once whole,
 // so that a failed write leaves no file, and an earlier file of that name stays as it was. An
 // existing output that is no regular file (a device, a FIFO) is written directly.
-// The name that stands for standard output, as an OUT.
-constexpr char kStandardOutputName[] = "-";
 
 struct OutputFile {
   std::string path;
   std::string temporary;  // empty when writing to path directly
   std::FILE* file = nullptr;
   int error = 0;  // the first failed write's errno
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // An output left unfinished (the memory ran out while it was written) leaves nothing behind.
+  ~OutputFile() {
+    if (file == nullptr) return;
+    if (file != stdout) std::fclose(file);
+    if (!temporary.empty()) DiscardUniqueFile(temporary);
+  }
 };
+
+// The temporary name of an output: NAME.XXXXXX beside it, NAME cut short (at a character's
+// start) when the name would be too long for the file system with the seven characters added.
+std::string TemporaryName(const std::string& path) {
+  constexpr std::size_t kMaxNameBytes = 255;
+  constexpr char kSuffix[] = ".XXXXXX";
+  constexpr std::size_t kSuffixLength = sizeof kSuffix - 1;
+  const std::size_t slash = path.find_last_of(kFolderSeparators);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t keep = path.size() - start;
+  if (keep + kSuffixLength > kMaxNameBytes) {
+    keep = kMaxNameBytes - kSuffixLength;
+    while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
+  }
+  return path.substr(0, start + keep) + kSuffix;
+}
 
 // Opens the output ("-": standard output); false, with the reason, when it cannot.
 bool OpenOutput(const std::string& path, OutputFile* output) {
@@ -263,7 +296,7 @@ bool OpenOutput(const std::string& path, OutputFile* output) {
     output->file = OpenForWriting(path);
     error = errno;
   } else {
-    output->temporary = path + ".XXXXXX";
+    output->temporary = TemporaryName(path);
     output->file = CreateUniqueFile(&output->temporary, &error);
   }
   if (output->file == nullptr) {
@@ -291,15 +324,24 @@ bool CloseOutput(OutputFile* output) {
   return false;
 }
 
+// Runs work for the track; false, with the reason, when the memory ran out on the way (what it
+// was writing is removed as its output goes).
+template <typename Work>
+bool WithinMemory(const std::string& track, Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    Report(track, "not enough memory", ENOMEM);
+    return false;
+  }
+}
+
 int WriteStats(const Options& options) {
   const std::string out = options.out.empty() ? kStandardOutputName : options.out;
-  if (out != kStandardOutputName) {
-    if (EndsWith(out, ".plt")) {
-      return UsageError("%s ends in .plt, as tracks do: name the CSV file another way",
-                        out.c_str());
-    }
-    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+  if (out != kStandardOutputName && EndsWith(NameKey(out), ".plt")) {
+    return UsageError("%s ends in .plt, as tracks do: name the CSV file another way", out.c_str());
   }
+  if (int refused = RefuseOutputOverTrack(out, options)) return refused;
   OutputFile output;
   if (!OpenOutput(out, &output)) return 1;
   std::FILE* csv = output.file;
@@ -307,20 +349,22 @@ int WriteStats(const Options& options) {
   std::fputs(kStatsCsvHeader, csv);
   Progress progress{options.tracks.size()};
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {
-    TrackLoad load{};
-    if (Load(options.tracks[i], &load)) {
-      std::fputs(StatsCsvRecord(options.tracks[i], load.count, load.fixesInFile).c_str(), csv);
-    } else {
-      status = 1;
-    }
+    const std::string& track = options.tracks[i];
+    const bool written = WithinMemory(track, [&] {
+      TrackLoad load{};
+      if (!Load(track, &load)) return false;
+      std::fputs(StatsCsvRecord(track, load.count, load.fixesInFile).c_str(), csv);
+      return true;
+    });
+    if (!written) status = 1;
     progress.Done(i + 1);
   }
   return CloseOutput(&output) ? status : 1;
 }
 
 // Draws the chart of the loaded track into path; false, with the reason, when it cannot.
-bool WriteChart(const std::string& track, const std::string& path, bool svg, int width, int height,
-                int n) {
+bool DrawChart(const std::string& track, const std::string& path, bool svg, int width, int height,
+               int n) {
   if (svg) {
     OutputFile output;
     if (!OpenOutput(path, &output)) return false;
@@ -349,6 +393,11 @@ bool WriteChart(const std::string& track, const std::string& path, bool svg, int
   return opened && CloseOutput(&output);
 }
 
+bool WriteChart(const std::string& track, const std::string& path, bool svg, int width, int height,
+                int n) {
+  return WithinMemory(track, [&] { return DrawChart(track, path, svg, width, height, n); });
+}
+
 // The track's file name without its folders and its last extension.
 std::string Stem(const std::string& track) {
   std::size_t slash = track.find_last_of(kFolderSeparators);
@@ -368,6 +417,7 @@ int WriteCharts(const Options& options) {
     if (StandardOutputIsTerminal()) {
       return UsageError("%s", "standard output is a terminal: redirect it, or name a file with -o");
     }
+    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
     TrackLoad load{};
     if (!Load(options.tracks[0], &load)) return 1;
     return WriteChart(options.tracks[0], out, options.svg, options.width, options.height,
@@ -412,7 +462,7 @@ int WriteCharts(const Options& options) {
     const std::string& track = options.tracks[i];
     const std::string& path = paths[i];
     TrackLoad load{};
-    if (!written.insert(path).second) {
+    if (!written.insert(NameKey(path)).second) {
       Report(track, ("would overwrite the chart of an earlier track, " + path).c_str(), 0);
       status = 1;
     } else if (!Load(track, &load) ||

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -115,9 +116,23 @@ bool PackFourColours(const unsigned char* data, int stride, int width, int heigh
   return true;
 }
 
+bool WritePngOf(cairo_surface_t* image, std::FILE* out, int* error);
+
 }  // namespace
 
 bool WritePng(cairo_surface_t* image, std::FILE* out, int* error) {
+  // The rows are packed in memory first: an image that leaves no room for them is not written.
+  try {
+    return WritePngOf(image, out, error);
+  } catch (const std::bad_alloc&) {
+    *error = ENOMEM;
+    return false;
+  }
+}
+
+namespace {
+
+bool WritePngOf(cairo_surface_t* image, std::FILE* out, int* error) {
   cairo_surface_flush(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
   const int width = cairo_image_surface_get_width(image);
@@ -192,3 +207,5 @@ bool WritePng(cairo_surface_t* image, std::FILE* out, int* error) {
   png_destroy_write_struct(&png, &info);
   return true;
 }
+
+}  // namespace

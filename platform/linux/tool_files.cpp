@@ -24,7 +24,19 @@ bool outputClosed = false;
 
 // The signals that end a tool early, and the unique file under way when one comes: its name,
 // or an empty one. The handler reads it, so it changes only while they are blocked.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but the faults a program raises on itself
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, left to their default handling and the
+// sanitizers) and SIGXFSZ, which the tools ignore; the real-time signals are added at start.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,  SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,  SIGABRT,
+                                  SIGPOLL, SIGPWR,    SIGSTKFLT};
+
+// Calls take(signal) for every ending signal, the real-time ones among them.
+template <typename Take>
+void ForEachEndingSignal(Take take) {
+  for (int signal : kEndingSignals) take(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
+}
 char pendingFile[4096];
 
 void RemovePendingAndEnd(int signal) {
@@ -40,7 +52,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal : kEndingSignals) sigaddset(&held, signal);
+    ForEachEndingSignal([&](int signal) { sigaddset(&held, signal); });
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -71,15 +83,15 @@ mode_t CreationMode() {
 void PrepareToolProcess() {
   outputClosed = (OpenMissingStandardDescriptors() & (1 << STDOUT_FILENO)) != 0;
   std::signal(SIGXFSZ, SIG_IGN);
-  for (int signal : kEndingSignals) {
+  ForEachEndingSignal([](int signal) {
     struct sigaction action {};
     sigaction(signal, nullptr, &action);
-    if (action.sa_handler == SIG_IGN) continue;  // as nohup leaves SIGHUP: it stays ignored
+    if (action.sa_handler == SIG_IGN) return;  // as nohup leaves SIGHUP: it stays ignored
     action.sa_handler = RemovePendingAndEnd;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
     sigaction(signal, &action, nullptr);
-  }
+  });
 }
 
 bool StandardOutputIsClosed() {
@@ -167,11 +179,22 @@ void DiscardUniqueFile(const std::string& path) {
   SetPending("");
 }
 
+std::string NameKey(const std::string& path) {
+  return path;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
   if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return a == b;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool StandardOutputIsFile(const std::string& path) {
+  struct stat output;
+  struct stat file;
+  return fstat(STDOUT_FILENO, &output) == 0 && stat(path.c_str(), &file) == 0 &&
+         output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 bool StandardErrorIsTerminal() {

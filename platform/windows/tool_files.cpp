@@ -256,22 +256,58 @@ void DiscardUniqueFile(const std::string& path) {
   SetPending("");
 }
 
+std::string NameKey(const std::string& path) {
+  std::wstring wide = WideOf(path);
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length != 0) {
+    std::wstring full(length, L'\0');
+    full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+    wide = full;
+  }
+  if (!wide.empty()) {
+    std::wstring upper(wide.size(), L'\0');
+    int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                               static_cast<int>(wide.size()), upper.data(),
+                               static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (mapped > 0) wide = upper.substr(0, static_cast<std::size_t>(mapped));
+  }
+  return Utf8Of(wide.c_str(), static_cast<int>(wide.size()));
+}
+
+namespace {
+
+// The file's identity: its volume and its index there.
+bool Identity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle =
+      CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
-  auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE handle = CreateFileW(WidePath(path).c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    bool known = GetFileInformationByHandle(handle, info) != 0;
-    CloseHandle(handle);
-    return known;
-  };
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
-  if (!identity(a, &first) || !identity(b, &second)) return a == b;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  if (!Identity(a, &first) || !Identity(b, &second)) return NameKey(a) == NameKey(b);
+  return SameIdentity(first, second);
+}
+
+bool StandardOutputIsFile(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION output{};
+  BY_HANDLE_FILE_INFORMATION file{};
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &output) &&
+         Identity(path, &file) && SameIdentity(output, file);
 }
 
 bool StandardErrorIsTerminal() {

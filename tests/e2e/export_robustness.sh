@@ -96,6 +96,21 @@ if command -v gpsbabel > /dev/null; then
 fi
 echo "GPX: named with its conversion, status 1, the other tracks written"
 
+echo "== names as long as the file system takes"
+long=$(printf 'n%.0s' $(seq 251))  # with .png, .svg or .csv: 255 bytes
+for out in "$long.png" "$long.svg" "$long.csv"; do
+  status=0
+  if [ "${out##*.}" = csv ]; then
+    "$tool" --stats -o "$out" full.plt 2> errors.txt || status=$?
+  else
+    "$tool" -o "$out" full.plt 2> errors.txt || status=$?
+  fi
+  [ "$status" = 0 ] && [ -s "$out" ] || fail "a name of 255 bytes (.${out##*.}): status $status: $(cat errors.txt)"
+  rm -f "$out"
+done
+[ -z "$(ls | grep '^nnnn' || true)" ] || fail "a long name left $(ls | grep '^nnnn')"
+echo "names of 255 bytes: written"
+
 echo "== files that are no regular files, and a device without an end"
 mkfifo fifo.plt
 ln -s /dev/zero zero.plt
@@ -204,6 +219,16 @@ if [ -n "$optimised" ]; then
     fi
     echo "$size under 700 MB: status $status"
   done
+  # Room for the image, none for the PNG's packed rows: named, nothing left, the batch goes on.
+  rm -rf limited/charts
+  status=0
+  (ulimit -v 1100000 && "$optimised" --size 16384x16384 -o limited/charts/ limited/full.plt \
+    limited/short.plt) 2> errors.txt || status=$?
+  [ "$status" = 1 ] || fail "the image without room for its rows: status $status: $(cat errors.txt)"
+  [ "$(grep -c 'cannot write: Cannot allocate memory\|not enough memory\|cannot allocate the image' errors.txt)" = 2 ] ||
+    fail "each chart without room is not named: $(cat errors.txt)"
+  [ -z "$(ls limited/charts)" ] || fail "the charts without room left $(ls limited/charts)"
+  echo "16384x16384 under 1100 MB: status $status, nothing left"
   status=0
   (ulimit -v 700000 && "$optimised" --stats limited/full.plt limited/short.plt) \
     > /dev/null 2> errors.txt || status=$?

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
     execvp(argv[2], argv + 2);
   }
   return 127;
@@ -76,6 +77,12 @@ done << 'CASES'
 --svg -o charts/ g/a.plt charts/x.svg
 CASES
 [ ! -e linked.csv.png ] || fail "a missing track's name was written as its output"
+# Standard output that the shell opened on a track of the run.
+expect 2 "standard output is walk.plt, a track of this run" sh -c '"$1" --stats walk.plt >> walk.plt' sh "$tool"
+expect 2 "standard output is walk.plt, a track of this run" sh -c '"$1" -o - walk.plt 1<> walk.plt' sh "$tool"
+expect 2 "standard output is g/a.plt, a track of this run" sh -c '"$1" --stats -o - g/b.plt g/a.plt >> g/a.plt' sh "$tool"
+[ "$(md5sum g/*.plt walk.plt w.png charts/*)" = "$sums" ] || fail "standard output changed a track"
+"$tool" --stats walk.plt >> other.csv && [ -s other.csv ] || fail "standard output on another file"
 "$tool" --stats -o stats.csv walk.plt && [ -s stats.csv ] || fail "a CSV beside its track"
 
 echo "== an interrupted batch leaves no partial file"
@@ -91,8 +98,12 @@ wait_for() {
 }
 # Three moments: while the first chart is drawn, while its file is written under its temporary
 # name, and once it is in place.
-for signal in INT TERM HUP; do
-  for moment in drawing writing written; do
+# Every signal whose default action ends the process removes the file under way; the three a
+# terminal sends at every moment, the others while the file is written.
+for signal in INT TERM HUP QUIT USR1 USR2 ALRM PIPE RTMIN+3; do
+  moments="drawing writing written"
+  case $signal in INT | TERM | HUP) ;; *) moments=writing ;; esac
+  for moment in $moments; do
     rm -rf big-charts
     ./helper run "$tool" --size 6000x6000 -o big-charts/ big/*.plt 2> /dev/null &
     pid=$!
