@@ -1,15 +1,16 @@
 // The window program's trace on standard output, which must never stop the window: what
-// standard output cannot take at once waits in a fixed buffer and goes out with later loads.
+// standard output cannot take at once waits in a buffer and goes out with later loads.
 #pragma once
 
 #include <cstddef>
 
-// Room for the trace that waits, about three traces of a full table.
+// Room for the trace of loads that wait before any of it went out.
 inline constexpr std::size_t kWaitingTraceCapacity = 1 << 20;
 
-// A trace writer for SetTrackTraceWriter. When the waiting trace would outgrow its buffer, the
-// current load's trace is dropped whole (cut short, when some of it is already out), and the
-// next load's is taken again.
+// A trace writer for SetTrackTraceWriter. Each load's trace goes out whole or not at all: when
+// the waiting trace would outgrow kWaitingTraceCapacity before any of the current load's trace
+// went out, that load's trace is dropped whole, and the next load's is taken again; once some
+// of it went out, the rest of that load waits however long it is (one load's trace at most).
 void WriteTraceWithoutWaiting(const char* bytes, std::size_t size, bool loadEnds);
 
 // As the program ends: sends what waits, as far as standard output takes it within about a

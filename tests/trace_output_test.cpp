@@ -81,6 +81,25 @@ TEST_F(TraceOutput, DropsWholeLoadsThatNoLongerFit) {
   EXPECT_EQ(delivered, "A" + big + "CD");
 }
 
+// A load whose trace began to go out goes out whole, however long it is and however long the
+// reader stalls in its middle; the loads after it that do not fit wait or are dropped whole.
+TEST_F(TraceOutput, ALoadThatBeganToGoOutGoesOutWhole) {
+  const std::string huge(kWaitingTraceCapacity * 3 / 2, 'h');
+  room = 1000;
+  Load("H" + huge, 20);  // the first 1000 bytes go out, then the reader stalls
+  Load("I" + std::string(kWaitingTraceCapacity, 'i'));  // no room beside it: dropped whole
+  room = 1 << 30;
+  Load("J");
+  EXPECT_EQ(delivered, "H" + huge + "J");
+
+  delivered.clear();
+  room = 0;
+  Load("K" + huge, 20);  // nothing went out, and it does not fit: dropped whole
+  room = 1 << 30;
+  Load("L");
+  EXPECT_EQ(delivered, "L");
+}
+
 TEST_F(TraceOutput, ALoadBiggerThanTheBufferStillPassesAWorkingOutput) {
   const std::string huge(kWaitingTraceCapacity * 2, 'y');
   Load(huge, 8);

@@ -17,6 +17,9 @@ struct HINSTANCE__ {
 int main(int argc, char** argv) {
   OpenMissingStandardDescriptors();
   std::signal(SIGPIPE, SIG_IGN);
+  // A trace file that reaches the file size limit fails its writes, which lose the trace and
+  // nothing else, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   static HINSTANCE__ instance{};
   // The program takes its arguments as they are, from WindowArguments: joined into one line
   // they could not be told apart again.

@@ -119,6 +119,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
   DrawBox(picture, box, gbk);
   bool done = false;
+  bool gone = false;  // another client destroyed the box: it ends as if dismissed
   while (!done) {
     XEvent event;
     XNextEvent(display, &event);
@@ -140,13 +141,19 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
       case ClientMessage:
         done = static_cast<Atom>(event.xclient.data.l[0]) == Atoms.wmDeleteWindow;
         break;
+      case DestroyNotify:
+        gone = event.xdestroywindow.window == window;
+        done = gone;
+        break;
       default:
         break;
     }
     XFlush(display);
   }
   cairo_surface_destroy(picture);
-  XDestroyWindow(display, window);
+  // A box that is gone is not destroyed again; what was still under way for it meets no window
+  // and fails as a window that is gone does, quietly.
+  if (!gone) XDestroyWindow(display, window);
   XCloseDisplay(display);
   return IDOK;
 }

@@ -239,6 +239,24 @@ done
 kill -0 "$pid" 2> /dev/null && fail "the program outlived its window by 2 s"
 expect_exit_zero "a window destroyed by another client"
 
+echo "== another client destroys the box: it ends as if dismissed"
+mkdir -p "$work/boxless"
+(cd "$work/boxless" && "$trackchart" missing.plt > /dev/null 2> "$work/stderr.txt") &
+pid=$!
+box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
+xdotool windowclose "$box"
+expect_exit_zero "a box destroyed by another client"
+
+echo "== a trace file at the file size limit: the trace is lost, the window goes on"
+(ulimit -f 4 && exec "$trackchart" > "$work/limited-trace.txt" 2> "$work/stderr.txt") &
+pid=$!
+id=$(wait_for_window --onlyvisible --class SineWave)
+for i in $(seq 20); do xdotool mousemove --window "$id" $((20 + i)) 40; done
+wait_until 5 test "$(stat -c %s "$work/limited-trace.txt")" -ge 4096 || fail "the trace did not reach the limit"
+kill -0 "$pid" 2> /dev/null || fail "the window ended at the file size limit"
+"$x_close" "$id"
+expect_exit_zero "the window whose trace met the file size limit"
+
 echo "== an image too large for the memory leaves the window blank, and then it draws again"
 # The sanitizers reserve more address space than any limit leaves: the optimised build.
 if [ -n "$optimised" ]; then

@@ -21,7 +21,8 @@ check() {
   dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
   for dll in $dlls; do
     case "$dll" in
-      KERNEL32.DLL | USER32.DLL | GDI32.DLL | MSVCRT.DLL | ADVAPI32.DLL | OLE32.DLL | SHELL32.DLL) ;;
+      KERNEL32.DLL | USER32.DLL | GDI32.DLL | MSVCRT.DLL | ADVAPI32.DLL | OLE32.DLL | SHELL32.DLL | \
+        COMDLG32.DLL) ;;
       *) fail "$exe needs $dll" ;;
     esac
   done

@@ -406,6 +406,25 @@ sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q $'\r60/60 tracks' ||
   fail "no progress line on the console: $(od -c console.txt | tail -n 5)"
 [ "$(ls many-charts | wc -l)" = 60 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
 echo "batch: charts written, the missing track named, progress shown"
+
+echo "== trackchart-export.exe: outputs compared with tracks as Windows names files"
+cp sample.plt guarded.plt
+sum=$(md5sum guarded.plt)
+for out in "guarded.plt." "guarded.plt " "GUARDED.PLT"; do
+  status=0
+  "$wine" "$win_export" --stats -o "$out" guarded.plt > /dev/null 2> errors.txt || status=$?
+  [ "$status" = 2 ] || fail "--stats -o \"$out\" over its track: status $status: $(cat errors.txt)"
+  [ "$(md5sum guarded.plt)" = "$sum" ] || fail "--stats -o \"$out\" changed the track"
+done
+mkdir -p cased/x cased/y
+cp sample.plt cased/x/Walk.plt
+write_track cased/y/walk.plt 0.003
+status=0
+"$wine" "$win_export" -o 'cased\out\' 'cased\x\Walk.plt' 'cased\y\walk.plt' 2> errors.txt || status=$?
+[ "$status" = 1 ] && grep -q "would overwrite the chart of an earlier track" errors.txt ||
+  fail "charts named apart only by case: status $status: $(cat errors.txt)"
+[ "$(ls cased/out)" = Walk.png ] || fail "charts named apart only by case wrote $(ls cased/out)"
+echo "outputs over tracks refused however they are written; names apart only by case are one"
 cd "$work/empty"
 
 echo "== a named track that is missing: the box at once, no open dialog"
