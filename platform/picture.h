@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/canvas.h"
 
@@ -18,4 +19,8 @@ Canvas& PictureCanvas(Picture* picture);
 // that failed; ENOMEM when memory ran out; EIO when the encoder failed), when the PNG could
 // not be written whole.
 bool WritePicturePng(Picture* picture, std::FILE* out, int* error);
+// Why the texts could not be drawn (a font that could not be loaded, a glyph that could not be
+// made), in the words of the library that failed; empty while every text was drawn. On Windows
+// GDI draws them, and this is always empty.
+std::string PictureTextFailure();
 void DestroyPicture(Picture* picture);

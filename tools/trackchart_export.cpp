@@ -382,6 +382,13 @@ bool DrawChart(const std::string& track, const std::string& path, bool svg, int 
     return false;
   }
   PaintClientArea(PictureCanvas(picture), width, height, n);
+  const std::string textFailure = PictureTextFailure();
+  if (!textFailure.empty()) {
+    // A chart without its captions and panel would pass for a whole one: none is written.
+    Report(track, ("cannot draw the texts (" + textFailure + ")").c_str(), 0);
+    DestroyPicture(picture);
+    return false;
+  }
   OutputFile output;
   bool opened = OpenOutput(path, &output);
   if (opened) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/linux/png_file.h"
+#include "platform/linux/text_font.h"
 #include "platform/linux/raster_target.h"
 
 struct Picture {
@@ -26,6 +27,10 @@ Canvas& PictureCanvas(Picture* picture) {
 
 bool WritePicturePng(Picture* picture, std::FILE* out, int* error) {
   return WritePng(picture->target.surface(), out, error);
+}
+
+std::string PictureTextFailure() {
+  return TextDrawingFailure();
 }
 
 void DestroyPicture(Picture* picture) {

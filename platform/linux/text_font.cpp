@@ -81,6 +81,16 @@ constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp", "fonts-wqy-zenh
 constexpr double kStandInPixelSize = kFullCellWidth;
 constexpr double kStandInBaseline = kCellBaseline - 1;
 
+// The first failure to draw a text; empty while none failed.
+std::string textFailure;
+
+// Notes status when it is a failure, and says whether it was.
+bool Failed(cairo_status_t status, const char* what) {
+  if (status == CAIRO_STATUS_SUCCESS) return false;
+  if (textFailure.empty()) textFailure = std::string(what) + ": " + cairo_status_to_string(status);
+  return true;
+}
+
 // A face as drawn: its font at its size, crisp, and the baseline of its glyphs.
 struct LoadedFace {
   cairo_scaled_font_t* font;
@@ -181,7 +191,9 @@ const StandIn& StandInFace() {
       face = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
                                         CAIRO_FONT_WEIGHT_NORMAL);
     }
-    return StandIn{LoadedFace{CrispFont(face, kStandInPixelSize), kStandInBaseline}, family};
+    StandIn made{LoadedFace{CrispFont(face, kStandInPixelSize), kStandInBaseline}, family};
+    Failed(cairo_scaled_font_status(made.face.font), family.empty() ? "monospace" : family.c_str());
+    return made;
   }();
   return standIn;
 }
@@ -192,7 +204,9 @@ LoadedFace LoadFace(const CellFace& wanted) {
   if (FcPattern* found = FindFace(wanted.family, wanted.pixelSize)) {
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(found);
     FcPatternDestroy(found);
-    return LoadedFace{CrispFont(face, wanted.pixelSize), wanted.baseline};
+    LoadedFace loaded{CrispFont(face, wanted.pixelSize), wanted.baseline};
+    Failed(cairo_scaled_font_status(loaded.font), wanted.family);
+    return loaded;
   }
   const StandIn& standIn = StandInFace();
   if (!standIn.family.empty()) {
@@ -222,6 +236,7 @@ unsigned long GlyphOf(cairo_scaled_font_t* font, const std::string& utf8) {
     cairo_status_t status =
         cairo_scaled_font_text_to_glyphs(font, 0, 0, text.data(), static_cast<int>(text.size()),
                                          &glyphs, &count, nullptr, nullptr, nullptr);
+    Failed(status, "glyphs");
     unsigned long index = status == CAIRO_STATUS_SUCCESS && count > 0 ? glyphs[0].index : 0;
     cairo_glyph_free(glyphs);
     return index;
@@ -285,7 +300,12 @@ void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t 
   cairo_rectangle(cr, x, y, placed.right - x, kCellHeight);
   cairo_clip(cr);
   ShowGlyphs(cr, placed);
+  Failed(cairo_status(cr), "drawing the glyphs");
   cairo_restore(cr);
+}
+
+std::string TextDrawingFailure() {
+  return textFailure;
 }
 
 InkBox CharacterInk(const char* gbk, std::size_t length) {

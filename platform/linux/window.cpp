@@ -702,6 +702,13 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr) return FALSE;
+  // A chart without its texts is said once: the window has no other way to tell.
+  static bool textFailureSaid = false;
+  if (!textFailureSaid && !TextDrawingFailure().empty()) {
+    textFailureSaid = true;
+    std::fprintf(stderr, "trackchart: cannot draw the texts (%s): the chart shows without them\n",
+                 TextDrawingFailure().c_str());
+  }
   cairo_t* cr = cairo_create(window->windowSurface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   int scale = ScreenScale();

@@ -139,6 +139,10 @@ bool WritePicturePng(Picture* picture, std::FILE* out, int* error) {
   return written;
 }
 
+std::string PictureTextFailure() {
+  return "";
+}
+
 void DestroyPicture(Picture* picture) {
   SelectObject(picture->dc, picture->previousBitmap);
   DeleteObject(picture->bitmap);

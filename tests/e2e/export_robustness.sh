@@ -219,6 +219,14 @@ if [ -n "$optimised" ]; then
     fi
     echo "$size under 700 MB: status $status"
   done
+  # Room for the program, none for its fonts: a chart without its texts would pass for a whole
+  # one, so none is written.
+  rm -f textless.png
+  status=0
+  (ulimit -v 30000 && "$optimised" -o textless.png limited/full.plt) 2> errors.txt || status=$?
+  [ "$status" = 1 ] && [ ! -e textless.png ] && grep -q "cannot draw the texts (.*out of memory)" errors.txt ||
+    fail "fonts that cannot be loaded: status $status, $(ls textless.png 2>&1): $(cat errors.txt)"
+  echo "no memory for the fonts: status $status, no chart: $(cat errors.txt)"
   # Room for the image, none for the PNG's packed rows: named, nothing left, the batch goes on.
   rm -rf limited/charts
   status=0

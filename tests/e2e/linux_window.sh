@@ -273,6 +273,16 @@ if [ -n "$optimised" ]; then
   kill -0 "$pid" || fail "the program ended"
   xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
   expect_exit_zero "the window after an image too large"
+
+  echo "== no memory for the fonts: said once"
+  (ulimit -v 30000 && exec "$optimised" > /dev/null 2> "$work/stderr.txt") &
+  pid=$!
+  id=$(wait_for_window --onlyvisible --class SineWave)
+  for i in $(seq 5); do xdotool windowsize --sync "$id" $((600 + 10 * i)) 480; done
+  said_once() { [ "$(grep -c "cannot draw the texts (.*out of memory)" "$work/stderr.txt")" = 1 ]; }
+  wait_until 5 said_once || fail "fonts that cannot be loaded are not said once: $(cat "$work/stderr.txt")"
+  "$x_close" "$id"
+  expect_exit_zero "the window without its fonts"
 else
   echo "no optimised build given: the image too large for the memory is not checked"
 fi
