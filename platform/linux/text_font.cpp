@@ -2,7 +2,9 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +26,16 @@ iconv_t GbkDecoder() {
     iconv_t opened = iconv_open("UTF-8", "GBK");
     if (opened == reinterpret_cast<iconv_t>(-1)) {
       int error = errno;
+      // The C library says "no such conversion" too when it could not open its modules for
+      // want of a file descriptor: that is named instead.
+      if (error == EINVAL) {
+        int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+          close(probe);
+        } else if (errno == EMFILE || errno == ENFILE) {
+          error = errno;
+        }
+      }
       std::fprintf(stderr,
                    "%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'%s\n",
                    program_invocation_short_name, std::strerror(error),

@@ -261,6 +261,14 @@ if [ -n "$optimised" ]; then
     [ "$named" = "$package" ] || fail "$reason: the package is named: $named: $(cat errors.txt)"
   done
 
+  # The C library's modules cannot be opened for want of a descriptor: that is what is named.
+  printf '#include <dlfcn.h>\n#include <fcntl.h>\n#include <iconv.h>\nextern "C" iconv_t iconv_open(const char* to, const char* from) { while (open("/dev/null", O_RDONLY) >= 0) {} auto real = (iconv_t (*)(const char*, const char*))dlsym(RTLD_NEXT, "iconv_open"); return real(to, from); }\n' > fd_hog.cpp
+  c++ -shared -fPIC -o fd_hog.so fd_hog.cpp -ldl
+  LD_PRELOAD="$work/fd_hog.so" "$optimised" -o fd-hog.png full.plt 2> errors.txt || true
+  grep -q "cannot decode the GBK captions (iconv_open: Too many open files)" errors.txt &&
+    ! grep -q 'package libc6' errors.txt ||
+    fail "without a free descriptor the decoder's failure is not named: $(cat errors.txt)"
+
   echo "== no Chinese font"
   mkdir fonts fontcache
   printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
