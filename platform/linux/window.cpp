@@ -204,9 +204,22 @@ void SetWindowIcons(const WindowRecord* window) {
   XFlush(display);
 }
 
+// The part of the client area that the screen can show: from its top left corner, at most the
+// screen's size in the program's pixels. Only that much is kept and painted; the chart is drawn
+// into it with the coordinates of the whole client area, so its pixels are those of a picture
+// of the whole.
+int VisibleSide(int side, int screenSide) {
+  const int scale = ScreenScale();
+  return std::max(1, std::min(side, (screenSide + scale - 1) / scale));
+}
+
 void ResizeBuffers(WindowRecord* window) {
   delete window->backBuffer;
-  window->backBuffer = new RasterTarget(window->width, window->height);
+  Display* display = WindowDisplay();
+  const int screen = DefaultScreen(display);
+  const int width = VisibleSide(window->width, DisplayWidth(display, screen));
+  const int height = VisibleSide(window->height, DisplayHeight(display, screen));
+  window->backBuffer = new RasterTarget(width, height);
   // An image too large for the memory leaves the window blank until a size fits: said once for
   // each size that does not.
   static int failedWidth = 0;
@@ -214,13 +227,13 @@ void ResizeBuffers(WindowRecord* window) {
   if (window->backBuffer->valid()) {
     failedWidth = 0;
     failedHeight = 0;
-  } else if (window->width != failedWidth || window->height != failedHeight) {
-    failedWidth = window->width;
-    failedHeight = window->height;
+  } else if (width != failedWidth || height != failedHeight) {
+    failedWidth = width;
+    failedHeight = height;
     std::fprintf(stderr,
                  "trackchart: cannot allocate the window's image of %dx%d pixels: it stays "
                  "blank until the window is made smaller\n",
-                 window->width, window->height);
+                 width, height);
   }
   window->paintDC.target = window->backBuffer;
   if (window->windowSurface != nullptr) {
@@ -718,9 +731,12 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
   }
-  cairo_set_source_surface(cr, window->backBuffer->surface(), 0, 0);
+  cairo_surface_t* kept = window->backBuffer->surface();
+  cairo_set_source_surface(cr, kept, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, window->width, window->height);
+  // The part the screen can show; the rest of the window keeps its white background.
+  cairo_rectangle(cr, 0, 0, std::min(window->width, cairo_image_surface_get_width(kept)),
+                  std::min(window->height, cairo_image_surface_get_height(kept)));
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(window->windowSurface);

@@ -257,19 +257,26 @@ kill -0 "$pid" 2> /dev/null || fail "the window ended at the file size limit"
 "$x_close" "$id"
 expect_exit_zero "the window whose trace met the file size limit"
 
-echo "== an image too large for the memory leaves the window blank, and then it draws again"
-# The sanitizers reserve more address space than any limit leaves: the optimised build.
+echo "== a window far larger than the screen keeps and paints only what the screen shows"
+# The sanitizers reserve more address space than any limit leaves: the optimised build. A
+# 30000x30000 image would take 3.6 GB; the limit leaves 250 MB.
 if [ -n "$optimised" ]; then
   (ulimit -v 250000 && exec "$optimised" > /dev/null 2> "$work/stderr.txt") &
   pid=$!
   id=$(wait_for_window --onlyvisible --class SineWave)
-  xdotool windowsize --sync "$id" 9000 7000
-  sleep 0.3
+  xdotool windowsize --sync "$id" 30000 30000
+  read -r ax ay < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+  frame_shown() {
+    import -window root "$work/huge.png" 2> /dev/null &&
+      [ "$(pixel "$work/huge.png" $((ax + 40)) $((ay + 300)))" = 000000 ] &&
+      [ "$(pixel "$work/huge.png" $((ax + 39)) $((ay + 300)))" = ffffff ] &&
+      [ "$(pixel "$work/huge.png" $((ax + 300)) $((ay + 20)))" = 000000 ]
+  }
+  wait_until 10 frame_shown || fail "the huge window does not show its frame where the screen shows it"
+  [ -z "$(cat "$work/stderr.txt")" ] || fail "the huge window said: $(cat "$work/stderr.txt")"
   xdotool windowsize --sync "$id" 640 480
   shoot "$id" "$work/fits.png" 640
   check_picture "$work/fits.png" plt.plt 640 480
-  [ "$(grep -c "cannot allocate the window's image of 9000x7000 pixels" "$work/stderr.txt")" = 1 ] ||
-    fail "the image that cannot be made is not named once: $(cat "$work/stderr.txt")"
   kill -0 "$pid" || fail "the program ended"
   xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
   expect_exit_zero "the window after an image too large"
