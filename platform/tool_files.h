@@ -11,6 +11,11 @@
 extern const char kFolderSeparators[];
 extern const char kFolderEnding[];
 
+// What a CSV file starts with. Windows: the UTF-8 byte order mark, without which Excel reads a
+// CSV in the ANSI code page and garbles every name beyond ASCII. Linux: nothing, as the tools
+// there expect.
+extern const char kCsvFileStart[];
+
 // -h and --help; on Windows /? too.
 bool IsHelpSwitch(const std::string& argument);
 

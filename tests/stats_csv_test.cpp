@@ -135,6 +135,29 @@ TEST(CsvNumber, WritesShortestTextsAndNamesWhatIsNoNumber) {
   for (const Case& c : cases) EXPECT_EQ(CsvNumber(c.value), c.text) << c.value;
 }
 
+// A track's name that a spreadsheet would take for a formula is written quoted, behind an
+// apostrophe; other names as CsvField writes them.
+TEST(CsvTextField, KeepsSpreadsheetsFromTakingNamesForFormulas) {
+  struct Case {
+    const char* name;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"=1+2.plt", "\"'=1+2.plt\""},
+      {"+walk.plt", "\"'+walk.plt\""},
+      {"-walk.plt", "\"'-walk.plt\""},
+      {"@walk.plt", "\"'@walk.plt\""},
+      {"\twalk.plt", "\"'\twalk.plt\""},
+      {"\rwalk.plt", "\"'\rwalk.plt\""},
+      {"=HYPERLINK(\"x\",\"y\").plt", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\").plt\""},
+      {"walk=1.plt", "walk=1.plt"},
+      {"walks/-1.plt", "walks/-1.plt"},
+      {"a,b.plt", "\"a,b.plt\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvTextField(c.name), c.field) << c.name;
+}
+
 TEST(CsvField, QuotesWhatWouldBreakTheRecord) {
   EXPECT_EQ(CsvField("walks/2024-05-01.plt"), "walks/2024-05-01.plt");
   EXPECT_EQ(CsvField("a,b.plt"), "\"a,b.plt\"");

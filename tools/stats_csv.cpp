@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "track/day_count.h"
 #include "track/speed_bands.h"
@@ -16,6 +17,12 @@ std::string CsvField(const std::string& text) {
     quoted += c;
   }
   return quoted + '"';
+}
+
+std::string CsvTextField(const std::string& text) {
+  if (text.empty() || std::strchr("=+-@\t\r", text[0]) == nullptr) return CsvField(text);
+  const std::string quoted = CsvField("'" + text);
+  return quoted[0] == '"' ? quoted : '"' + quoted + '"';
 }
 
 std::string CsvNumber(double value) {
@@ -34,7 +41,7 @@ std::string IsoUtcOfDays(double days) {
 }
 
 std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInFile) {
-  std::string record = CsvField(file) + ',' + std::to_string(n) + ',';
+  std::string record = CsvTextField(file) + ',' + std::to_string(n) + ',';
   if (n > 0) record += IsoUtcOfDays(TrackTable[0].dateDays);
   for (double value : {TrackTotalHours(n), TrackTotalKm(n), AverageSpeedKmh(n)}) {
     record += ',' + CsvNumber(value);

@@ -18,6 +18,11 @@ std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInF
 // quote or a line break.
 std::string CsvField(const std::string& text);
 
+// A text field of the CSV, the track's name: as CsvField writes it, but one that starts with =,
+// +, -, @, a tab or a carriage return, which a spreadsheet would take for a formula, is written
+// quoted with an apostrophe before it.
+std::string CsvTextField(const std::string& text);
+
 // The shortest text that reads back as the same double; "nan", "inf" and "-inf" otherwise.
 std::string CsvNumber(double value);
 

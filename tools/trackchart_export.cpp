@@ -346,6 +346,8 @@ int WriteStats(const Options& options) {
   if (!OpenOutput(out, &output)) return 1;
   std::FILE* csv = output.file;
   int status = 0;
+  // A file's start, not a console's: there the mark would only show as a stray character.
+  if (!(csv == stdout && StandardOutputIsTerminal())) std::fputs(kCsvFileStart, csv);
   std::fputs(kStatsCsvHeader, csv);
   Progress progress{options.tracks.size()};
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {

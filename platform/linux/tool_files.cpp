@@ -13,6 +13,7 @@
 
 const char kFolderSeparators[] = "/";
 const char kFolderEnding[] = "/";
+const char kCsvFileStart[] = "";
 
 bool IsHelpSwitch(const std::string& argument) {
   return argument == "-h" || argument == "--help";

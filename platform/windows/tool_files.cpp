@@ -15,6 +15,7 @@
 
 const char kFolderSeparators[] = "/\\";
 const char kFolderEnding[] = "\\";
+const char kCsvFileStart[] = "\xEF\xBB\xBF";
 
 bool IsHelpSwitch(const std::string& argument) {
   return argument == "-h" || argument == "--help" || argument == "/?";

@@ -267,11 +267,17 @@ grep -q '<polyline ' "图 一.svg" || fail "图 一.svg holds no curve"
 "$wine" "$win_export" --stats "散步 一.plt" "Ωmega.plt" > unicode.csv 2> errors.txt ||
   fail "statistics of names in Chinese and Greek: $(cat errors.txt)"
 "$export_tool" --stats "散步 一.plt" "Ωmega.plt" > linux-unicode.csv
+# Excel reads a CSV by its byte order mark: the Windows programs write it, Linux's do not.
+[ "$(head -c 3 unicode.csv | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "the Windows CSV starts with $(head -c 8 unicode.csv | od -An -tx1)"
+[ "$(head -c 5 linux-unicode.csv)" = "file," ] || fail "the Linux CSV starts with a mark"
+sed -i '1s/^\xEF\xBB\xBF//' unicode.csv
 [ "$(cut -d, -f1-4 unicode.csv)" = "$(cut -d, -f1-4 linux-unicode.csv)" ] ||
   fail "the rows of the names in UTF-8 differ from Linux's: $(cat unicode.csv)"
 grep -q "^Ωmega.plt,11," unicode.csv || fail "Ωmega.plt was read as another file: $(cat unicode.csv)"
 # Wildcards over such names, expanded by the program.
 "$wine" "$win_export" --stats '*.plt' > wildcard.csv 2> errors.txt
+sed -i '1s/^\xEF\xBB\xBF//' wildcard.csv
 [ "$(cut -d, -f1 wildcard.csv | tail -n +2 | sort | tr '\n' ' ')" = "Omega.plt Ωmega.plt 散步 一.plt " ] ||
   fail "the wildcard named: $(cut -d, -f1 wildcard.csv | tr '\n' ' ')"
 chart_named "散步 一.plt" "$work/unicode-trace.txt" "$work/散步/散步 一.plt"
@@ -364,6 +370,7 @@ mkdir folder.plt
 "$wine" "$win_export" --stats "${tracks[@]}" missing.plt folder.plt > windows.csv \
   2> windows-errors.txt && fail "a missing track in the statistics gave status 0"
 "$export_tool" --stats "${tracks[@]}" missing.plt folder.plt > linux.csv 2> linux-errors.txt || true
+sed -i '1s/^\xEF\xBB\xBF//' windows.csv
 tr -d '\r' < windows-errors.txt | cmp -s - linux-errors.txt ||
   fail "the messages differ: $(cat windows-errors.txt) and $(cat linux-errors.txt)"
 [ "$(wc -l < windows.csv)" = "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
