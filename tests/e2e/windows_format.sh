@@ -44,6 +44,30 @@ check() {
   ! "$objdump" -h "$exe" | grep -q '\.debug' || fail "$exe has debugging sections"
   echo "$exe: $description; imports $(echo $dlls); icon, version, manifest; no debugging sections"
 }
+# Every entry of the icon 8 bits a channel: Windows (and Wine) refuse a PNG entry of 16 bits
+# a channel, which ImageMagick writes for the 256-pixel entry unless told otherwise.
+check_icon() {
+  local icon=$1 count entry offset size kind depth
+  [ -f "$icon" ] || fail "no icon $icon"
+  count=$(od -An -tu2 -j4 -N2 "$icon" | tr -d ' ')
+  [ "$count" -ge 4 ] || fail "$icon holds $count entries"
+  for entry in $(seq 0 $((count - 1))); do
+    offset=$(od -An -tu4 -j$((6 + 16 * entry + 12)) -N4 "$icon" | tr -d ' ')
+    size=$(od -An -tu1 -j$((6 + 16 * entry)) -N1 "$icon" | tr -d ' ')
+    [ "$size" != 0 ] || size=256  # a width of 256 is written as 0
+    kind=$(od -An -tx1 -j"$offset" -N4 "$icon" | tr -d ' ')
+    if [ "$kind" = 89504e47 ]; then
+      depth=$(od -An -tu1 -j$((offset + 24)) -N1 "$icon" | tr -d ' ')  # IHDR: bits a channel
+      [ "$depth" = 8 ] || fail "$icon: the PNG entry of $size pixels has $depth bits a channel"
+    else
+      depth=$(od -An -tu2 -j$((offset + 14)) -N2 "$icon" | tr -d ' ')  # bits a pixel
+      [ "$depth" = 32 ] || fail "$icon: the entry of $size pixels has $depth bits a pixel"
+    fi
+  done
+  echo "$icon: $count entries, each 8 bits a channel"
+}
+check_icon "$1/trackchart.ico"
+check_icon "$2/trackchart.ico"
 check "$1/trackchart.exe" "PE32 executable (GUI) Intel 80386" i686-w64-mingw32-objdump
 check "$2/trackchart.exe" "PE32+ executable (GUI) x86-64" x86_64-w64-mingw32-objdump
 check "$1/trackchart-export.exe" "PE32 executable (console) Intel 80386" i686-w64-mingw32-objdump
