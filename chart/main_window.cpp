@@ -40,8 +40,8 @@ constexpr char kUsage[] =
     "there is none, the system's file chooser asks for one. A track dropped on the window is\n"
     "shown from then on. The file is read again for every window message, so the chart\n"
     "follows it as it changes.\n"
-    "Every load writes a trace of the file to standard output; --no-trace writes none, as the\n"
-    "desktop's menu starts the program. -- ends the options.\n";
+    "Every load writes a trace of the file to standard output; --no-trace writes none.\n"
+    "-- ends the options.\n";
 
 // What the caption tells of the track: 0 while it is the caption the window was made with, the
 // fixes in the file while it names a cut track; -1 while there is no window to name it.

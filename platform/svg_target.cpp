@@ -29,8 +29,8 @@ void WriteEscaped(std::FILE* out, const std::string& text) {
 
 SvgTarget::SvgTarget(std::FILE* out, int width, int height)
     : out_(out), width_(width), height_(height) {
-  // The cell font first; every text is stretched or squeezed to its cells, so that the layout
-  // holds in whatever font a viewer has.
+  // The cell font first; every character of a text stands at its own cell, so that the layout
+  // holds in whatever font a viewer has and whatever it makes of lengths.
   std::fprintf(out_,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
@@ -68,12 +68,41 @@ void SvgTarget::Text(int x, int y, const char* gbk, int length, CanvasColour col
   const int width = CellTextWidth(gbk, bytes);
   std::fprintf(out_, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", x,
                y, width, kCellHeight);
-  std::fprintf(out_,
-               "<text x=\"%d\" y=\"%d\" dy=\"%d\" textLength=\"%d\" "
-               "lengthAdjust=\"spacingAndGlyphs\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
-               x, y, kCellBaseline, width, static_cast<unsigned>(colour & 0xFF),
+  // Each character at the left edge of its cell, in a tspan of its own: a position every
+  // renderer honours, whatever width its font gives the character.
+  std::fprintf(out_, "<text y=\"%d\" dy=\"%d\" fill=\"#%02x%02x%02x\" xml:space=\"preserve\">", y,
+               kCellBaseline, static_cast<unsigned>(colour & 0xFF),
                static_cast<unsigned>((colour >> 8) & 0xFF),
                static_cast<unsigned>((colour >> 16) & 0xFF));
-  WriteEscaped(out_, GbkToUtf8(gbk, bytes));
+  int cellX = x;
+  for (std::size_t i = 0; i < bytes;) {
+    const bool pair = IsGbkLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < bytes;
+    const std::size_t unit = pair ? 2 : 1;
+    const int cellWidth = pair ? kFullCellWidth : kHalfCellWidth;
+    const std::string character = GbkToUtf8(gbk + i, unit);
+    // Most units decode to one character; a pair that is none may give two, which share it.
+    std::size_t start = 0;
+    int count = 0;
+    for (char c : character) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (int k = 0; k < count; ++k) {
+      std::size_t end = start + 1;
+      while (end < character.size() &&
+             (static_cast<unsigned char>(character[end]) & 0xC0) == 0x80) {
+        ++end;
+      }
+      // A double-byte character at the size of its cell, as the PNG draws it.
+      if (pair) {
+        std::fprintf(out_, "<tspan x=\"%d\" font-size=\"%d\">", cellX + k * cellWidth / count,
+                     kFullCellWidth);
+      } else {
+        std::fprintf(out_, "<tspan x=\"%d\">", cellX + k * cellWidth / count);
+      }
+      WriteEscaped(out_, character.substr(start, end - start));
+      std::fputs("</tspan>", out_);
+      start = end;
+    }
+    cellX += cellWidth;
+    i += unit;
+  }
   std::fputs("</text>\n", out_);
 }

@@ -16,6 +16,10 @@ extern const char kFolderEnding[];
 // there expect.
 extern const char kCsvFileStart[];
 
+// Whether a name can hold a double quote: on Linux it can; on Windows it never can, and a quote
+// in an argument is what is left of a folder written "DIR\", whose \" Windows reads as a quote.
+extern const bool kNamesHoldQuotes;
+
 // -h and --help; on Windows /? too.
 bool IsHelpSwitch(const std::string& argument);
 

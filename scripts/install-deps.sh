@@ -9,7 +9,7 @@ packages=(
   gpsbabel strace
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file
   g++-multilib qemu-user
-  lintian desktop-file-utils
+  lintian desktop-file-utils librsvg2-bin chromium
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake ninja-build pkg-config libx11-dev libcairo2-dev libpng-dev fonts-unifont fonts-wqy-zenhei fontconfig x11-utils imagemagick)

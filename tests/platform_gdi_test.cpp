@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "chart/client_area.h"
+#include "gbk_cases.h"
 #include "platform/linux/png_file.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
 #include "platform/svg_target.h"
 #include "recording_target.h"
-#include "gbk_cases.h"
 #include "test_support.h"
 
 namespace {
@@ -239,18 +239,21 @@ TEST(SvgTarget, WritesEveryCallAtItsCoordinates) {
   EXPECT_NE(svg.find("<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" stroke=\"#000000\"/>\n<polyline "
                      "points=\"5,6 7,8\" fill=\"none\" stroke=\"#000000\"/>\n"
                      "<rect x=\"9\" y=\"10\" width=\"35\" height=\"16\" fill=\"#ffffff\"/>\n"
-                     "<text x=\"9\" y=\"10\" "),
+                     "<text y=\"10\" dy=\"14\" fill=\"#0000ff\" xml:space=\"preserve\">"
+                     "<tspan x=\"9\">&lt;</tspan><tspan x=\"16\">a</tspan>"
+                     "<tspan x=\"23\">&amp;</tspan><tspan x=\"30\">b</tspan>"
+                     "<tspan x=\"37\">&gt;</tspan></text>\n"),
             std::string::npos)
       << svg;
   EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"35\" height=\"16\" fill=\"#ffffff\"/>\n"
-                     "<text x=\"0\" y=\"0\" "),
-            std::string::npos)
-      << svg;
-  EXPECT_NE(svg.find("fill=\"#0000ff\" xml:space=\"preserve\">&lt;a&amp;b&gt;</text>\n"),
+                     "<text y=\"0\" "),
             std::string::npos)
       << svg;
   // XML 1.0 allows no control character but tab, line feed and carriage return.
-  EXPECT_NE(svg.find("xml:space=\"preserve\">?\t?\x7F?</text>\n</svg>\n"), std::string::npos)
+  EXPECT_NE(svg.find("xml:space=\"preserve\"><tspan x=\"0\">?</tspan><tspan x=\"7\">\t</tspan>"
+                     "<tspan x=\"14\">?</tspan><tspan x=\"21\">\x7F</tspan><tspan x=\"28\">?"
+                     "</tspan></text>\n</svg>\n"),
+            std::string::npos)
       << svg;
 }
 

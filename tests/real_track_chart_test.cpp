@@ -38,15 +38,21 @@ struct Element {
 
 std::vector<Element> ParseSvg(const std::string& svg) {
   std::vector<Element> elements;
+  int boxWidth = 0;  // of the white box before a text: the width of its cells
   std::size_t at = 0;
   while (at < svg.size()) {
     std::size_t end = svg.find('\n', at);
     std::string line = svg.substr(at, end - at);
     at = end == std::string::npos ? svg.size() : end + 1;
     Element e{};
-    int x0, y0, x1, y1, dy, length;
+    int x0, y0, x1, y1, dy;
     char fill[8];
     int used = 0;
+    int boxX, boxY, boxHeight;
+    if (std::sscanf(line.c_str(), "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", &boxX,
+                    &boxY, &boxWidth, &boxHeight) == 4) {
+      continue;
+    }
     if (std::sscanf(line.c_str(), "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\"", &x0, &y0, &x1,
                     &y1) == 4) {
       e.kind = 'l';
@@ -59,18 +65,36 @@ std::vector<Element> ParseSvg(const std::string& svg) {
         p += used;
         if (*p == ' ') ++p;
       }
-    } else if (std::sscanf(line.c_str(),
-                           "<text x=\"%d\" y=\"%d\" dy=\"%d\" textLength=\"%d\" "
-                           "lengthAdjust=\"spacingAndGlyphs\" fill=\"#%6[0-9a-f]\" "
-                           "xml:space=\"preserve\">%n",
-                           &x0, &y0, &dy, &length, fill, &used) == 5 &&
+    } else if (std::sscanf(
+                   line.c_str(),
+                   "<text y=\"%d\" dy=\"%d\" fill=\"#%6[0-9a-f]\" xml:space=\"preserve\">%n", &y0,
+                   &dy, fill, &used) == 3 &&
                used > 0) {
+      // Each character in a tspan of its own, at its cell: the cells only grow, inside the
+      // cells' box.
+      std::vector<int> xs;
+      std::size_t p = static_cast<std::size_t>(used);
+      int spanUsed = 0;
+      while (std::sscanf(line.c_str() + p, "<tspan x=\"%d\"%n", &x0, &spanUsed) == 1 &&
+             spanUsed > 0) {
+        std::size_t start = line.find('>', p + static_cast<std::size_t>(spanUsed));
+        if (start == std::string::npos) break;
+        ++start;
+        std::size_t end = line.find("</tspan>", start);
+        if (end == std::string::npos) break;
+        xs.push_back(x0);
+        e.text += line.substr(start, end - start);
+        p = end + 8;
+        spanUsed = 0;
+      }
+      for (std::size_t k = 1; k < xs.size(); ++k) {
+        if (xs[k] <= xs[k - 1] || xs[k] >= xs[0] + boxWidth) xs.clear();
+      }
+      if (xs.empty() || line.compare(p, std::string::npos, "</text>") != 0) continue;
       e.kind = 't';
-      e.points = {{x0, y0}};
-      e.textLength = length;
+      e.points = {{xs[0], y0}};
+      e.textLength = boxWidth;
       e.fill = fill;
-      e.text = line.substr(static_cast<std::size_t>(used),
-                           line.size() - static_cast<std::size_t>(used) - 7);  // "</text>"
     } else {
       continue;
     }

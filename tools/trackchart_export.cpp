@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +85,28 @@ struct Options {
   std::vector<std::string> tracks;
 };
 
+// The length of the progress line on standard error; 0 while none is shown.
+std::size_t progressShown = 0;
+
+// Writes to standard error, on a line of its own: a progress line that is shown goes first.
+#if defined(__MINGW32__)
+[[gnu::format(gnu_printf, 1, 2)]]
+#else
+[[gnu::format(printf, 1, 2)]]
+#endif
+void Say(const char* format, ...) {
+  if (progressShown > 0) {
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressShown), "");
+    progressShown = 0;
+  }
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
+}
+
 int UsageError(const char* format, const char* detail) {
-  std::fprintf(stderr, "trackchart-export: ");
+  Say("trackchart-export: ");
   std::fprintf(stderr, format, detail);
   std::fprintf(stderr, "\n%s", Usage().c_str());
   return kUsageStatus;
@@ -93,8 +114,8 @@ int UsageError(const char* format, const char* detail) {
 
 // error: an errno value, or 0 for none.
 void Report(const std::string& name, const char* what, int error) {
-  std::fprintf(stderr, "trackchart-export: %s: %s%s%s\n", name.c_str(), what,
-               error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+  Say("trackchart-export: %s: %s%s%s\n", name.c_str(), what, error != 0 ? ": " : "",
+      error != 0 ? std::strerror(error) : "");
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -129,6 +150,14 @@ bool ParseSize(const char* text, int* width, int* height) {
 // Reads the options; returns 0, or the status to end with (the help: -1, the version: -2, both
 // for status 0).
 int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
+  for (const std::string& arg : arguments) {
+    if (!kNamesHoldQuotes && arg.find('"') != std::string::npos) {
+      // "new charts\" a.plt: Windows reads \" as a quote, and the rest of the line joins the
+      // folder's name. Nothing is made of it.
+      return UsageError("%s: no name holds a quote; a folder is written \"DIR\\\\\" or \"DIR\"",
+                        arg.c_str());
+    }
+  }
   bool ended = false;  // by "--"
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
@@ -191,21 +220,23 @@ struct Progress {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point shown{};
   bool terminal = StandardErrorIsTerminal();
-  std::size_t shownLength = 0;
 
   void Done(std::size_t done) {
     auto now = std::chrono::steady_clock::now();
     if (!terminal || now - start < std::chrono::seconds(1)) return;
-    if (shownLength > 0 && now - shown < std::chrono::milliseconds(100) && done != total) return;
+    if (progressShown > 0 && now - shown < std::chrono::milliseconds(100) && done != total) return;
     std::string line = std::to_string(done) + "/" + std::to_string(total) + " tracks";
-    std::fprintf(stderr, "\r%s", line.c_str());
+    // Over a longer line shown before, blanks to its end.
+    int blanks = progressShown > line.size() ? static_cast<int>(progressShown - line.size()) : 0;
+    std::fprintf(stderr, "\r%s%*s", line.c_str(), blanks, "");
     std::fflush(stderr);
     shown = now;
-    shownLength = line.size();
+    progressShown = line.size() + static_cast<std::size_t>(blanks);
   }
   ~Progress() {
     // The line goes away again: blanks over it, on any terminal or console.
-    if (shownLength > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownLength), "");
+    if (progressShown > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressShown), "");
+    progressShown = 0;
   }
 };
 
@@ -221,21 +252,20 @@ bool Load(const std::string& track, TrackLoad* loaded) {
     return false;
   }
   if (load.limitReached) {
-    std::fprintf(stderr, "trackchart-export: %s: more than %d fixes; the first %d are used\n",
-                 track.c_str(), kMaxTrackPoints, kMaxTrackPoints);
+    Say("trackchart-export: %s: more than %d fixes; the first %d are used\n", track.c_str(),
+        kMaxTrackPoints, kMaxTrackPoints);
   }
   if (load.byteLimitReached) {
-    std::fprintf(stderr, "trackchart-export: %s: only its first %zu MiB are read\n", track.c_str(),
-                 kMaxTrackBytes >> 20);
+    Say("trackchart-export: %s: only its first %zu MiB are read\n", track.c_str(),
+        kMaxTrackBytes >> 20);
   }
   // The figures stand as computed, negative hours and shares beyond 100 % among them; the
   // reader is told where they come from.
   for (int i = 1; i < load.count; ++i) {
     if (TrackTable[i].dateDays < TrackTable[i - 1].dateDays) {
-      std::fprintf(stderr,
-                   "trackchart-export: %s: time runs backwards at fix %d (line %d): its hours, "
-                   "shares and speeds are negative or beyond 100 %%\n",
-                   track.c_str(), i + 1, i + 7);
+      Say("trackchart-export: %s: time runs backwards at fix %d (line %d): its hours, "
+          "shares and speeds are negative or beyond 100 %%\n",
+          track.c_str(), i + 1, i + 7);
       break;
     }
   }
@@ -379,8 +409,7 @@ bool DrawChart(const std::string& track, const std::string& path, bool svg, int 
   }
   Picture* picture = CreatePicture(width, height);
   if (picture == nullptr) {
-    std::fprintf(stderr, "trackchart-export: %s: %dx%d: cannot allocate the image\n", track.c_str(),
-                 width, height);
+    Say("trackchart-export: %s: %dx%d: cannot allocate the image\n", track.c_str(), width, height);
     return false;
   }
   PaintClientArea(PictureCanvas(picture), width, height, n);
@@ -441,8 +470,10 @@ int WriteCharts(const Options& options) {
           WithFolderEndings("%s: many tracks need a folder to write into (end it with @)").c_str(),
           out.c_str());
     }
-    bool svg = EndsWith(out, ".svg");
-    if (!svg && !EndsWith(out, ".png"))
+    // A device (/dev/null, NUL) takes the chart as it is, a PNG unless --svg says SVG.
+    const bool device = IsOtherThanRegularFile(out);
+    bool svg = EndsWith(out, ".svg") || (device && options.svg);
+    if (!device && !svg && !EndsWith(out, ".png"))
       return UsageError("OUT must end in .png or .svg: %s", out.c_str());
     if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
     if (int refused = RefuseOutputOverTrack(out, options)) return refused;

@@ -454,11 +454,13 @@ const wchar_t* WideName(const char* path) {
   static wchar_t wideName[kMaxWideName + 8];  // room for the prefix before the full path
   int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given, kMaxWideName);
   if (length <= 0) return L"";
-  if (length < MAX_PATH - 12) return given;
+  if (std::wcsncmp(given, L"\\\\?\\", 4) == 0) return given;  // already in that form
   const wchar_t* prefix = L"\\\\?\\";
   std::size_t skip = 0;
+  // The whole path decides, not the name as typed: a short name in a deep folder is long too.
   DWORD full = GetFullPathNameW(given, kMaxWideName, wideName + 4, nullptr);
   if (full == 0 || full >= kMaxWideName) return given;
+  if (full < MAX_PATH - 12) return given;
   if (wideName[4] == L'\\' && wideName[5] == L'\\') {  // \\server\share: \\?\UNC\server\share
     prefix = L"\\\\?\\UNC";
     skip = 1;

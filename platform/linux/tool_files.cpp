@@ -14,6 +14,7 @@
 const char kFolderSeparators[] = "/";
 const char kFolderEnding[] = "/";
 const char kCsvFileStart[] = "";
+const bool kNamesHoldQuotes = true;
 
 bool IsHelpSwitch(const std::string& argument) {
   return argument == "-h" || argument == "--help";
@@ -28,9 +29,9 @@ bool outputClosed = false;
 // Every signal whose default action ends the process, but the faults a program raises on itself
 // (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, left to their default handling and the
 // sanitizers) and SIGXFSZ, which the tools ignore; the real-time signals are added at start.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,  SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,  SIGABRT,
-                                  SIGPOLL, SIGPWR,    SIGSTKFLT};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                  SIGPIPE, SIGABRT, SIGPOLL,   SIGPWR,  SIGSTKFLT};
 
 // Calls take(signal) for every ending signal, the real-time ones among them.
 template <typename Take>

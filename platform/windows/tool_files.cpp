@@ -16,6 +16,7 @@
 const char kFolderSeparators[] = "/\\";
 const char kFolderEnding[] = "\\";
 const char kCsvFileStart[] = "\xEF\xBB\xBF";
+const bool kNamesHoldQuotes = false;
 
 bool IsHelpSwitch(const std::string& argument) {
   return argument == "-h" || argument == "--help" || argument == "/?";
@@ -57,11 +58,13 @@ std::wstring WideOf(const std::string& utf8) {
 // "\\?\", which the wide calls take up to 32767 characters.
 std::wstring WidePath(const std::string& path) {
   std::wstring wide = WideOf(path);
-  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  // The whole path decides, not the name as typed: a short name in a deep folder is long too.
   DWORD full = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (full == 0) return wide;
   std::wstring absolute(full, L'\0');
   absolute.resize(GetFullPathNameW(wide.c_str(), full, absolute.data(), nullptr));
+  if (absolute.size() < MAX_PATH - 12) return wide;
   if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
   return L"\\\\?\\" + absolute;
 }
@@ -113,7 +116,16 @@ void SetPending(const std::string& path) {
   LeaveCriticalSection(&pendingLock);
 }
 
+// The console's code page before the program set its own, given back as it ends, on Ctrl+C too:
+// later programs' texts read as they did. 0 when there is no console.
+UINT consoleCodePage = 0;
+
+void RestoreConsoleCodePage() {
+  if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
+}
+
 BOOL WINAPI RemovePendingOnInterrupt(DWORD) {
+  RestoreConsoleCodePage();
   EnterCriticalSection(&pendingLock);
   // The file is open with FILE_SHARE_DELETE: it goes as the process closes it.
   if (pendingFile[0] != '\0') DeleteFileW(WidePath(pendingFile).c_str());
@@ -128,8 +140,9 @@ void PrepareToolProcess() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   outputClosed = output == nullptr || output == INVALID_HANDLE_VALUE;
   if (!outputClosed) _setmode(_fileno(stdout), _O_BINARY);
-  // Names are UTF-8 inside: a console shows them as such.
-  SetConsoleOutputCP(CP_UTF8);
+  // Names are UTF-8 inside: a console shows them as such, until the program ends.
+  consoleCodePage = GetConsoleOutputCP();
+  if (consoleCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
   InitializeCriticalSection(&pendingLock);
   SetConsoleCtrlHandler(RemovePendingOnInterrupt, TRUE);
 }
@@ -187,8 +200,20 @@ bool IsFolder(const std::string& path) {
 }
 
 bool IsOtherThanRegularFile(const std::string& path) {
-  struct _stat64 info;
-  return _wstat64(WidePath(path).c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG;
+  // A folder, or what opens as no file on a disk: a device such as NUL, CON or COM1, which
+  // Windows knows in every folder and with any extension.
+  std::wstring wide = WidePath(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return true;
+  }
+  HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
 }
 
 int MakeFolder(const std::string& path) {

@@ -19,12 +19,17 @@ grep -q '<line x1="40" y1="20" x2="40" y2="440" stroke="#000000"/>' chart.svg ||
 [ "$(grep -c '<line ' chart.svg)" -ge $((4 + 9)) ] || fail "too few lines"
 [ "$(grep -c '<polyline ' chart.svg)" = 1 ] || fail "not one polyline"
 grep -q '<polyline points="40,440 ' chart.svg || fail "the curve does not start at (40, H - 40)"
-# Every text is set to its cells: 7 pixels for a single-byte character, 14 for a double-byte one.
-grep -q '<text x="0" y="0" dy="14" textLength="105" lengthAdjust="spacingAndGlyphs" fill="#000000" xml:space="preserve">速度(公里/小时)</text>' chart.svg ||
+# Every character is set to its cell: 7 pixels for a single-byte one, 14 for a double-byte one;
+# flat.svg writes each tspan as [x] and its character.
+sed -E 's#<tspan x="([-0-9]+)"( font-size="14")?>([^<]*)</tspan>#[\1]\3#g' chart.svg > flat.svg
+grep -q '<tspan x="0" font-size="14">速</tspan><tspan x="14" font-size="14">度</tspan><tspan x="28">(</tspan>' chart.svg ||
+  fail "the Chinese characters are not at the size of their cells"
+grep -qF '<text y="0" dy="14" fill="#000000" xml:space="preserve">[0]速[14]度[28]([35]公[49]里[63]/[70]小[84]时[98])</text>' flat.svg ||
   fail "speed caption missing or not decoded"
 grep -qF "font-family=\"Unifont, 'WenQuanYi Zen Hei Sharp', " chart.svg || fail "the two faces are not named first"
-grep -q '<text x="568" y="440" [^>]*textLength="70"[^>]*>时间(小时)</text>' chart.svg || fail "time caption"
-grep -q '<text x="380" y="0" [^>]*fill="#0000ff"[^>]*>速度v\[km/h\]在某区间的累积时间\[小时\]</text>' chart.svg ||
+grep -qF '<text y="440" dy="14" fill="#000000" xml:space="preserve">[568]时[582]间[596]([603]小[617]时[631])</text>' flat.svg ||
+  fail "time caption"
+grep -q '<text y="0" dy="14" fill="#0000ff" xml:space="preserve">\[380\]速\[394\]度\[408\]v' flat.svg ||
   fail "panel heading"
 [ "$(grep -c 'fill="#0000ff"' chart.svg)" = $((1 + 7 * 4 + 3)) ] || fail "blue panel texts"
 

@@ -168,7 +168,8 @@ grep -q '^back.plt,4,' out.txt || fail "the row is missing: $(cat out.txt)"
 echo "== options"
 cp "$sample" ./-dash.plt
 expect 0 "" "$tool" --stats -- -dash.plt
-grep -q '^-dash.plt,1376,' out.txt || fail "-- did not end the options: $(cat out.txt)"
+# A name that starts with a dash is written as a spreadsheet takes it for text.
+grep -q "^\"'-dash.plt\",1376," out.txt || fail "-- did not end the options: $(cat out.txt)"
 expect 2 "unknown option -dash.plt" "$tool" --stats -dash.plt
 expect 2 "no --size" "$tool" --stats --size 5x5 walk.plt
 expect 0 "" sh -c 'cd trace-run && "$1" -- 1' sh "$trace_tool"

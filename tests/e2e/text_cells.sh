@@ -25,22 +25,39 @@ for track in "${tracks[@]}"; do
   "$tool" --size 800x600 -o "$work/chart.svg" "$track"
   colours=$(convert "$work/chart.png" -format '%k' info:)
   [ "$colours" = 3 ] || fail "$name: $colours colours"
-  # Every text right after the white box of its cells, its opaque background.
-  awk -v name="$name" '
+  # Every text right after the white box of its cells, its opaque background, each of its
+  # characters at a cell inside the box; then each text as x, y, width of its cells and its
+  # bytes in UTF-8 (texts.txt), and the blue ones alike (cells.txt).
+  awk -v name="$name" -v texts="$work/texts.txt" -v cells="$work/cells.txt" '
     /^<rect x="/ { box = $0; next }
     /^<text / {
-      match($0, /x="[-0-9]*" y="[-0-9]*"/); at = substr($0, RSTART, RLENGTH)
-      match($0, /textLength="[0-9]*"/); width = substr($0, RSTART + 12, RLENGTH - 13)
-      want = "<rect " at " width=\"" width "\" height=\"16\" fill=\"#ffffff\"/>"
-      if (box != want) { printf "%s: no background box before %s\n", name, $0; exit 1 }
-      texts++
+      match($0, /y="[-0-9]*"/); y = substr($0, RSTART + 3, RLENGTH - 4)
+      # Each character in a tspan of its own, at the x of its cell.
+      rest = $0; n = 0; text = ""
+      while (match(rest, /<tspan x="[-0-9]*"( font-size="14")?>[^<]*<\/tspan>/)) {
+        span = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH)
+        match(span, /x="[-0-9]*"/); x[++n] = substr(span, RSTART + 3, RLENGTH - 4) + 0
+        sub(/^<tspan [^>]*>/, "", span); sub(/<\/tspan>$/, "", span); text = text span
+      }
+      if (!match(box, /^<rect x="[-0-9]*" y="[-0-9]*" width="[0-9]*" height="16" fill="#ffffff"\/>$/)) {
+        printf "%s: no background box before %s\n", name, $0; exit 1
+      }
+      match(box, /x="[-0-9]*"/); bx = substr(box, RSTART + 3, RLENGTH - 4) + 0
+      match(box, /y="[-0-9]*"/); by = substr(box, RSTART + 3, RLENGTH - 4)
+      match(box, /width="[0-9]*"/); width = substr(box, RSTART + 7, RLENGTH - 8) + 0
+      if (bx != x[1] || by != y) { printf "%s: the box before %s is elsewhere\n", name, $0; exit 1 }
+      for (i = 1; i <= n; i++) {
+        if (x[i] < bx || x[i] >= bx + width || (i > 1 && x[i] <= x[i - 1])) {
+          printf "%s: a character of %s stands outside its cells\n", name, $0; exit 1
+        }
+      }
+      print x[1], y, width, text > texts
+      if ($0 ~ /fill="#0000ff"/) print x[1], y, width, text > cells
+      count++
     }
     { box = "" }
-    END { printf "%s: %d texts, each on its background box\n", name, texts }' "$work/chart.svg" ||
-    fail "$name: a text without its background"
-  # Every text: x, y, width of its cells, and its bytes in UTF-8.
-  sed -n 's/.*<text x="\([0-9-]*\)" y="\([0-9-]*\)" [^>]*textLength="\([0-9]*\)"[^>]*>\([^<]*\)<.*/\1 \2 \3 \4/p' \
-    "$work/chart.svg" > "$work/texts.txt"
+    END { printf "%s: %d texts, each on its background box, each character in a cell\n", name, count }' \
+    "$work/chart.svg" || fail "$name: a text without its background"
   # The captions' Chinese characters take 3 bytes in UTF-8 and 2 in GBK.
   LC_ALL=C awk -v name="$name" '
     {
@@ -62,9 +79,7 @@ for track in "${tracks[@]}"; do
       }
       printf "%s: %d texts inside the picture, apart on every line\n", name, NR
     }' "$work/texts.txt" || fail "$name: texts off the layout"
-  # The cells of the blue texts: x, y, width, and whether the text is the percent sign.
-  sed -n 's/.*<text x="\([0-9-]*\)" y="\([0-9-]*\)" [^>]*textLength="\([0-9]*\)"[^>]*fill="#0000ff"[^>]*>\([^<]*\)<.*/\1 \2 \3 \4/p' \
-    "$work/chart.svg" > "$work/cells.txt"
+  # The cells of the blue texts (cells.txt, above): x, y, width, and the text.
   [ "$(wc -l < "$work/cells.txt")" = 32 ] || fail "$name: $(wc -l < "$work/cells.txt") blue texts"
   convert "$work/chart.png" -depth 8 txt:- | awk -v name="$name" '
     NR == FNR { x[NR] = $1; y[NR] = $2; w[NR] = $3; text[NR] = $4; n = NR; next }

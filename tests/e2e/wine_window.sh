@@ -406,12 +406,21 @@ rows=$("$wine" "$win_export" --stats '*.plt' | wc -l)
 [ "$rows" = "$((${#tracks[@]} + 1))" ] || fail "*.plt gave $rows lines of statistics"
 mkdir many
 for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
-script -qfec "\"$wine\" \"$win_export\" -o many-charts/ many/*.plt" /dev/null > console.txt ||
-  fail "the batch on a console failed"
+mv many/walk30.plt many/walk30-missing.plt.gone
+status=0
+script -qfec "\"$wine\" \"$win_export\" -o many-charts/ many/*.plt many/walk30.plt" /dev/null > console.txt ||
+  status=$?
+[ "$status" = 1 ] || fail "the batch on a console with a missing track: status $status"
+mv many/walk30-missing.plt.gone many/walk30.plt
+# A message takes the progress line's place, on a line of its own.
+sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d '\n' | grep -q 'tracks *trackchart-export' &&
+  fail "a message is glued to the progress line: $(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr '\r' '|' | head -c 400)"
+sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q 'walk30.plt: cannot open' ||
+  fail "the missing track is not named on the console"
 # Wine's console adds its own control sequences; the progress is the text between them.
 sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q $'\r60/60 tracks' ||
   fail "no progress line on the console: $(od -c console.txt | tail -n 5)"
-[ "$(ls many-charts | wc -l)" = 60 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
+[ "$(ls many-charts | wc -l)" = 59 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
 echo "batch: charts written, the missing track named, progress shown"
 
 echo "== trackchart-export.exe: outputs compared with tracks as Windows names files"
@@ -432,6 +441,26 @@ status=0
   fail "charts named apart only by case: status $status: $(cat errors.txt)"
 [ "$(ls cased/out)" = Walk.png ] || fail "charts named apart only by case wrote $(ls cased/out)"
 echo "outputs over tracks refused however they are written; names apart only by case are one"
+
+echo "== trackchart-export.exe: a folder written \"DIR\\\", devices, the console's code page"
+# Windows hands "new charts\" sample.plt over as one argument, new charts" sample.plt.
+status=0
+"$wine" "$win_export" -o 'new charts" sample.plt' sample.plt 2> errors.txt || status=$?
+[ "$status" = 2 ] && grep -q 'no name holds a quote; a folder is written "DIR\\\\" or "DIR"' errors.txt ||
+  fail "a folder written with \\\": status $status: $(cat errors.txt)"
+[ ! -e "new charts\" sample.plt" ] && [ ! -e "new charts" ] || fail "a folder was made of it"
+for arguments in "-o NUL sample.plt" "-o NUL.png sample.plt" "--svg -o NUL sample.plt" "--stats -o NUL sample.plt"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$wine" "$win_export" $arguments > /dev/null 2> errors.txt || status=$?
+  [ "$status" = 0 ] || fail "$arguments: status $status: $(cat errors.txt)"
+done
+[ ! -e NUL ] && [ ! -e NUL.png ] || fail "a device was written as a file"
+winexe="Z:${win_export//\//\\}"
+script -qec "\"$wine\" cmd /c \"chcp 437 & $winexe --version & chcp\"" /dev/null > codepage.txt
+[ "$(tr -d '\r' < codepage.txt | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep -c 'Active code page: 437')" = 2 ] ||
+  fail "the console's code page was not given back: $(tr -d '\r' < codepage.txt | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep 'code page')"
+echo "a quoted folder refused with its spelling, NUL written, the code page given back"
 cd "$work/empty"
 
 echo "== a named track that is missing: the box at once, no open dialog"
