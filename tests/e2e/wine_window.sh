@@ -415,10 +415,12 @@ mv many/walk30-missing.plt.gone many/walk30.plt
 # A message takes the progress line's place, on a line of its own.
 sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d '\n' | grep -q 'tracks *trackchart-export' &&
   fail "a message is glued to the progress line: $(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr '\r' '|' | head -c 400)"
-sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q 'walk30.plt: cannot open' ||
+# (Wine's console draws some blanks as cursor moves: the name is looked for, not the words.)
+sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q 'many/walk30.plt:' ||
   fail "the missing track is not named on the console"
-# Wine's console adds its own control sequences; the progress is the text between them.
-sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q $'\r60/60 tracks' ||
+# Wine's console adds its own control sequences, and draws a blank already on the screen as a
+# cursor move: the progress is the text between them, blanks aside.
+sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d ' ' | grep -q '60/60tracks' ||
   fail "no progress line on the console: $(od -c console.txt | tail -n 5)"
 [ "$(ls many-charts | wc -l)" = 59 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
 echo "batch: charts written, the missing track named, progress shown"
