@@ -425,6 +425,24 @@ sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d ' ' | grep -q '60/60tracks
 [ "$(ls many-charts | wc -l)" = 59 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
 echo "batch: charts written, the missing track named, progress shown"
 
+echo "== trackchart-export.exe: a short relative name whose whole path is long takes the long form"
+# Windows itself (not Wine) fails a whole path over 260 characters without \\?\: every file
+# call for the track and the chart, as Wine's trace shows them, names it in that form.
+long_dir="$work/$(printf 'd%.0s' $(seq 100))/$(printf 'e%.0s' $(seq 80))"
+sub=$(printf 'f%.0s' $(seq 70))
+mkdir -p "$long_dir/$sub"
+cp sample.plt "$long_dir/$sub/walk.plt"
+(cd "$long_dir" && WINEDEBUG=+file "$wine" "$win_export" -o "$sub/chart.png" "$sub/walk.plt" \
+  2> "$work/file-calls.txt") || fail "a long whole path: $(grep -v trace "$work/file-calls.txt" | head -n 3)"
+[ -f "$long_dir/$sub/chart.png" ] || fail "no chart at the long path"
+# Wine's trace cuts long names short: the calls are those that name the folders, absolutely
+# (d...) or relatively (f...).
+calls=$(grep -o 'CreateFileW L"[^"]*"' "$work/file-calls.txt" | grep -E 'dddddddddd|ffffffffff' || true)
+[ "$(wc -l <<< "$calls")" -ge 3 ] || fail "the file calls were not seen: $calls"
+! grep -vF 'CreateFileW L"\\\\?\\' <<< "$calls" ||
+  fail "a long whole path named without the long form: $(grep -vF 'CreateFileW L"\\\\?\\' <<< "$calls" | head -n 2)"
+echo "$(wc -l <<< "$calls") file calls, each naming the whole path in the long form"
+
 echo "== trackchart-export.exe: outputs compared with tracks as Windows names files"
 cp sample.plt guarded.plt
 sum=$(md5sum guarded.plt)
