@@ -6,17 +6,6 @@
 
 namespace {
 
-bool EndsWithCaseless(const std::string& text, const char* suffix) {
-  const std::size_t length = std::strlen(suffix);
-  if (text.size() < length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = text[text.size() - length + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 // A name as a shell (or the Windows console) takes it as one word.
 std::string CommandWord(const std::string& name) {
   bool plain = !name.empty();

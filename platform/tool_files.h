@@ -20,6 +20,20 @@ extern const char kCsvFileStart[];
 // in an argument is what is left of a folder written "DIR\", whose \" Windows reads as a quote.
 extern const bool kNamesHoldQuotes;
 
+// Whether a name ends in suffix (lower case), its letters A to Z taken as lower case: file
+// extensions, as both systems' users write them.
+inline bool EndsWithCaseless(const std::string& name, const char* suffix) {
+  std::size_t length = 0;
+  while (suffix[length] != '\0') ++length;
+  if (name.size() < length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = name[name.size() - length + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
 // -h and --help; on Windows /? too.
 bool IsHelpSwitch(const std::string& argument);
 

@@ -118,17 +118,6 @@ void Report(const std::string& name, const char* what, int error) {
       error != 0 ? std::strerror(error) : "");
 }
 
-bool EndsWith(const std::string& text, const char* suffix) {
-  std::size_t length = std::strlen(suffix);
-  if (text.size() < length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = text[text.size() - length + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 bool EndsWithFolderSeparator(const std::string& path) {
   return !path.empty() && std::strchr(kFolderSeparators, path.back()) != nullptr;
 }
@@ -368,7 +357,7 @@ bool WithinMemory(const std::string& track, Work work) {
 
 int WriteStats(const Options& options) {
   const std::string out = options.out.empty() ? kStandardOutputName : options.out;
-  if (out != kStandardOutputName && EndsWith(NameKey(out), ".plt")) {
+  if (out != kStandardOutputName && EndsWithCaseless(NameKey(out), ".plt")) {
     return UsageError("%s ends in .plt, as tracks do: name the CSV file another way", out.c_str());
   }
   if (int refused = RefuseOutputOverTrack(out, options)) return refused;
@@ -472,8 +461,8 @@ int WriteCharts(const Options& options) {
     }
     // A device (/dev/null, NUL) takes the chart as it is, a PNG unless --svg says SVG.
     const bool device = IsOtherThanRegularFile(out);
-    bool svg = EndsWith(out, ".svg") || (device && options.svg);
-    if (!device && !svg && !EndsWith(out, ".png"))
+    bool svg = EndsWithCaseless(out, ".svg") || (device && options.svg);
+    if (!device && !svg && !EndsWithCaseless(out, ".png"))
       return UsageError("OUT must end in .png or .svg: %s", out.c_str());
     if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
     if (int refused = RefuseOutputOverTrack(out, options)) return refused;

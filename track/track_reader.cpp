@@ -603,7 +603,6 @@ TrackLoad LoadFile(const char* path) {
     kept.valid = false;
     kept.bytes.size = keptBytes;
     kept.trace.size = 0;
-    kept.traceKept = false;
     keepingTrace = keeping && Tracing();
     kept.traceKept = keepingTrace;
     if (keptBytes > 0) ScanBytes(scan, kept.bytes.data, keptBytes);

@@ -56,15 +56,21 @@ std::wstring WideOf(const std::string& utf8) {
 // The wide name of a UTF-8 path; empty when the bytes are no UTF-8, so that no name is ever
 // taken for another's. A name too long for the usual calls is given as the whole path behind
 // "\\?\", which the wide calls take up to 32767 characters.
+// The whole path of a name as Windows resolves it; empty when it cannot.
+std::wstring FullPathOf(const std::wstring& wide) {
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+  return full;
+}
+
 std::wstring WidePath(const std::string& path) {
   std::wstring wide = WideOf(path);
   if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   // The whole path decides, not the name as typed: a short name in a deep folder is long too.
-  DWORD full = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (full == 0) return wide;
-  std::wstring absolute(full, L'\0');
-  absolute.resize(GetFullPathNameW(wide.c_str(), full, absolute.data(), nullptr));
-  if (absolute.size() < MAX_PATH - 12) return wide;
+  std::wstring absolute = FullPathOf(wide);
+  if (absolute.empty() || absolute.size() < MAX_PATH - 12) return wide;
   if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
   return L"\\\\?\\" + absolute;
 }
@@ -284,12 +290,7 @@ void DiscardUniqueFile(const std::string& path) {
 
 std::string NameKey(const std::string& path) {
   std::wstring wide = WideOf(path);
-  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length != 0) {
-    std::wstring full(length, L'\0');
-    full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
-    wide = full;
-  }
+  if (std::wstring full = FullPathOf(wide); !full.empty()) wide = full;
   if (!wide.empty()) {
     std::wstring upper(wide.size(), L'\0');
     int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
