@@ -2,6 +2,7 @@
 // Errors are errno values on both.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -96,9 +97,16 @@ int MoveIntoPlace(const std::string& from, const std::string& to);
 // Removes the unique file.
 void DiscardUniqueFile(const std::string& path);
 
-// True when the two names name one file: the same file when both exist, the same name (by
-// NameKey) when one does not exist yet.
-bool SameFile(const std::string& a, const std::string& b);
+// What tells a file from every other: where it exists, its device and inode on Linux, its
+// volume and file index on Windows; always its name as NameKey gives it. Two names name one file
+// when both exist and their identities agree, or when one does not exist and their keys agree.
+struct FileIdentity {
+  bool exists;
+  std::uint64_t device;
+  std::uint64_t file;
+  std::string key;
+};
+FileIdentity IdentifyFile(const std::string& path);
 
 // A name as the file system tells names apart, to compare names that need not exist yet.
 // Linux: the name as it is. Windows: the whole path as Windows resolves it (GetFullPathNameW,

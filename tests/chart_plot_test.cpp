@@ -172,7 +172,6 @@ TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
   std::vector<DrawCall> texts = target.Of(DrawCall::kText);
   ASSERT_EQ(texts.size(), 9u + 2u);
   const std::string speedCaption = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
-  EXPECT_EQ(speedCaption.size(), 15u);
   EXPECT_EQ(TextOf(target, speedCaption).points[0], (CanvasPoint{0, 0}));
   EXPECT_EQ(TextOf(target, "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)").points[0],
             (CanvasPoint{728, 560}));

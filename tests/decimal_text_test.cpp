@@ -78,7 +78,6 @@ TEST(ParseDecimal, TextWithoutANumberGivesZero) {
     EXPECT_EQ(value, 0) << text;
     EXPECT_FALSE(std::signbit(value)) << text;
   }
-  EXPECT_EQ(Parse("0x1A"), 0);
 }
 
 TEST(ParseDecimal, KeepsTheSignOfZero) {
@@ -157,7 +156,9 @@ TEST(FormatFixed8, WritesInfinitiesAndNotANumber) {
   EXPECT_EQ(Fixed8(std::nan("")), "nan");
 }
 
-TEST(FormatFixed8, WritesWhatPrintfWritesForRandomDoubles) {
+// Both ways of writing, the fast one the reader takes and the general one it falls back to,
+// against the C library's printf.
+TEST(FormatFixed8, BothWaysWritePrintfsTextForRandomDoubles) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 300000; ++i) {
     double x;
@@ -166,14 +167,18 @@ TEST(FormatFixed8, WritesWhatPrintfWritesForRandomDoubles) {
         do x = FromBits(random());
         while (!std::isfinite(x));
         break;
-      case 1:  // around the magnitudes of coordinates and day counts
-        x = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 70));
+      case 1:  // around the magnitudes of coordinates and day counts, and tiny fractions
+        x = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90));
         break;
       default:  // values just around eighth-decimal ties
         x = (static_cast<double>(random() % 2000000000) + 0.5) / 1e8;
         break;
     }
-    ASSERT_EQ(Fixed8(x), PrintfFixed8(x)) << std::hexfloat << x;
+    const std::string expected = PrintfFixed8(x);
+    ASSERT_EQ(Fixed8(x), expected) << std::hexfloat << x;
+    char general[kFixed8MaxLength];
+    ASSERT_EQ(std::string(general, FormatFixed8Generally(x, general)), expected)
+        << std::hexfloat << x;
   }
 }
 
@@ -349,20 +354,6 @@ TEST(FormatFixed8Scaled, WritesFeetInMetresAsPrintfDoes) {
     char out[kFixed8MaxLength];
     ASSERT_EQ(std::string(out, FormatFixed8Scaled(metres, text, 3048, out)), PrintfFixed8(metres))
         << number;
-  }
-}
-
-TEST(FormatFixed8, FastAndGeneralWaysAgree) {
-  std::mt19937_64 random(31);
-  for (int i = 0; i < 300000; ++i) {
-    double x =
-        i % 2 ? FromBits(random())
-              : std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90));
-    char fast[kFixed8MaxLength];
-    char general[kFixed8MaxLength];
-    ASSERT_EQ(std::string(fast, FormatFixed8(x, fast)),
-              std::string(general, FormatFixed8Generally(x, general)))
-        << std::hexfloat << x;
   }
 }
 

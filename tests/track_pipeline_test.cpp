@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -174,6 +175,29 @@ TEST_F(TrackPipeline, RepeatsOnlyWhatItKept) {
   SetTrackTraceStream(stdout);
   KeepTrackLoads(false);
   EXPECT_FALSE(RunOnce().load.repeated) << "keeping is off";
+}
+
+// A load of another name that reads no track between two loads of the same file (a window
+// offered a drop it keeps out): the second still gives the first's figures, whether it repeats
+// the first or reads in full.
+TEST_F(TrackPipeline, ALoadThatReadsNoTrackLeavesTheFiguresOfTheTrack) {
+  WriteFile("plt.plt", PltFile({"40,116,0,100,40000", "40.15,116,0,100,40000.125",
+                                "40.151,116,0,100,40000.25"}));
+  WriteFile("walk.gpx", "<gpx>\n</gpx>\n");
+  ASSERT_EQ(mkdir("folder.plt", 0755), 0);
+  for (const char* other : {"missing.plt", "walk.gpx", "folder.plt"}) {
+    for (bool keeping : {true, false}) {
+      KeepTrackLoads(keeping);
+      FillTable();
+      PipelineRun first = RunOnce();
+      ASSERT_GT(first.bands[kBand5To6], 0) << other;
+      TrackLoad none = RunTrackPipeline(TrackFile(other));
+      EXPECT_NE(none.status, kTrackLoaded) << other;
+      PipelineRun again = RunOnce();
+      EXPECT_TRUE(SameBits(again, first)) << other << (keeping ? ", loads kept" : "");
+      KeepTrackLoads(false);
+    }
+  }
 }
 
 // A logger that writes a fix every second: a walk of two hours, 7201 fixes, half an hour at

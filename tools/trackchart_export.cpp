@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/client_area.h"
@@ -186,17 +188,46 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
   return 0;
 }
 
-// A usage error when writing output would replace one of the tracks; 0 otherwise. Standard
-// output ("-") replaces a track when it is one, opened by the shell (`>> walk.plt`).
-int RefuseOutputOverTrack(const std::string& output, const Options& options) {
+// The tracks of a run, each identified once, for outputs to be looked up among them: a batch
+// of many charts then asks the file system about each chart once.
+struct RunTracks {
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files;  // of the tracks that exist
+  std::set<std::string> missingKeys;                        // of the tracks that do not
+  std::set<std::string> keys;                               // of all
+};
+
+RunTracks IdentifyTracks(const Options& options) {
+  RunTracks tracks;
   for (const std::string& track : options.tracks) {
-    if (output == kStandardOutputName) {
-      if (StandardOutputIsFile(track)) {
-        return UsageError("standard output is %s, a track of this run: send it elsewhere",
-                          track.c_str());
-      }
-    } else if (SameFile(output, track)) {
-      return UsageError("%s is a track of this run: name another output", output.c_str());
+    FileIdentity identity = IdentifyFile(track);
+    if (identity.exists) {
+      tracks.files.insert({identity.device, identity.file});
+    } else {
+      tracks.missingKeys.insert(identity.key);
+    }
+    tracks.keys.insert(std::move(identity.key));
+  }
+  return tracks;
+}
+
+// A usage error when writing a file named output would replace one of the tracks; 0 otherwise.
+int RefuseOutputOverTrack(const std::string& output, const RunTracks& tracks) {
+  const FileIdentity identity = IdentifyFile(output);
+  const bool track = identity.exists ? tracks.files.count({identity.device, identity.file}) > 0 ||
+                                           tracks.missingKeys.count(identity.key) > 0
+                                     : tracks.keys.count(identity.key) > 0;
+  if (track) return UsageError("%s is a track of this run: name another output", output.c_str());
+  return 0;
+}
+
+// The same for the one output of a run. Standard output ("-") replaces a track when it is one,
+// opened by the shell (`>> walk.plt`).
+int RefuseOutputOverTrack(const std::string& output, const Options& options) {
+  if (output != kStandardOutputName) return RefuseOutputOverTrack(output, IdentifyTracks(options));
+  for (const std::string& track : options.tracks) {
+    if (StandardOutputIsFile(track)) {
+      return UsageError("standard output is %s, a track of this run: send it elsewhere",
+                        track.c_str());
     }
   }
   return 0;
@@ -474,9 +505,10 @@ int WriteCharts(const Options& options) {
 
   const std::string prefix = EndsWithFolderSeparator(out) ? out : out + '/';
   std::vector<std::string> paths;
+  const RunTracks tracks = IdentifyTracks(options);
   for (const std::string& track : options.tracks) {
     paths.push_back(prefix + Stem(track) + (options.svg ? ".svg" : ".png"));
-    if (int refused = RefuseOutputOverTrack(paths.back(), options)) return refused;
+    if (int refused = RefuseOutputOverTrack(paths.back(), tracks)) return refused;
   }
   if (!IsFolder(out)) {
     if (int error = MakeFolder(out); error != 0) {

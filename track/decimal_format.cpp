@@ -2,6 +2,7 @@
 // generally, and whole numbers (see track/decimal_text.h for how the fast paths are exact).
 #include "track/decimal_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>

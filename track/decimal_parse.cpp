@@ -2,6 +2,7 @@
 // track/decimal_text.h for how the two sides of the fast path fit together).
 #include "track/decimal_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -192,6 +193,6 @@ double ParseDecimal(const char* begin, const char* end, const char** stop, Decim
       }
     }
   }
-  text->decimals = -1;
+  *text = {number, 0, -1, 0};  // no plain text to write back from
   return ParseDecimalGenerally(begin, end, stop);
 }

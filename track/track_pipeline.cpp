@@ -18,7 +18,11 @@ TrackLoad RunTrackPipeline(const TrackSource& source) {
   if (load.repeated && computed && computedVersion == load.version) return load;
   ComputeTrackMetrics(load.count);
   AccumulateSpeedBands(load.count);
-  computed = true;
+  // A load that read nothing keeps the version of the track before it, whose figures were just
+  // replaced by those of no fixes: they belong to no version now.
+  const bool readNothing = load.status == kTrackOpenFailed || load.status == kTrackNotRegular ||
+                           load.status == kTrackNotOzi;
+  computed = !readNothing;
   computedVersion = load.version;
   return load;
 }

@@ -182,6 +182,9 @@ bool WritePngOf(cairo_surface_t* image, std::FILE* out, int* error) {
                     static_cast<png_byte>(colours[i])};
     }
     png_set_PLTE(png, info, entries, static_cast<int>(colours.size()));
+    // Every index comes from the palette just made: libpng's check of each one against it
+    // would cost a tenth of the chart's work and could never find one out of range.
+    png_set_check_for_invalid_index(png, 0);
     // Rows of a few colours in long runs: unfiltered, they compress best and cheapest.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }

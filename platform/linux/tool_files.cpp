@@ -185,11 +185,11 @@ std::string NameKey(const std::string& path) {
   return path;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first;
-  struct stat second;
-  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return a == b;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+FileIdentity IdentifyFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return {false, 0, 0, NameKey(path)};
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          NameKey(path)};
 }
 
 bool StandardOutputIsFile(const std::string& path) {

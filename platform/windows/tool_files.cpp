@@ -321,11 +321,12 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
 
 }  // namespace
 
-bool SameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION first{};
-  BY_HANDLE_FILE_INFORMATION second{};
-  if (!Identity(a, &first) || !Identity(b, &second)) return NameKey(a) == NameKey(b);
-  return SameIdentity(first, second);
+FileIdentity IdentifyFile(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!Identity(path, &info)) return {false, 0, 0, NameKey(path)};
+  return {true, info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          NameKey(path)};
 }
 
 bool StandardOutputIsFile(const std::string& path) {

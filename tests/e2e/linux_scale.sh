@@ -49,8 +49,8 @@ id=$(wait_for_window --onlyvisible --class MessageLog)
 [ "$(client_size "$id")" = 800x600 ] || fail "a 400x300 window is $(client_size "$id") on the screen"
 grep -q '^0005 0 12c0190$' messages.txt || fail "no WM_SIZE of 400x300: $(grep '^0005' messages.txt)"
 xdotool mousemove --window "$id" 100 60
-sleep 0.5
-grep -q '^0200 0 1e0032$' messages.txt || fail "the pointer at 100,60 on the screen is not at 50,30"
+wait_until 5 grep -q '^0200 0 1e0032$' messages.txt ||
+  fail "the pointer at 100,60 on the screen is not at 50,30"
 "$x_close" "$id"
 wait_for_exit "$pid"
 

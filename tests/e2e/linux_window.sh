@@ -54,12 +54,12 @@ echo "== the chart, following the file"
 write_track plt.plt 0.01
 start_chart
 xdotool windowsize --sync "$id" 640 480
-shoot "$id" "$work/first.png" 640
+shoot "$id" "$work/first.png" 640 480 plt.plt
 check_picture "$work/first.png" plt.plt 640 480
 cp plt.plt "$work/first.plt"
 write_track plt.plt 0.002
 xdotool windowsize --sync "$id" 700 500
-shoot "$id" "$work/second.png" 700
+shoot "$id" "$work/second.png" 700 500 plt.plt
 check_picture "$work/second.png" plt.plt 700 500
 "$export_tool" --size 700x500 -o "$work/old.svg" "$work/first.plt"
 [ "$(grep -c polyline "$work/old.svg")" -ge 1 ] || fail "no curve exported"
@@ -150,7 +150,7 @@ geometry() { xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, s, "x"
 grown() { read -r w h < <(geometry) && [ "$w" -gt 640 ] && [ "$h" -gt 480 ]; }
 wait_until 5 grown || fail "dragging the corner did not resize ($(geometry))"
 read -r w h < <(geometry)
-shoot "$id" "$work/dragged.png" "$w"
+shoot "$id" "$work/dragged.png" "$w" "$h" plt.plt
 check_picture "$work/dragged.png" plt.plt "$w" "$h"
 
 echo "== minimise and restore"
@@ -159,7 +159,7 @@ xdotool windowminimize --sync "$id"
 hidden() { [ -z "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; }
 wait_until 5 hidden || fail "not minimised"
 xdotool windowactivate --sync "$id"
-shoot "$id" "$work/restored.png" "$w"
+shoot "$id" "$work/restored.png" "$w" "$h" plt.plt
 check_picture "$work/restored.png" plt.plt "$w" "$h"
 [ "$(loads "$work/trace.txt")" -gt "$before" ] || fail "restoring loaded nothing"
 
@@ -275,7 +275,7 @@ if [ -n "$optimised" ]; then
   wait_until 10 frame_shown || fail "the huge window does not show its frame where the screen shows it"
   [ -z "$(cat "$work/stderr.txt")" ] || fail "the huge window said: $(cat "$work/stderr.txt")"
   xdotool windowsize --sync "$id" 640 480
-  shoot "$id" "$work/fits.png" 640
+  shoot "$id" "$work/fits.png" 640 480 plt.plt
   check_picture "$work/fits.png" plt.plt 640 480
   kill -0 "$pid" || fail "the program ended"
   xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
@@ -322,7 +322,7 @@ wait "$writer"
 kill -0 "$pid" 2> /dev/null || fail "the program died: $(cat "$work/stderr.txt")"
 [ -z "$(xdotool search --name '^fts$' 2>/dev/null || true)" ] || fail "a box appeared"
 xdotool windowsize --sync "$id" 640 480
-shoot "$id" "$work/storm.png" 640
+shoot "$id" "$work/storm.png" 640 480 plt.plt
 check_picture "$work/storm.png" plt.plt 640 480
 "$x_close" "$id"
 expect_exit_zero "closing after the storm"
@@ -453,7 +453,7 @@ CHOOSER_ANSWER="$work/chosen walk.plt" PATH="$work/choosers:$PATH" "$trackchart"
 pid=$!
 id=$(wait_for_window --onlyvisible --class SineWave)
 xdotool windowsize --sync "$id" 640 480
-shoot "$id" "$work/chosen.png" 640
+shoot "$id" "$work/chosen.png" 640 480 "$work/chosen walk.plt"
 check_picture "$work/chosen.png" "$work/chosen walk.plt" 640 480
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the chosen walk's window"
@@ -475,7 +475,7 @@ write_track "$work/named walk.plt" 0.003
 pid=$!
 id=$(wait_for_window --onlyvisible --class SineWave)
 xdotool windowsize --sync "$id" 640 480
-shoot "$id" "$work/named.png" 640
+shoot "$id" "$work/named.png" 640 480 "$work/named walk.plt"
 check_picture "$work/named.png" "$work/named walk.plt" 640 480
 "$x_close" "$id"
 expect_exit_zero "a named track"

@@ -62,6 +62,27 @@ status=0
 [ "$status" = 1 ] && grep -q 'other/walk.plt: would overwrite' errors.txt ||
   fail "a second walk.plt overwrote the first chart (status $status): $(cat errors.txt)"
 
+echo "== a batch asks the file system about each chart a few times, not once per track"
+if command -v strace > /dev/null; then
+  mkdir batch
+  for i in $(seq 60); do cp walk.plt "batch/w$i.plt"; done
+  # stat_calls N: the stat-family calls of a batch of the first N tracks.
+  stat_calls() {
+    rm -rf batch-charts
+    # The leak checker cannot run under strace.
+    ASAN_OPTIONS=detect_leaks=0 strace -f -c -o calls.txt \
+      -e trace=stat,lstat,fstat,newfstatat,statx "$tool" --size 365x416 -o batch-charts/ \
+      $(for i in $(seq "$1"); do echo "batch/w$i.plt"; done) 2> /dev/null
+    awk '$NF ~ /stat/ {n += $4} END {print n + 0}' calls.txt
+  }
+  few=$(stat_calls 20)
+  many=$(stat_calls 60)
+  echo "stat-family calls: $few for 20 charts, $many for 60"
+  [ $((many - few)) -le $((5 * 40)) ] || fail "$(((many - few) / 40)) stat calls a chart"
+else
+  echo "strace is not installed: the stat calls are not counted"
+fi
+
 echo "== help and usage errors"
 help=$("$tool" --help)
 for option in --size -o --svg --stats --help; do

@@ -96,6 +96,20 @@ wait_for() {
   done
   fail "no $1 in the batch's folder"
 }
+# drawing PID: the batch is drawing its first chart: its 6000x6000 image holds more than 100 MB
+# and no file of the batch exists yet.
+drawing() {
+  local rss
+  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2> /dev/null)
+  [ "${rss:-0}" -gt 100000 ] && ! compgen -G 'big-charts/*' > /dev/null
+}
+wait_for_drawing() {
+  for _ in $(seq 2000); do
+    drawing "$1" && return 0
+    sleep 0.01
+  done
+  fail "the batch was never seen drawing its first chart"
+}
 # Three moments: while the first chart is drawn, while its file is written under its temporary
 # name, and once it is in place.
 # Every signal whose default action ends the process removes the file under way; the three a
@@ -108,11 +122,20 @@ for signal in INT TERM HUP QUIT USR1 USR2 ALRM PIPE RTMIN+3; do
     ./helper run "$tool" --size 6000x6000 -o big-charts/ big/*.plt 2> /dev/null &
     pid=$!
     case $moment in
-      drawing) sleep 0.1 ;;
+      drawing) wait_for_drawing "$pid" ;;
       writing) wait_for 't1.png.*' ;;
       written) wait_for t1.png ;;
     esac
-    kill "-$signal" "$pid"
+    if [ "$moment" = drawing ]; then
+      # Stopped, the process is seen drawing when the signal is sent, and still drawing when it
+      # is delivered on continuing.
+      kill -STOP "$pid"
+      drawing "$pid" || fail "SIG$signal: the batch was no longer drawing its first chart"
+      kill "-$signal" "$pid"
+      kill -CONT "$pid"
+    else
+      kill "-$signal" "$pid"
+    fi
     status=0
     wait "$pid" 2> /dev/null || status=$?
     number=$(kill -l "$signal")

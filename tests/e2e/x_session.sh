@@ -155,15 +155,25 @@ check_picture() {
   [ "${blue%.*}" -gt 200 ] || fail "no blue panel ($blue blue pixels)"
 }
 
-# shoot ID FILE WIDTH: a screenshot of the window once it shows its frame at W - 80, after the
-# paints that were due have had time to land.
+# shoot ID FILE WIDTH [HEIGHT TRACK]: a screenshot of the window once it shows its frame at
+# W - 80; given a track, once it shows exactly what the exporter draws of that track at that size
+# (the paints due after a resize or a change of the file have landed), within 10 s.
 shoot() {
-  sleep 0.3
-  for _ in $(seq 50); do
-    import -window "$1" "$2" 2>/dev/null || true
-    if [ -f "$2" ] && [ "$(pixel "$2" $(($3 - 80)) 100)" = 000000 ]; then return 0; fi
+  local expected=""
+  if [ $# -ge 5 ]; then
+    expected="$work/expected-$4.png"
+    "$export_tool" --size "${3}x$4" -o "$expected" "$5"
+  fi
+  local differing=""
+  for _ in $(seq 100); do
+    if import -window "$1" "$2" 2>/dev/null && [ "$(pixel "$2" $(($3 - 80)) 100)" = 000000 ]; then
+      [ -z "$expected" ] && return 0
+      differing=$(compare -metric AE "$2" "$expected" null: 2>&1 || true)
+      [ "$differing" = 0 ] && return 0
+    fi
     sleep 0.1
   done
+  [ -n "$differing" ] && fail "the window never showed the exported chart ($differing pixels differ)"
   fail "the window never showed its frame at $(($3 - 80))"
 }
 
