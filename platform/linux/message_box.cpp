@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,21 +62,23 @@ void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk) {
   cairo_surface_flush(surface);
 }
 
-// Puts the picture (of the window's size) on the window.
+// Puts the picture (of the window's size) on the window, through cairo, which converts its
+// pixels to whatever visual the screen has by default.
 void ShowPicture(Display* display, Window window, cairo_surface_t* picture) {
   int screen = DefaultScreen(display);
   int width = cairo_image_surface_get_width(picture);
   int height = cairo_image_surface_get_height(picture);
-  XImage* image = XCreateImage(display, DefaultVisual(display, screen),
-                               static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
-                               reinterpret_cast<char*>(cairo_image_surface_get_data(picture)),
-                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
-                               cairo_image_surface_get_stride(picture));
-  if (image == nullptr) return;
-  XPutImage(display, window, DefaultGC(display, screen), image, 0, 0, 0, 0,
-            static_cast<unsigned>(width), static_cast<unsigned>(height));
-  image->data = nullptr;  // the picture's pixels, not the image's to free
-  XDestroyImage(image);
+  VanishingWindowRequests onBox(display);
+  cairo_surface_t* surface =
+      cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  XFlush(display);
 }
 
 bool InButton(const BoxLayout& box, int x, int y) {
@@ -124,9 +127,11 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {
-      case MapNotify:
+      case MapNotify: {
+        VanishingWindowRequests onBox(display);
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         break;
+      }
       case Expose:
         if (event.xexpose.count == 0) ShowPicture(display, window, picture);
         break;
@@ -153,7 +158,11 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   cairo_surface_destroy(picture);
   // A box that is gone is not destroyed again; what was still under way for it meets no window
   // and fails as a window that is gone does, quietly.
-  if (!gone) XDestroyWindow(display, window);
-  XCloseDisplay(display);
+  {
+    VanishingWindowRequests onBox(display, gone);
+    if (!gone) XDestroyWindow(display, window);
+    XSync(display, False);  // its errors arrive while the scope is open
+  }
+  CloseDisplay(display);
   return IDOK;
 }

@@ -1,8 +1,8 @@
 #include "platform/linux/text_font.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <unistd.h>
 

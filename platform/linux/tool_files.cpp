@@ -156,7 +156,15 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
     return nullptr;
   }
   // mkstemp makes the file readable by its owner alone; a chart gets a new file's permissions.
-  fchmod(descriptor, CreationMode());
+  // Where the file system cannot give them (some refuse), the chart is still written, and the
+  // permissions it keeps are said.
+  if (fchmod(descriptor, CreationMode()) != 0) {
+    const std::string name = path->substr(0, path->rfind('.'));  // without the unique ending
+    std::fprintf(stderr,
+                 "%s: %s: cannot give the file the usual permissions (%s): only its owner may "
+                 "read it\n",
+                 program_invocation_short_name, name.c_str(), std::strerror(errno));
+  }
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
     *error = errno;

@@ -194,6 +194,7 @@ void SetWindowIcons(const WindowRecord* window) {
     }
   }
   Display* display = WindowDisplay();
+  VanishingWindowRequests onWindow(display);
   if (cardinals.empty()) {
     XDeleteProperty(display, window->xid, Atoms.netWmIcon);
   } else {
@@ -250,14 +251,13 @@ void EndWindow(WindowRecord* window, bool xWindowGone) {
   Send(handle, WM_DESTROY, 0, 0);
   Send(handle, WM_NCDESTROY, 0, 0);
   Display* display = WindowDisplay();
-  if (xWindowGone) ExpectXErrors(display, true);
-  cairo_surface_destroy(window->windowSurface);
-  if (xWindowGone) {
-    ExpectXErrors(display, false);
-  } else {
-    XDestroyWindow(display, window->xid);
+  {
+    // Letting go of what was made for a window that is gone meets errors of every kind.
+    VanishingWindowRequests onWindow(display, xWindowGone);
+    cairo_surface_destroy(window->windowSurface);
+    if (!xWindowGone) XDestroyWindow(display, window->xid);
+    XFlush(display);
   }
-  XFlush(display);
   delete window->backBuffer;
   WindowSlot& slot = slots[SlotOf(handle)];
   slot.record = nullptr;
@@ -560,7 +560,10 @@ BOOL ShowWindow(HWND handle, int) {
   Send(handle, WM_SHOWWINDOW, TRUE, 0);
   if ((window = RecordOf(handle)) == nullptr) return FALSE;
   Display* display = WindowDisplay();
-  XMapWindow(display, window->xid);
+  {
+    VanishingWindowRequests onWindow(display);
+    XMapWindow(display, window->xid);
+  }
   WaitForMap(display, window->xid);
   window->shown = true;
   Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
@@ -585,6 +588,7 @@ BOOL InvalidateRect(HWND handle, const RECT*, BOOL erase) {
 void DragAcceptFiles(HWND handle, BOOL accept) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr) return;
+  VanishingWindowRequests onWindow(WindowDisplay());
   if (accept) {
     AcceptDrops(WindowDisplay(), window->xid);
   } else {
@@ -665,6 +669,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       WindowRecord* record = RecordOf(window);
       const char* text = reinterpret_cast<const char*>(lParam);
       if (record == nullptr || text == nullptr) return FALSE;
+      VanishingWindowRequests onWindow(WindowDisplay());
       SetWindowTitle(WindowDisplay(), record->xid, GbkToUtf8(text, std::strlen(text)));
       XFlush(WindowDisplay());
       return TRUE;
@@ -722,6 +727,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
     std::fprintf(stderr, "trackchart: cannot draw the texts (%s): the chart shows without them\n",
                  TextDrawingFailure().c_str());
   }
+  VanishingWindowRequests onWindow(WindowDisplay());
   cairo_t* cr = cairo_create(window->windowSurface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   int scale = ScreenScale();

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,34 +26,82 @@ Display* OpenDisplayOrExit() {
 
 namespace {
 
-XErrorHandler defaultErrorHandler = nullptr;
-bool errorsExpected = false;
+// The serial numbers of the requests made within the latest scopes, [first, end): errors can
+// arrive many requests later, and a few scopes stand between.
+struct RequestRange {
+  Display* display;
+  unsigned long first;
+  unsigned long end;
+  bool everyError;
+};
+constexpr std::size_t kKeptRanges = 64;
+RequestRange ranges[kKeptRanges];
+std::size_t nextRange = 0;
+bool errorHandlerSet = false;
+const VanishingWindowRequests* openScope = nullptr;  // errors can come while it is open
 
-// A window that another client destroyed makes the requests still under way for it fail: they
-// are dropped, as Win32 drops drawing on a window that is gone. Drawing on it fails as a
-// missing window or drawable, and what cairo made for the drawing then fails to be freed (a
-// pixmap, or a picture of the RENDER extension, whose requests have codes from 128 on); so do
-// the requests made while the resources of such a window are let go. Any other error is Xlib's
-// to report.
+bool WindowGoneError(const XErrorEvent& error) {
+  constexpr int kFirstExtensionRequest = 128;  // RENDER's, among others
+  return error.error_code == BadWindow || error.error_code == BadDrawable ||
+         error.error_code == BadPixmap || error.request_code >= kFirstExtensionRequest;
+}
+
+// Whether the error's request was made within a scope that drops it; serial numbers are
+// compared as Xlib does, by their difference, so that they may wrap.
+bool Dropped(const XErrorEvent& error) {
+  for (const VanishingWindowRequests* scope = openScope; scope != nullptr; scope = scope->outer) {
+    if (scope->display == error.display &&
+        error.serial - scope->first < NextRequest(scope->display) - scope->first &&
+        (scope->everyError || WindowGoneError(error))) {
+      return true;
+    }
+  }
+  for (const RequestRange& range : ranges) {
+    if (range.display != error.display || range.end == range.first) continue;
+    if (error.serial - range.first < range.end - range.first &&
+        (range.everyError || WindowGoneError(error))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int OnXError(Display* display, XErrorEvent* error) {
-  constexpr int kFirstExtensionRequest = 128;
-  bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable ||
-                    error->error_code == BadPixmap || error->request_code >= kFirstExtensionRequest;
-  if (errorsExpected || windowGone) return 0;
-  return defaultErrorHandler(display, error);
+  if (Dropped(*error)) return 0;
+  char text[160];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", error->request_code);
+  char request[96];
+  XGetErrorDatabaseText(display, "XRequest", number, "an extension's request", request,
+                        sizeof request);
+  std::fprintf(stderr, "trackchart: X error: %s, in %s (request %d.%d)\n", text, request,
+               error->request_code, error->minor_code);
+  return 0;
 }
 
 }  // namespace
 
-void ExpectXErrors(Display* display, bool expected) {
-  XSync(display, False);  // the errors of the requests so far arrive under the old rule
-  errorsExpected = expected;
+VanishingWindowRequests::VanishingWindowRequests(Display* display, bool everyError)
+    : display(display), first(NextRequest(display)), everyError(everyError), outer(openScope) {
+  openScope = this;
+}
+
+VanishingWindowRequests::~VanishingWindowRequests() {
+  openScope = outer;
+  const unsigned long end = NextRequest(display);
+  if (end == first) return;
+  ranges[nextRange] = {display, first, end, everyError};
+  nextRange = (nextRange + 1) % kKeptRanges;
 }
 
 Display* OpenDisplay() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
-  if (defaultErrorHandler == nullptr) defaultErrorHandler = XSetErrorHandler(OnXError);
+  if (!errorHandlerSet) {
+    XSetErrorHandler(OnXError);
+    errorHandlerSet = true;
+  }
   if (Atoms.wmDeleteWindow == None) {
     const char* names[] = {
         "WM_DELETE_WINDOW",           "WM_STATE",    "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
@@ -63,6 +112,13 @@ Display* OpenDisplay() {
     Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
   }
   return display;
+}
+
+void CloseDisplay(Display* display) {
+  XCloseDisplay(display);
+  for (RequestRange& range : ranges) {
+    if (range.display == display) range = {};
+  }
 }
 
 // WM_NAME and WM_ICON_NAME as compound text, which every window manager reads, and

@@ -19,9 +19,23 @@ struct XAtoms {
 };
 extern XAtoms Atoms;
 
-// From now on, until told otherwise, X errors are expected and dropped: while the resources of
-// a window another client destroyed are let go. The requests made so far are answered first.
-void ExpectXErrors(Display* display, bool expected);
+// Requests made on a window that another client may have destroyed (ours, or the source of a
+// drop): the errors of a vanished window (BadWindow, BadDrawable, BadPixmap, and those of the
+// RENDER requests cairo makes for it) that they meet are dropped, as Win32 drops drawing on a
+// window that is gone. With every error, for letting go of the resources of a window known to
+// be gone. Errors arrive later than their requests: each carries its request's serial number,
+// which tells whether the request was made within such a scope. Any other X error is named on
+// standard error with its request, and the program goes on.
+struct VanishingWindowRequests {
+  explicit VanishingWindowRequests(Display* display, bool everyError = false);
+  ~VanishingWindowRequests();
+  VanishingWindowRequests(const VanishingWindowRequests&) = delete;
+  VanishingWindowRequests& operator=(const VanishingWindowRequests&) = delete;
+  Display* display;
+  unsigned long first;  // the serial number of the first request made within
+  bool everyError;
+  const VanishingWindowRequests* outer;  // the scope this one is within, if any
+};
 
 // A new connection to the display named by DISPLAY; nullptr when there is none.
 Display* OpenDisplay();
@@ -29,6 +43,9 @@ Display* OpenDisplay();
 // The same, for a window that cannot be without one: with no display the process says so on
 // standard error and exits with status 1.
 Display* OpenDisplayOrExit();
+
+// Closes a connection that OpenDisplay opened, and forgets its scopes of requests.
+void CloseDisplay(Display* display);
 
 struct TopLevelWindow {
   int x;

@@ -1,5 +1,7 @@
 #include "platform/linux/xdnd.h"
 
+#include "platform/linux/x11_display.h"
+
 #include "platform/open_walk.h"
 
 #include <X11/Xatom.h>
@@ -49,6 +51,7 @@ void SendToSource(Display* display, Window target, Atom type, long l1, long l2, 
   reply.xclient.data.l[2] = l2;
   reply.xclient.data.l[3] = l3;
   reply.xclient.data.l[4] = l4;
+  VanishingWindowRequests onSource(display);  // the source may have gone
   XSendEvent(display, session.source, False, NoEventMask, &reply);
   XFlush(display);
 }
@@ -76,6 +79,7 @@ bool OffersUris(Display* display, const XClientMessageEvent& enter) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   bool found = false;
+  VanishingWindowRequests onSource(display);
   if (XGetWindowProperty(display, static_cast<Window>(enter.data.l[0]), atoms.typeList, 0, 1024,
                          False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {

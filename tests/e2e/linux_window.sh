@@ -544,6 +544,17 @@ timeout 60 "$window_handles" > "$work/handles.txt" 2> "$work/stderr.txt" || stat
 kill -CONT "$openbox_pid"
 [ "$status" = 0 ] || fail "unmapped windows (status $status): $(cat "$work/handles.txt")"
 
+echo "== X errors: a vanished window's dropped where one may vanish, any other named"
+"$window_handles" --x-errors > "$work/x-errors.txt" 2>&1 || fail "x errors: $(cat "$work/x-errors.txt")"
+expected="a missing window within a scope
+its error arriving after the scope
+trackchart: X error: BadWindow (invalid Window parameter), in X_MapWindow (request 8.0)
+a missing window without a scope
+trackchart: X error: BadValue (integer parameter out of range for operation), in X_SetInputFocus (request 42.0)
+another error within a scope
+any error in a scope for every error"
+[ "$(cat "$work/x-errors.txt")" = "$expected" ] || fail "X errors: $(cat "$work/x-errors.txt")"
+
 echo "== a message box without a display"
 status=0
 env -u DISPLAY "$window_handles" --box fts "can't open plt" > "$work/box.txt" 2> "$work/stderr.txt" ||
@@ -560,5 +571,32 @@ write_track plt.plt 0.01
 DISPLAY=:999 "$trackchart" > /dev/null 2> "$work/stderr.txt" || status=$?
 [ "$status" -ne 0 ] || fail "without a display the program reported success"
 grep -q "X display" "$work/stderr.txt" || fail "without a display nothing was said"
+
+echo "== the box on a screen of 16 bits a pixel"
+Xvfb -displayfd 4 -screen 0 640x480x16 -nolisten tcp -noreset 4> "$work/display16" \
+  > "$work/xvfb16.log" 2>&1 &
+xvfb16=$!
+for _ in $(seq 100); do [ -s "$work/display16" ] && break; sleep 0.1; done
+(
+  export DISPLAY=":$(head -n 1 "$work/display16")"
+  "$window_handles" --box fts "can't open plt" > "$work/box.txt" 2> "$work/stderr.txt" &
+  pid=$!
+  box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box on 16 bits"
+  # The box shows what it draws: white, black text, the grey button with its blue edge.
+  shown() {
+    import -window "$box" "$work/box16.png" 2> /dev/null &&
+      [ "$(pixel "$work/box16.png" 2 2)" = ffffff ] &&
+      [ "$(convert "$work/box16.png" -fx '(r < 0.2 && g < 0.2 && b < 0.2) ? 1 : 0' \
+        -format '%[fx:mean*w*h]' info: | cut -d. -f1)" -gt 50 ] &&
+      [ "$(convert "$work/box16.png" -fx '(b > 0.6 && r < 0.4) ? 1 : 0' \
+        -format '%[fx:mean*w*h]' info: | cut -d. -f1)" -gt 100 ]
+  }
+  wait_until 10 shown || fail "the box on 16 bits does not show its picture: $(cat "$work/stderr.txt")"
+  xdotool windowactivate --sync "$box" key Return 2> /dev/null || xdotool key --window "$box" Return
+  expect_exit_zero "the box on 16 bits"
+  [ "$(cat "$work/box.txt")" = "returned 1" ] || fail "the box on 16 bits returned $(cat "$work/box.txt")"
+  [ ! -s "$work/stderr.txt" ] || fail "the box on 16 bits said: $(cat "$work/stderr.txt")"
+) || { kill "$xvfb16"; exit 1; }
+kill "$xvfb16"
 
 echo "all window checks passed"

@@ -151,6 +151,27 @@ for signal in INT TERM HUP QUIT USR1 USR2 ALRM PIPE RTMIN+3; do
   done
 done
 
+echo "== permissions the file system refuses are said, the chart kept"
+cat > nochmod.c << 'C'
+#include <errno.h>
+#include <sys/stat.h>
+int fchmod(int descriptor, mode_t mode) {
+  (void)descriptor;
+  (void)mode;
+  errno = EPERM;
+  return -1;
+}
+C
+cc -shared -fPIC -o nochmod.so nochmod.c
+status=0
+LD_PRELOAD=$PWD/nochmod.so ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 \
+  "$tool" -o kept.png walk.plt 2> errors.txt || status=$?
+[ "$status" = 0 ] && [ "$(identify -format '%wx%h' kept.png)" = 800x600 ] ||
+  fail "the chart without its permissions: status $status, $(cat errors.txt)"
+grep -q "kept.png: cannot give the file the usual permissions (Operation not permitted): only its owner may read it" errors.txt ||
+  fail "the refused permissions are not said: $(cat errors.txt)"
+[ "$(stat -c %a kept.png)" = 600 ] || fail "kept.png has mode $(stat -c %a kept.png)"
+
 echo "== a closed standard output is an error"
 expect 1 "standard output: is closed" sh -c '"$1" --stats "$2" >&-' sh "$tool" walk.plt
 mkdir trace-run && cp "$sample" trace-run/plt.plt

@@ -4,12 +4,14 @@
 // destroy it twice, and showing a window goes on when nothing maps it. Prints each check and
 // ends with status 1 when one fails.
 // window_handles --box CAPTION TEXT: shows a message box and prints what it returned.
+// window_handles --x-errors: X errors dropped where a window may have vanished, named elsewhere.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/linux/win32_api.h"
+#include "platform/linux/x11_display.h"
 #include "platform/tool_files.h"
 
 namespace {
@@ -44,6 +46,47 @@ bool FailsAsStale(BOOL result) {
   return ok;
 }
 
+// --x-errors: requests that meet errors, within scopes that drop a vanished window's and
+// without; prints one line for each case, after its errors have arrived.
+int XErrors() {
+  Display* display = OpenDisplay();
+  if (display == nullptr) return 1;
+  const Window missing = 0x1fffff0;  // a window no client made
+  {
+    VanishingWindowRequests onWindow(display);
+    XMapWindow(display, missing);
+    XSync(display, False);
+  }
+  std::printf("a missing window within a scope\n");
+  std::fflush(stdout);
+  {
+    VanishingWindowRequests onWindow(display);
+    XMapWindow(display, missing);
+  }
+  XSync(display, False);
+  std::printf("its error arriving after the scope\n");
+  std::fflush(stdout);
+  XMapWindow(display, missing);
+  XSync(display, False);
+  std::printf("a missing window without a scope\n");
+  std::fflush(stdout);
+  {
+    VanishingWindowRequests onWindow(display);
+    XSetInputFocus(display, DefaultRootWindow(display), 99, CurrentTime);  // no such revert mode
+    XSync(display, False);
+  }
+  std::printf("another error within a scope\n");
+  std::fflush(stdout);
+  {
+    VanishingWindowRequests onWindow(display, true);
+    XSetInputFocus(display, DefaultRootWindow(display), 99, CurrentTime);
+    XSync(display, False);
+  }
+  std::printf("any error in a scope for every error\n");
+  CloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
@@ -54,6 +97,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     std::printf("returned %d\n", result);
     return 0;
   }
+  if (arguments.size() == 1 && arguments[0] == "--x-errors") return XErrors();
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = Procedure;
   windowClass.hInstance = instance;
