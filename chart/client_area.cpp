@@ -4,6 +4,7 @@
 #include "chart/statistics_panel.h"
 
 void PaintClientArea(Canvas& canvas, int width, int height, int n) {
+  canvas.FillRectangle(0, 0, width, height, kCanvasWhite);
   PaintChart(canvas, width, height, n);
   PaintStatistics(canvas, width, n);
 }

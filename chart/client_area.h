@@ -3,8 +3,8 @@
 
 #include "platform/canvas.h"
 
-// PaintChart, then PaintStatistics, for a client area of width x height from TrackTable
-// entries 0 .. n-1 and SpeedBandTotals.
+// The client area white, then PaintChart and PaintStatistics, for a client area of width x
+// height from TrackTable entries 0 .. n-1 and SpeedBandTotals.
 void PaintClientArea(Canvas& canvas, int width, int height, int n);
 
 // The smallest client area in which every text stands inside and apart from the others: the

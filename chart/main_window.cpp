@@ -10,7 +10,6 @@
 #include "chart/client_area.h"
 #include "chart/load_message.h"
 #include "chart/trace_output.h"
-#include "platform/device_canvas.h"
 #include "platform/open_walk.h"
 #include "platform/tool_files.h"
 #include "track/track_pipeline.h"
@@ -194,8 +193,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      DeviceCanvas canvas(BeginPaint(window, &paint));
-      PaintClientArea(canvas, ClientSize.width, ClientSize.height, n);
+      if (HDC dc = BeginPaint(window, &paint)) {
+        PaintClientArea(PaintCanvas(dc), ClientSize.width, ClientSize.height, n);
+      }
       EndPaint(window, &paint);
       break;
     }
@@ -260,7 +260,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   windowClass.lpszMenuName = nullptr;
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassA(&windowClass)) {

@@ -33,7 +33,6 @@ else()
   # The canvas of our device contexts, the drawing targets (window back buffer, PNG, SVG) and
   # the texts.
   add_library(platform_gdi STATIC
-    platform/linux/device_canvas.cpp
     platform/linux/picture.cpp
     platform/linux/png_file.cpp
     platform/linux/raster_target.cpp

@@ -70,7 +70,7 @@ void Check(bool condition, const char* what) {
 
 class CountingTarget : public DrawTarget {
  public:
-  void Erase() override {}
+  void FillRectangle(int, int, int, int, CanvasColour) override {}
   void Line(int, int, int, int) override { ++calls; }
   void Polyline(const CanvasPoint*, int count) override {
     Check(count >= 1 && count <= kMaxCurvePoints, "polyline within the vertex buffer");

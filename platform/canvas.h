@@ -27,4 +27,9 @@ class Canvas {
   virtual void SetTextColour(CanvasColour colour) = 0;
   // GBK text of length bytes, its top-left corner at (x, y).
   virtual void GbkText(int x, int y, const char* gbk, int length) = 0;
+  // Fills the pixels from (left, top) to (right, bottom), those two edges left out, with colour,
+  // as Win32's FillRect does; nothing when the rectangle is empty.
+  virtual void FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) = 0;
 };
+
+inline constexpr CanvasColour kCanvasWhite = 0xFFFFFF;

@@ -22,8 +22,6 @@ class DrawTarget : public Canvas {
     textColour_ = kDefaultTextColour;
   }
 
-  // Fills the whole target with the white background brush.
-  virtual void Erase() = 0;
   // A line with the black one-pixel pen from (x0, y0) to (x1, y1), its last pixel left out.
   virtual void Line(int x0, int y0, int x1, int y1) = 0;
   // GBK text, top-left corner at (x, y), in colour on an opaque white background the size of

@@ -10,7 +10,8 @@
 
 struct Picture;
 
-// A white picture of width x height pixels; nullptr when its memory cannot be had.
+// A picture of width x height pixels, for a paint of the client area (which fills it white
+// first); nullptr when its memory cannot be had.
 Picture* CreatePicture(int width, int height);
 // The canvas that draws on the picture, with a fresh one's defaults. On Windows it makes the
 // GDI calls a paint of the window makes, on a memory device context with the system font.

@@ -43,8 +43,14 @@ SvgTarget::~SvgTarget() {
   std::fputs("</svg>\n", out_);
 }
 
-void SvgTarget::Erase() {
-  std::fprintf(out_, "<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", width_, height_);
+void SvgTarget::FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) {
+  if (right <= left || bottom <= top) return;
+  std::fputs("<rect", out_);
+  if (left != 0 || top != 0) std::fprintf(out_, " x=\"%d\" y=\"%d\"", left, top);
+  std::fprintf(out_, " width=\"%lld\" height=\"%lld\" fill=\"#%02x%02x%02x\"/>\n",
+               static_cast<long long>(right) - left, static_cast<long long>(bottom) - top,
+               static_cast<unsigned>(colour & 0xFF), static_cast<unsigned>((colour >> 8) & 0xFF),
+               static_cast<unsigned>((colour >> 16) & 0xFF));
 }
 
 void SvgTarget::Line(int x0, int y0, int x1, int y1) {

@@ -14,7 +14,7 @@ class SvgTarget final : public DrawTarget {
   SvgTarget(const SvgTarget&) = delete;
   SvgTarget& operator=(const SvgTarget&) = delete;
 
-  void Erase() override;
+  void FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) override;
   void Line(int x0, int y0, int x1, int y1) override;
   void Polyline(const CanvasPoint* points, int count) override;
   void Text(int x, int y, const char* gbk, int length, CanvasColour colour) override;

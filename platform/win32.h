@@ -7,3 +7,10 @@
 #else
 #include "platform/linux/win32_api.h"
 #endif
+
+#include "platform/canvas.h"
+
+// What a paint draws on: the canvas of the device context BeginPaint gave, valid until
+// EndPaint. On Windows it makes GDI's own calls on the device context; in our layer it is the
+// window's back buffer.
+Canvas& PaintCanvas(HDC dc);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/device_context.h"
 #include "platform/open_walk.h"
 #include "platform/tool_files.h"
 #include "recording_target.h"
@@ -21,7 +20,6 @@
 namespace {
 
 RecordingTarget paintTarget;
-HDC__ paintContext{&paintTarget};
 std::vector<std::string> events;
 int quitCode = -1;
 bool registrationFails = false;
@@ -57,9 +55,6 @@ HICON LoadIconA(HINSTANCE, LPCSTR) {
   return nullptr;
 }
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
-  return nullptr;
-}
-HGDIOBJ GetStockObject(int) {
   return nullptr;
 }
 ATOM RegisterClassA(const WNDCLASSA* description) {
@@ -139,6 +134,16 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   if (boxSendsAMessage) MainWindowProc(kWindow, WM_PAINT, 0, 0);
   return IDOK;
 }
+// The stand-ins' device context: the recording target.
+struct HDC__ {
+  RecordingTarget* target;
+};
+namespace {
+HDC__ paintContext{&paintTarget};
+}  // namespace
+Canvas& PaintCanvas(HDC dc) {
+  return *dc->target;
+}
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   events.push_back(window == kWindow ? "begin paint" : "begin paint elsewhere");
   paint->hdc = &paintContext;
@@ -210,9 +215,13 @@ TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
   EXPECT_EQ(MainWindowProc(kWindow, WM_PAINT, 0, 0), 0);
   EXPECT_EQ(events, std::vector<std::string>({"begin paint", "end paint"}));
   const std::vector<DrawCall>& calls = paintTarget.calls;
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls[0].kind, DrawCall::kLine);
-  EXPECT_EQ(calls[0].points[1], (CanvasPoint{40, 260})) << "the frame at the stored size";
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, DrawCall::kFill);
+  EXPECT_EQ(calls[0].points, (std::vector<CanvasPoint>{{0, 0}, {500, 300}}))
+      << "the client area white at the stored size";
+  EXPECT_EQ(calls[0].color, kCanvasWhite);
+  EXPECT_EQ(calls[1].kind, DrawCall::kLine);
+  EXPECT_EQ(calls[1].points[1], (CanvasPoint{40, 260})) << "the frame at the stored size";
   std::vector<DrawCall> curves = paintTarget.Of(DrawCall::kPolyline);
   ASSERT_EQ(curves.size(), 1u);
   EXPECT_EQ(curves[0].points.size(), 2u);

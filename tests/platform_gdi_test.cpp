@@ -35,6 +35,34 @@ int BlackPixels(const RasterTarget& target) {
   return count;
 }
 
+// A filled rectangle covers its left and top edges and leaves out its right and bottom ones, as
+// Win32's FillRect does; an empty one and the parts outside the image draw nothing.
+TEST(RasterTarget, FillsRectanglesAsFillRectDoes) {
+  struct Case {
+    int left, top, right, bottom;
+    int filled;  // pixels of the 20 x 10 image in the fill's colour
+  };
+  const Case cases[] = {
+      {2, 3, 5, 7, 3 * 4}, {0, 0, 20, 10, 200}, {4, 4, 4, 9, 0},    {6, 6, 2, 8, 0},
+      {-5, -5, 1, 1, 1},   {19, 9, 40, 40, 1},  {30, 0, 40, 10, 0},
+  };
+  for (const Case& c : cases) {
+    RasterTarget target(20, 10);
+    target.FillRectangle(0, 0, 20, 10, kCanvasWhite);
+    target.FillRectangle(c.left, c.top, c.right, c.bottom, 0x3020A0);  // blue 0x30, red 0xA0
+    int filled = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const std::uint32_t pixel = Pixel(target, x, y);
+        const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        EXPECT_EQ(pixel, inside ? 0xA02030u : 0xFFFFFFu) << x << "," << y;
+        filled += inside;
+      }
+    }
+    EXPECT_EQ(filled, c.filled);
+  }
+}
+
 TEST(RasterTarget, LinesLeaveOutTheirLastPixel) {
   struct Case {
     CanvasPoint from;
@@ -50,6 +78,7 @@ TEST(RasterTarget, LinesLeaveOutTheirLastPixel) {
   };
   for (const Case& c : cases) {
     RasterTarget target(20, 20);
+    target.FillRectangle(0, 0, 20, 20, kCanvasWhite);
     target.Line(c.from.x, c.from.y, c.to.x, c.to.y);
     EXPECT_EQ(BlackPixels(target), c.pixels) << c.to.x << "," << c.to.y;
     if (c.pixels > 0) {
@@ -80,6 +109,7 @@ TEST(RasterTarget, TiesTakeTheSmallerCoordinateInEveryOctant) {
   };
   for (const Case& c : cases) {
     RasterTarget target(100, 100);
+    target.FillRectangle(0, 0, 100, 100, kCanvasWhite);
     target.Line(50, 50, c.to.x, c.to.y);
     std::set<std::pair<int, int>> black;
     for (int y = 0; y < 100; ++y) {
@@ -93,6 +123,7 @@ TEST(RasterTarget, TiesTakeTheSmallerCoordinateInEveryOctant) {
 
 TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
   RasterTarget target(20, 20);
+  target.FillRectangle(0, 0, 20, 20, kCanvasWhite);
   const CanvasPoint points[] = {{2, 2}, {10, 2}, {10, 10}};
   target.Polyline(points, 3);
   EXPECT_EQ(BlackPixels(target), 16);
@@ -102,6 +133,7 @@ TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
 
 TEST(RasterTarget, FarLinesSetThePixelsOfTheWholeLine) {
   RasterTarget target(100, 80);
+  target.FillRectangle(0, 0, 100, 80, kCanvasWhite);
   target.Line(50, 40, 50, -2000000000);          // straight up, far beyond the top
   target.Line(-2147483647, -5, 2147483647, 70);  // across, from far left to far right
   EXPECT_EQ(Pixel(target, 50, 0), 0u);
@@ -136,6 +168,7 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
   for (const Case& c : cases) {
     EXPECT_EQ(CellTextWidth(c.gbk.data(), c.gbk.size()), c.width) << c.name;
     RasterTarget target(60, 30);
+    target.FillRectangle(0, 0, 60, 30, kCanvasWhite);
     for (int y = 0; y < 30; ++y) target.Line(0, y, 60, y);  // all black
     target.Text(4, 3, c.gbk.data(), static_cast<int>(c.gbk.size()), 0xFF0000);
     int ink = 0;
@@ -234,8 +267,15 @@ TEST(SvgTarget, WritesEveryCallAtItsCoordinates) {
     target.Polyline(points, 2);
     target.Text(9, 10, "<a&b>", 5, 0xFF0000);
     target.Text(0, 0, "\x01\t\x1F\x7F\xFF", 5, 0);
+    target.FillRectangle(0, 0, 50, 40, kCanvasWhite);
+    target.FillRectangle(3, 4, 10, 6, 0x3020A0);
+    target.FillRectangle(3, 4, 3, 6, 0);  // empty: nothing
   }
   std::string svg = ReadAndClose(file);
+  EXPECT_NE(svg.find("</text>\n<rect width=\"50\" height=\"40\" fill=\"#ffffff\"/>\n"
+                     "<rect x=\"3\" y=\"4\" width=\"7\" height=\"2\" fill=\"#a02030\"/>\n</svg>"),
+            std::string::npos)
+      << svg;
   EXPECT_NE(svg.find("<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" stroke=\"#000000\"/>\n<polyline "
                      "points=\"5,6 7,8\" fill=\"none\" stroke=\"#000000\"/>\n"
                      "<rect x=\"9\" y=\"10\" width=\"35\" height=\"16\" fill=\"#ffffff\"/>\n"
@@ -252,7 +292,7 @@ TEST(SvgTarget, WritesEveryCallAtItsCoordinates) {
   // XML 1.0 allows no control character but tab, line feed and carriage return.
   EXPECT_NE(svg.find("xml:space=\"preserve\"><tspan x=\"0\">?</tspan><tspan x=\"7\">\t</tspan>"
                      "<tspan x=\"14\">?</tspan><tspan x=\"21\">\x7F</tspan><tspan x=\"28\">?"
-                     "</tspan></text>\n</svg>\n"),
+                     "</tspan></text>\n"),
             std::string::npos)
       << svg;
 }

@@ -7,15 +7,19 @@
 #include "platform/draw_target.h"
 
 struct DrawCall {
-  enum Kind { kErase, kLine, kPolyline, kText } kind;
-  std::vector<CanvasPoint> points;  // line: start, end; polyline: its vertices; text: its corner
+  enum Kind { kFill, kLine, kPolyline, kText } kind;
+  // fill: its top-left and bottom-right corners; line: start, end; polyline: its vertices;
+  // text: its corner
+  std::vector<CanvasPoint> points;
   std::string text;
   CanvasColour color = 0;
 };
 
 class RecordingTarget : public DrawTarget {
  public:
-  void Erase() override { calls.push_back({DrawCall::kErase, {}, {}, 0}); }
+  void FillRectangle(int left, int top, int right, int bottom, CanvasColour color) override {
+    calls.push_back({DrawCall::kFill, {{left, top}, {right, bottom}}, {}, color});
+  }
   void Line(int x0, int y0, int x1, int y1) override {
     calls.push_back({DrawCall::kLine, {{x0, y0}, {x1, y1}}, {}, 0});
   }

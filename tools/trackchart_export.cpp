@@ -422,7 +422,6 @@ bool DrawChart(const std::string& track, const std::string& path, bool svg, int 
     if (!OpenOutput(path, &output)) return false;
     {
       SvgTarget target(output.file, width, height);
-      target.Erase();
       PaintClientArea(target, width, height, n);
     }
     return CloseOutput(&output);

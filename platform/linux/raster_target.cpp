@@ -84,19 +84,21 @@ RasterTarget::RasterTarget(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)),
-      cr_(cairo_create(surface_)) {
-  Erase();
-}
+      cr_(cairo_create(surface_)) {}
 
 RasterTarget::~RasterTarget() {
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
 }
 
-void RasterTarget::Erase() {
+void RasterTarget::FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) {
+  if (right <= left || bottom <= top) return;
   cairo_save(cr_);
-  cairo_set_source_rgb(cr_, 1, 1, 1);
-  cairo_paint(cr_);
+  cairo_set_source_rgb(cr_, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                       ((colour >> 16) & 0xFF) / 255.0);
+  cairo_rectangle(cr_, left, top, static_cast<double>(right) - left,
+                  static_cast<double>(bottom) - top);
+  cairo_fill(cr_);
   cairo_restore(cr_);
 }
 

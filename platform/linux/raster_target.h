@@ -21,7 +21,7 @@ class RasterTarget final : public DrawTarget {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  void Erase() override;
+  void FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) override;
   void Line(int x0, int y0, int x1, int y1) override;
   void Polyline(const CanvasPoint* points, int count) override;
   void Text(int x, int y, const char* gbk, int length, CanvasColour colour) override;

@@ -161,11 +161,10 @@ inline constexpr UINT CS_HREDRAW = 0x0002;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
-// Resources and stock objects
+// Resources
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(i)))
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
-inline constexpr int WHITE_BRUSH = 0;
 inline constexpr UINT IMAGE_ICON = 1;
 inline constexpr UINT LR_DEFAULTCOLOR = 0;
 inline constexpr WPARAM ICON_SMALL = 0;
@@ -225,9 +224,6 @@ BOOL GetClientRect(HWND window, RECT* rect);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// Stock objects, for the window class's background brush. A paint draws through
-// DeviceCanvas (platform/device_canvas.h) on the device context BeginPaint gives.
-HGDIOBJ GetStockObject(int object);
 
 // The GUI entry, defined by the program.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

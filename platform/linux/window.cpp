@@ -29,13 +29,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/device_context.h"
 #include "platform/linux/program_icon.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
 #include "platform/linux/win32_api.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/xdnd.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -98,6 +98,11 @@ int Logical(int screenPixels) {
 }
 
 }  // namespace
+
+// A device context of this layer: what a paint draws on, the window's back buffer.
+struct HDC__ {
+  RasterTarget* target;
+};
 
 struct WindowRecord {
   HWND handle;
@@ -434,11 +439,6 @@ std::size_t FreeSlot() {
 
 }  // namespace
 
-HGDIOBJ GetStockObject(int object) {
-  // Stock objects are never dereferenced here: any distinct non-null value serves.
-  return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(object) + 1);
-}
-
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HICON>(const_cast<char*>(name));
 }
@@ -686,8 +686,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return reinterpret_cast<LRESULT>(previous);
     }
     case WM_ERASEBKGND:
-      if (HDC dc = reinterpret_cast<HDC>(wParam)) dc->target->Erase();
-      return 1;
+      return 0;  // no class brush: the paint draws the whole client area
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
@@ -697,6 +696,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       return 0;
   }
+}
+
+Canvas& PaintCanvas(HDC dc) {
+  return *dc->target;
 }
 
 HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {

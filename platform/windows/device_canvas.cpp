@@ -1,4 +1,4 @@
-#include "platform/device_canvas.h"
+#include "platform/windows/device_canvas.h"
 
 #include <vector>
 
@@ -25,4 +25,18 @@ void DeviceCanvas::SetTextColour(CanvasColour colour) {
 
 void DeviceCanvas::GbkText(int x, int y, const char* gbk, int length) {
   GbkTextOut(dc_, x, y, gbk, length);
+}
+
+void DeviceCanvas::FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) {
+  if (right <= left || bottom <= top) return;
+  const RECT area{left, top, right, bottom};
+  SetDCBrushColor(dc_, colour);
+  FillRect(dc_, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+Canvas& PaintCanvas(HDC dc) {
+  // One paint at a time: the canvas of the latest BeginPaint.
+  static DeviceCanvas canvas(nullptr);
+  canvas = DeviceCanvas(dc);
+  return canvas;
 }

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/device_canvas.h"
+#include "platform/windows/device_canvas.h"
 
 struct Picture {
   HDC dc;
@@ -45,9 +45,6 @@ Picture* CreatePicture(int width, int height) {
     DeleteDC(dc);
     return nullptr;
   }
-  // As the window's class brush erases it before a paint.
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   return picture;
 }
 

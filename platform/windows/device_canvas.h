@@ -1,6 +1,5 @@
-// The canvas of a device context: the one BeginPaint gives, or (on Windows) the memory device
-// context of a picture. On Windows it makes GDI's own calls on it, texts through GbkTextOut; on
-// Linux it draws on the target our window layer paints with.
+// The canvas of a GDI device context: the one BeginPaint gives, or the memory device context of
+// a picture. It makes GDI's own calls on it, texts through GbkTextOut.
 #pragma once
 
 #include "platform/canvas.h"
@@ -15,6 +14,7 @@ class DeviceCanvas final : public Canvas {
   void Polyline(const CanvasPoint* points, int count) override;
   void SetTextColour(CanvasColour colour) override;
   void GbkText(int x, int y, const char* gbk, int length) override;
+  void FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) override;
 
  private:
   HDC dc_;
