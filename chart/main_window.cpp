@@ -62,7 +62,7 @@ void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
     std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes)", kCaption, load.count,
                   static_cast<long long>(wanted));
   }
-  SetWindowTextA(window, caption);
+  GbkSetWindowText(window, caption);
 }
 
 // The version of the load the window was last painted from; 0 before the first paint.
@@ -153,7 +153,7 @@ void ReportMissingTrack(const TrackLoad& load) {
   reporting = true;
   std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(),
                LoadProblem(load, trackPath).c_str());
-  MessageBoxA(nullptr, "can't open plt", "fts", MB_OK);
+  GbkMessageBox(nullptr, "can't open plt", "fts", MB_OK);
   FinishTrace();
   std::exit(0);
 }
@@ -178,7 +178,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_GETMINMAXINFO: {
       // No smaller than the texts need: below that, rows of the panel and captions would run
       // into each other or out of the window.
-      result = DefWindowProcA(window, message, wParam, lParam);
+      result = GbkDefWindowProc(window, message, wParam, lParam);
       const ClientMinimum smallest = SmallestClientArea();
       RECT frame{0, 0, smallest.width, smallest.height};
       AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
@@ -200,7 +200,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     }
     default:
-      result = DefWindowProcA(window, message, wParam, lParam);
+      result = GbkDefWindowProc(window, message, wParam, lParam);
   }
   KeepCaptionTrue(window, message, load);
   KeepPictureTrue(window, message, load);
@@ -262,19 +262,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.lpszMenuName = nullptr;
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassA(&windowClass)) {
-    MessageBoxA(nullptr, "Program requires Windows NT!", kClassName, MB_ICONERROR);
+  if (!GbkRegisterClass(&windowClass)) {
+    GbkMessageBox(nullptr, "Program requires Windows NT!", kClassName, MB_ICONERROR);
     return 0;
   }
 
   HWND window =
-      CreateWindowExA(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+      GbkCreateWindowEx(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     // Without a window the message loop would wait for ever.
     unsigned long error = GetLastError();
     std::fprintf(stderr, "trackchart: cannot create the window (error %lu)\n", error);
-    MessageBoxA(nullptr, "Cannot create the window.", kClassName, MB_ICONERROR);
+    GbkMessageBox(nullptr, "Cannot create the window.", kClassName, MB_ICONERROR);
     FinishTrace();
     return 1;
   }
@@ -294,9 +294,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   UpdateWindow(window);
 
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0)) {
+  while (GbkGetMessage(&message, nullptr, 0, 0)) {
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    GbkDispatchMessage(&message);
   }
   FinishTrace();
   return static_cast<int>(message.wParam);

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<char> waiting;   // the trace that waits, earlier loads' first
+std::vector<char> waiting;    // the trace that waits, earlier loads' first
 std::size_t loadWaiting = 0;  // bytes of the current load's trace at the end of waiting
 bool dropping = false;        // the rest of the current load's trace is dropped
 bool loadStarted = false;     // some of the current load's trace went out: the rest follows

@@ -57,13 +57,13 @@ HICON LoadIconA(HINSTANCE, LPCSTR) {
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
   return nullptr;
 }
-ATOM RegisterClassA(const WNDCLASSA* description) {
+ATOM GbkRegisterClass(const WNDCLASSA* description) {
   events.push_back(std::string("register ") + description->lpszClassName + " style " +
                    std::to_string(description->style));
   return registrationFails ? 0 : 1;
 }
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR caption, DWORD style, int, int, int, int, HWND,
-                     HMENU, HINSTANCE, void*) {
+HWND GbkCreateWindowEx(DWORD, LPCSTR className, LPCSTR caption, DWORD style, int, int, int, int,
+                       HWND, HMENU, HINSTANCE, void*) {
   events.push_back(std::string("create ") + className + " " + caption + " " +
                    std::to_string(style));
   return creationFails ? nullptr : kWindow;
@@ -102,22 +102,22 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
                    (rect == nullptr ? " all" : " part") + (erase ? ", erased" : ""));
   return TRUE;
 }
-BOOL SetWindowTextA(HWND window, LPCSTR text) {
+BOOL GbkSetWindowText(HWND window, LPCSTR text) {
   events.push_back(std::string("caption ") + text);
   // As Win32 does, the new caption goes through the window procedure.
   return MainWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
-BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
+BOOL GbkGetMessage(MSG* message, HWND, UINT, UINT) {
   *message = MSG{nullptr, WM_QUIT, 5, 0, 0, {0, 0}};
   return FALSE;
 }
 BOOL TranslateMessage(const MSG*) {
   return FALSE;
 }
-LRESULT DispatchMessageA(const MSG*) {
+LRESULT GbkDispatchMessage(const MSG*) {
   return 0;
 }
-LRESULT DefWindowProcA(HWND, UINT message, WPARAM, LPARAM) {
+LRESULT GbkDefWindowProc(HWND, UINT message, WPARAM, LPARAM) {
   events.push_back("default " + std::to_string(message));
   return kDefaultResult;
 }
@@ -127,7 +127,7 @@ DWORD GetLastError() {
 void PostQuitMessage(int code) {
   quitCode = code;
 }
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int GbkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   ++boxes;
   std::fprintf(stderr, "box %d: %s / %s / %u\n", boxes, text, caption, type);
   // A message sent to the window while the box is up loads the track again.

@@ -1,4 +1,4 @@
-// MessageBoxA: a small modal window with the caption as its title, the text and an OK button.
+// GbkMessageBox: a small modal window with the caption as its title, the text and an OK button.
 // Return, Escape, space, a click on OK or the close button dismiss it. The box has a display
 // connection of its own: events for the chart windows wait in theirs until it is gone. It is
 // drawn once into an image of our own and put on the window at every exposure, so that nothing
@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/linux/text_font.h"
-#include "platform/linux/win32_api.h"
 #include "platform/linux/x11_display.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ std::string FromGbk(LPCSTR text) {
 
 }  // namespace
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int GbkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::string utf8 = FromGbk(text);
   Display* display = OpenDisplay();
   if (display == nullptr) {

@@ -198,10 +198,6 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
 // The icon sizes, big and small, that Windows gives at 96 dpi; 0 for every other index.
 int GetSystemMetrics(int index);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-ATOM RegisterClassA(const WNDCLASSA* windowClass);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     void* param);
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole client area
@@ -211,19 +207,13 @@ BOOL DestroyWindow(HWND window);
 // Files dropped from other programs (XDND) arrive as WM_DROPFILES, with the drop as wParam.
 void DragAcceptFiles(HWND window, BOOL accept);
 void DragFinish(HDROP drop);
-BOOL SetWindowTextA(HWND window, LPCSTR text);
-BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* message);
-LRESULT DispatchMessageA(const MSG* message);
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 BOOL GetClientRect(HWND window, RECT* rect);
 DWORD GetLastError();
 void SetLastError(DWORD error);
-
 
 // The GUI entry, defined by the program.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -1,5 +1,5 @@
 // Window classes, windows and the message loop on X11. Messages reach the window procedure
-// the way Win32 delivers them: creation messages before CreateWindowExA returns; a size message
+// the way Win32 delivers them: creation messages before GbkCreateWindowEx returns; a size message
 // on showing, on every resize, on minimising (SIZE_MINIMIZED, 0 x 0) and on restoring; paint
 // messages when the queue is empty and something is to be redrawn; the pointer moves waiting
 // in the queue as one WM_MOUSEMOVE at the latest position; keys as virtual-key codes; focus
@@ -32,7 +32,6 @@
 #include "platform/linux/program_icon.h"
 #include "platform/linux/raster_target.h"
 #include "platform/linux/text_font.h"
-#include "platform/linux/win32_api.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/xdnd.h"
 #include "platform/win32.h"
@@ -301,7 +300,7 @@ LPARAM LatestPointerPosition(const XMotionEvent& event) {
   return MAKELPARAM(Logical(latest.x), Logical(latest.y));
 }
 
-// Turns an X event into a message to return from GetMessageA, or handles it here.
+// Turns an X event into a message to return from GbkGetMessage, or handles it here.
 bool TranslateXEvent(const XEvent& event, MSG* message) {
   WindowRecord* window = WindowOfXid(event.xany.window);
   if (window == nullptr) return false;
@@ -473,7 +472,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HCURSOR>(const_cast<char*>(name));
 }
 
-ATOM RegisterClassA(const WNDCLASSA* description) {
+ATOM GbkRegisterClass(const WNDCLASSA* description) {
   if (description == nullptr || description->lpszClassName == nullptr ||
       description->lpfnWndProc == nullptr) {
     return 0;
@@ -482,9 +481,9 @@ ATOM RegisterClassA(const WNDCLASSA* description) {
   return static_cast<ATOM>(0xC000 + classes.size());
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     void* param) {
+HWND GbkCreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                       int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                       void* param) {
   auto windowClass = classes.find(className != nullptr ? className : "");
   if (windowClass == classes.end()) return nullptr;
   std::size_t slot = FreeSlot();
@@ -607,7 +606,7 @@ BOOL DestroyWindow(HWND handle) {
   EndWindow(window, false);
   return TRUE;
 }
-BOOL SetWindowTextA(HWND handle, LPCSTR text) {
+BOOL GbkSetWindowText(HWND handle, LPCSTR text) {
   return RecordOf(handle) != nullptr &&
          Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
 }
@@ -632,7 +631,7 @@ void PostQuitMessage(int exitCode) {
   quitCode = exitCode;
 }
 
-BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
+BOOL GbkGetMessage(MSG* message, HWND, UINT, UINT) {
   Display* display = WindowDisplay();
   for (;;) {
     if (quitPosted) {
@@ -656,12 +655,12 @@ BOOL TranslateMessage(const MSG*) {
   return FALSE;
 }
 
-LRESULT DispatchMessageA(const MSG* message) {
+LRESULT GbkDispatchMessage(const MSG* message) {
   if (message == nullptr || message->hwnd == nullptr) return 0;
   return Send(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT GbkDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
       return TRUE;

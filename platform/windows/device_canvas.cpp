@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/windows/gbk_calls.h"
+
 void DeviceCanvas::MoveTo(int x, int y) {
   MoveToEx(dc_, x, y, nullptr);
 }

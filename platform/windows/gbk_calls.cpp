@@ -1,5 +1,6 @@
-#define TRACKCHART_GBK_CALLS_IMPLEMENTATION
 #include "platform/windows/gbk_calls.h"
+
+#include "platform/win32.h"
 
 #include "platform/text_cells.h"
 

@@ -4,7 +4,7 @@
 // window procedure of Win32 would, and written after them.
 #include <cstdio>
 
-#include "platform/linux/win32_api.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ LRESULT CALLBACK LogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return GbkDefWindowProc(window, message, wParam, lParam);
   }
 }
 
@@ -46,15 +46,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   windowClass.lpfnWndProc = LogMessage;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = "MessageLog";
-  if (!RegisterClassA(&windowClass)) return 1;
-  HWND window = CreateWindowExA(0, "MessageLog", "message log", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
+  if (!GbkRegisterClass(&windowClass)) return 1;
+  HWND window =
+      GbkCreateWindowEx(0, "MessageLog", "message log", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
   ShowWindow(window, showCommand);
   UpdateWindow(window);
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0)) {
+  while (GbkGetMessage(&message, nullptr, 0, 0)) {
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    GbkDispatchMessage(&message);
   }
   return static_cast<int>(message.wParam);
 }

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   std::vector<CanvasPoint> points;
   while (ReadLinePoints(&points)) {
     RasterTarget target(width, height);
+    target.FillRectangle(0, 0, width, height, kCanvasWhite);
     if (points.size() == 2) {
       target.Line(points[0].x, points[0].y, points[1].x, points[1].y);
     } else {

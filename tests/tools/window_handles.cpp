@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/win32_api.h"
 #include "platform/linux/x11_display.h"
 #include "platform/tool_files.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (destroyAgainInDestroy) destroyAgainResult = DestroyWindow(window);
     return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return GbkDefWindowProc(window, message, wParam, lParam);
 }
 
 HWND Create(HINSTANCE instance) {
-  return CreateWindowExA(0, "Handles", "handles", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                         200, 100, nullptr, nullptr, instance, nullptr);
+  return GbkCreateWindowEx(0, "Handles", "handles", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, 200, 100, nullptr, nullptr, instance, nullptr);
 }
 
 bool FailsAsStale(BOOL result) {
@@ -93,7 +93,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // --box CAPTION TEXT: only the message box.
   const std::vector<std::string> arguments = WindowArguments();
   if (arguments.size() == 3 && arguments[0] == "--box") {
-    int result = MessageBoxA(nullptr, arguments[2].c_str(), arguments[1].c_str(), MB_OK);
+    int result = GbkMessageBox(nullptr, arguments[2].c_str(), arguments[1].c_str(), MB_OK);
     std::printf("returned %d\n", result);
     return 0;
   }
@@ -102,7 +102,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   windowClass.lpfnWndProc = Procedure;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = "Handles";
-  if (!RegisterClassA(&windowClass)) return 1;
+  if (!GbkRegisterClass(&windowClass)) return 1;
 
   HWND first = Create(instance);
   Check(first != nullptr, "a window is made");
