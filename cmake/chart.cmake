@@ -4,19 +4,19 @@
 if(WIN32)
   # The canvas on GDI's device contexts (GBK texts drawn with the wide calls), the SVG and the
   # PNG pictures.
-  add_library(platform_gdi STATIC
+  add_library(platform_drawing STATIC
     platform/svg_target.cpp
     platform/text_cells.cpp
     platform/windows/device_canvas.cpp
     platform/windows/gbk_calls.cpp
     platform/windows/picture.cpp)
-  use_layer(platform_gdi PUBLIC platform)
-  target_link_libraries(platform_gdi PUBLIC user32 gdi32 ole32 windowscodecs)
+  use_layer(platform_drawing PUBLIC platform)
+  target_link_libraries(platform_drawing PUBLIC user32 gdi32 ole32 windowscodecs)
 
   # The window program's own services: its trace output.
   add_library(platform_window STATIC platform/windows/file_chooser.cpp
     platform/windows/standard_output.cpp)
-  target_link_libraries(platform_window PUBLIC platform_gdi comdlg32 shell32)
+  target_link_libraries(platform_window PUBLIC platform_drawing comdlg32 shell32)
 
 
   # Looks at and steers the chart window from another process, for the tests under Wine.
@@ -24,7 +24,7 @@ if(WIN32)
   target_link_libraries(win_tool PRIVATE user32 gdi32)
   # The GBK decoding of the Linux tests' cases, for the tests under Wine.
   add_executable(gbk_check tests/tools/gbk_check.cpp)
-  target_link_libraries(gbk_check PRIVATE platform_gdi)
+  target_link_libraries(gbk_check PRIVATE platform_drawing)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
@@ -32,15 +32,16 @@ else()
 
   # The canvas of our device contexts, the drawing targets (window back buffer, PNG, SVG) and
   # the texts.
-  add_library(platform_gdi STATIC
+  add_library(platform_drawing STATIC
+    platform/linux/gbk.cpp
     platform/linux/picture.cpp
     platform/linux/png_file.cpp
     platform/linux/raster_target.cpp
     platform/linux/text_font.cpp
     platform/svg_target.cpp
     platform/text_cells.cpp)
-  use_layer(platform_gdi PUBLIC platform)
-  target_link_libraries(platform_gdi PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
+  use_layer(platform_drawing PUBLIC platform)
+  target_link_libraries(platform_drawing PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
 
   # The window's icon at the sizes window managers ask for most, made from the SVG at build time.
   find_program(TRACKCHART_MAGICK NAMES convert REQUIRED
@@ -67,16 +68,18 @@ else()
     platform/linux/file_chooser.cpp
     platform/linux/message_box.cpp
     platform/linux/standard_output.cpp
-    platform/linux/window.cpp
+    platform/linux/message_loop.cpp
+    platform/linux/paint_buffer.cpp
+    platform/linux/window_table.cpp
     platform/linux/x11_display.cpp
     platform/linux/xdnd.cpp)
-  target_link_libraries(platform_window PUBLIC platform_gdi standard_descriptors tool_files)
+  target_link_libraries(platform_window PUBLIC platform_drawing standard_descriptors tool_files)
 
 endif()
 
 add_library(chart_paint STATIC chart/chart_plot.cpp chart/client_area.cpp
   chart/statistics_panel.cpp)
-target_link_libraries(chart_paint PUBLIC track value_text platform_gdi)
+target_link_libraries(chart_paint PUBLIC track value_text platform_drawing)
 
 if(WIN32)
   add_executable(trackchart WIN32 chart/main_window.cpp chart/trace_output.cpp)

@@ -211,7 +211,6 @@ BOOL TranslateMessage(const MSG* message);
 void PostQuitMessage(int exitCode);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
-BOOL GetClientRect(HWND window, RECT* rect);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

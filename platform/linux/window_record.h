@@ -1,0 +1,63 @@
+// What the three parts of our window layer share: the record of each window, the connection to
+// the display, the screen's scale, and the calls between them. Window handles and classes are
+// in window_table.cpp, X events and the message loop in message_loop.cpp, the paint buffer and
+// the scale in paint_buffer.cpp.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <cairo.h>
+
+#include "platform/linux/program_icon.h"
+#include "platform/linux/raster_target.h"
+#include "platform/win32.h"
+
+// A device context of this layer: what a paint draws on, the window's back buffer.
+struct HDC__ {
+  RasterTarget* target;
+};
+
+struct WindowRecord {
+  HWND handle;
+  bool destroying;  // WM_DESTROY is under way: the window is not destroyed a second time
+  Window xid;
+  WNDPROC procedure;
+  UINT classStyle;
+  int width;  // of the client area, in the program's pixels
+  int height;
+  int screenWidth;  // the same on the screen
+  int screenHeight;
+  bool shown;
+  bool minimized;
+  bool needsPaint;
+  bool needsErase;
+  RasterTarget* backBuffer;
+  HDC__ paintDC;                // draws on the back buffer
+  const ProgramIcon* icons[2];  // ICON_SMALL and ICON_BIG, as WM_SETICON set them
+  cairo_surface_t* windowSurface;
+};
+
+// The connection of the windows, opened by the first one.
+Display* WindowDisplay();
+
+// Screen pixels per pixel of the program: TRACKCHART_SCALE when set, a whole number from 1 to 8
+// (anything else is said on standard error and gives 1), else the screen's density (the Xft.dpi
+// resource, 96 without one) over 96, rounded; 1 below 2.
+int ScreenScale();
+// A position or size on the screen in the program's pixels.
+int Logical(int screenPixels);
+
+// The live window a handle names; otherwise nullptr, with ERROR_INVALID_WINDOW_HANDLE.
+WindowRecord* RecordOf(HWND handle);
+WindowRecord* WindowOfXid(Window xid);
+// Sends the message to the window's procedure; 0 when the handle names no window (any more).
+LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+void Invalidate(WindowRecord* window, bool erase);
+// A shown window, not minimised, that is to be redrawn; nullptr when none is.
+HWND WindowNeedingPaint();
+// The end of a window as Win32 has it: WM_DESTROY, WM_NCDESTROY, then its resources and its
+// handle. The X window goes too, unless another client has destroyed it already.
+void EndWindow(WindowRecord* window, bool xWindowGone);
+
+// Makes the back buffer for the window's size (the part the screen can show) and fits the
+// window's surface to its size on the screen.
+void ResizeBuffers(WindowRecord* window);
