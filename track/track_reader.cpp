@@ -8,19 +8,8 @@
 #endif
 
 #include "track/decimal_text.h"
+#include "track/track_files.h"
 #include "track/track_table.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-
-#include <cwchar>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
 
 namespace {
 
@@ -439,110 +428,6 @@ TrackLoad ScanResult(const TrackScan& scan, TrackLoadStatus status, int error,
           FixesInFile(scan), byteLimitReached, false, 0};
 }
 
-// Opens path for reading if it is a regular file: true when it is open; otherwise false, with
-// the reason in *refused (kTrackOpenFailed or kTrackNotRegular) and the error of the failing
-// call in *error. Nothing here waits for a writer or a device: a FIFO without a writer opens at
-// once and is refused.
-#if defined(_WIN32)
-using FileHandle = HANDLE;
-constexpr int kMaxWideName = 32768;  // the longest path Windows takes, with its terminator
-// The file's name in wide characters, from its UTF-8 bytes, in storage of the reader's own: an
-// empty name for bytes that are no UTF-8, which then name no file at all rather than a nearest
-// fit; behind "\\?\" when it is too long for the usual calls.
-const wchar_t* WideName(const char* path) {
-  static wchar_t given[kMaxWideName];
-  static wchar_t wideName[kMaxWideName + 8];  // room for the prefix before the full path
-  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given, kMaxWideName);
-  if (length <= 0) return L"";
-  if (std::wcsncmp(given, L"\\\\?\\", 4) == 0) return given;  // already in that form
-  const wchar_t* prefix = L"\\\\?\\";
-  std::size_t skip = 0;
-  // The whole path decides, not the name as typed: a short name in a deep folder is long too.
-  DWORD full = GetFullPathNameW(given, kMaxWideName, wideName + 4, nullptr);
-  if (full == 0 || full >= kMaxWideName) return given;
-  if (full < MAX_PATH - 12) return given;
-  if (wideName[4] == L'\\' && wideName[5] == L'\\') {  // \\server\share: \\?\UNC\server\share
-    prefix = L"\\\\?\\UNC";
-    skip = 1;
-  }
-  std::size_t prefixLength = std::wcslen(prefix);
-  std::wmemmove(wideName + prefixLength, wideName + 4 + skip, full - skip + 1);
-  std::wmemcpy(wideName, prefix, prefixLength);
-  return wideName;
-}
-
-bool OpenForReading(const char* path, FileHandle* file, TrackLoadStatus* refused, int* error) {
-  const wchar_t* name = WideName(path);
-  *file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (*file == INVALID_HANDLE_VALUE) {
-    *error = static_cast<int>(GetLastError());
-    // A folder cannot be opened as a file at all; it is named for what it is, as on Linux.
-    DWORD attributes = GetFileAttributesW(name);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      *refused = kTrackNotRegular;
-      return false;
-    }
-    *refused = kTrackOpenFailed;
-    return false;
-  }
-  if (GetFileType(*file) != FILE_TYPE_DISK) {
-    CloseHandle(*file);
-    *refused = kTrackNotRegular;
-    return false;
-  }
-  return true;
-}
-// Bytes read, 0 at the end of the file, -1 on a read error.
-long ReadSome(FileHandle file, char* buffer, std::size_t size, int* error) {
-  DWORD got = 0;
-  if (!ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr)) {
-    *error = static_cast<int>(GetLastError());
-    return -1;
-  }
-  return static_cast<long>(got);
-}
-void CloseFile(FileHandle file) {
-  CloseHandle(file);
-}
-#else
-using FileHandle = int;
-bool OpenForReading(const char* path, FileHandle* file, TrackLoadStatus* refused, int* error) {
-  *file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (*file < 0) {
-    *error = errno;
-    *refused = kTrackOpenFailed;
-    return false;
-  }
-  struct stat info;
-  if (fstat(*file, &info) != 0) {
-    *error = errno;
-    close(*file);
-    *refused = kTrackOpenFailed;
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    close(*file);
-    *refused = kTrackNotRegular;
-    return false;
-  }
-  return true;
-}
-long ReadSome(FileHandle file, char* buffer, std::size_t size, int* error) {
-  for (;;) {
-    ssize_t got = read(file, buffer, size);
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) {
-      *error = errno;
-      return -1;
-    }
-  }
-}
-void CloseFile(FileHandle file) {
-  close(file);
-}
-#endif
-
 }  // namespace
 
 void SetTrackTraceStream(std::FILE* stream) {
@@ -556,13 +441,13 @@ void SetTrackTraceWriter(TrackTraceWriter writer) {
 }
 
 TrackLoad TryOpeningTrack(const char* path) {
-  FileHandle file;
+  TrackFileHandle file;
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;
-  if (!OpenForReading(path, &file, &refused, &error)) {
+  if (!OpenTrackFile(path, &file, &refused, &error)) {
     return {0, refused, error, false, 0, false, false, 0};
   }
-  CloseFile(file);
+  CloseTrackFile(file);
   return {0, kTrackLoaded, 0, false, 0, false, false, 0};
 }
 
@@ -587,10 +472,10 @@ namespace {
 // load stopped reading. From the first byte that differs the bytes read so far, which are the
 // kept ones, are scanned as a full load, and reading goes on as one.
 TrackLoad LoadFile(const char* path) {
-  FileHandle file;
+  TrackFileHandle file;
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;
-  if (!OpenForReading(path, &file, &refused, &error)) {
+  if (!OpenTrackFile(path, &file, &refused, &error)) {
     // Nothing was read, and the table is as the last load left it: that load stays kept.
     return {0, refused, error, false, 0, false, false, loadVersion};
   }
@@ -618,7 +503,7 @@ TrackLoad LoadFile(const char* path) {
     if (at == kMaxTrackBytes) {
       // The bound: the file ends here, unless it has more.
       char next;
-      long got = ReadSome(file, &next, 1, &error);
+      long got = ReadTrackFile(file, &next, 1, &error);
       end = got > 0 ? kReadToByteBound : got == 0 ? kReadToEndOfFile : kReadFailed;
       break;
     }
@@ -627,7 +512,7 @@ TrackLoad LoadFile(const char* path) {
     if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
       want = kept.bytes.size - at;
     }
-    long got = ReadSome(file, readChunk, want, &error);
+    long got = ReadTrackFile(file, readChunk, want, &error);
     if (got <= 0) {
       end = got == 0 ? kReadToEndOfFile : kReadFailed;
       break;
@@ -648,7 +533,7 @@ TrackLoad LoadFile(const char* path) {
     ScanBytes(scan, readChunk, size);
     at += size;
   }
-  CloseFile(file);
+  CloseTrackFile(file);
   bool sameBytes = false;
   if (comparing) {
     sameBytes = at == kept.bytes.size && end == kept.end;

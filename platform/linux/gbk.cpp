@@ -58,4 +58,3 @@ int DecodeGbkPair(const char* pair, char* utf8) {
   }
   return static_cast<int>(out - utf8);
 }
-

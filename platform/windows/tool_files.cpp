@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <vector>
+
+#include "platform/windows/wide_name.h"
 
 const char kFolderSeparators[] = "/\\";
 const char kFolderEnding[] = "\\";
@@ -53,9 +56,6 @@ std::wstring WideOf(const std::string& utf8) {
   return wide;
 }
 
-// The wide name of a UTF-8 path; empty when the bytes are no UTF-8, so that no name is ever
-// taken for another's. A name too long for the usual calls is given as the whole path behind
-// "\\?\", which the wide calls take up to 32767 characters.
 // The whole path of a name as Windows resolves it; empty when it cannot.
 std::wstring FullPathOf(const std::wstring& wide) {
   DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -65,14 +65,11 @@ std::wstring FullPathOf(const std::wstring& wide) {
   return full;
 }
 
+// The wide name of a UTF-8 path, by the rule every file of the programs is opened by
+// (WideName), in storage of its own.
 std::wstring WidePath(const std::string& path) {
-  std::wstring wide = WideOf(path);
-  if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  // The whole path decides, not the name as typed: a short name in a deep folder is long too.
-  std::wstring absolute = FullPathOf(wide);
-  if (absolute.empty() || absolute.size() < MAX_PATH - 12) return wide;
-  if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
-  return L"\\\\?\\" + absolute;
+  std::unique_ptr<WideNameRoom> room(new WideNameRoom);
+  return WideName(path.c_str(), *room);
 }
 
 std::string Utf8Of(const wchar_t* wide, int length) {

@@ -51,4 +51,18 @@ for source in chart/chart_plot.cpp chart/statistics_panel.cpp; do
   ! grep -E 'win32|windows\.h|gbk_calls' <<< "$headers" || fail "$source reaches a Win32 header"
   echo "$source: no Win32 header"
 done
+# The track core includes no header of a system: every file it reads comes through the
+# functions that platform/ makes for each system.
+IFS=';' read -ra folders <<< "$2"
+flags=()
+for folder in "${folders[@]}"; do flags+=("-I$folder"); done
+for source in "$project"/track/*.cpp; do
+  headers=$("$cxx" -std=c++20 -fsyntax-only -H "${flags[@]}" "$source" 2>&1 | grep '^\.' || true)
+  [ -n "$headers" ] || fail "$(basename "$source"): no headers listed"
+  # Only the first level: what the file itself and the track's headers include.
+  direct=$(grep -E '^\.{1,2} ' <<< "$headers" | grep -vE '/track/' || true)
+  ! grep -E '/(fcntl|unistd|windows|io)\.h|/sys/' <<< "$direct" ||
+    fail "$(basename "$source") includes a system's header"
+done
+echo "track/*.cpp: no system header"
 echo "the layers hold"
