@@ -1,17 +1,17 @@
 // Feeds arbitrary bytes to the track reader whole, from a table as at the start, then to the
 // per-message pipeline in pieces after the previous input was loaded and the table cleared, as a
 // batch of tracks does; checks that both read the same, and paints the client area at a size
-// taken from the input into a target that only counts the drawing calls.
+// taken from the input into a target that records the drawing calls, to bound them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "../tests/recording_target.h"
 #include "chart/chart_plot.h"
 #include "chart/client_area.h"
 #include "chart/value_text.h"
-#include "platform/draw_target.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_metrics.h"
@@ -67,21 +67,6 @@ void Check(bool condition, const char* what) {
     std::abort();
   }
 }
-
-class CountingTarget : public DrawTarget {
- public:
-  void FillRectangle(int, int, int, int, CanvasColour) override {}
-  void Line(int, int, int, int) override { ++calls; }
-  void Polyline(const CanvasPoint*, int count) override {
-    Check(count >= 1 && count <= kMaxCurvePoints, "polyline within the vertex buffer");
-    ++calls;
-  }
-  void Text(int, int, const char*, int length, CanvasColour) override {
-    Check(length >= 1 && length <= 35, "text length");
-    ++calls;
-  }
-  long calls = 0;
-};
 
 // The fast ways of reading and writing numbers against the general ways, for the number at
 // the start of the input and at every place after a comma.
@@ -166,15 +151,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Client sizes from 0 to 65535, as a size message can give them.
   int width = size >= 3 ? (data[1] | data[2] << 8) : 800;
   int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
-  CountingTarget target;
+  RecordingTarget target;
   PaintClientArea(target, width, height, wholeCount);
-  // Frame, curve, speed grid, at most one hour per pixel column, captions and panel.
+  for (const DrawCall& call : target.calls) {
+    if (call.kind == DrawCall::kPolyline) {
+      Check(!call.points.empty() && call.points.size() <= kMaxCurvePoints,
+            "polyline within the vertex buffer");
+    } else if (call.kind == DrawCall::kText) {
+      Check(!call.text.empty() && call.text.size() <= 35, "text length");
+    }
+  }
   long plotColumns = width >= 120 ? width - 120 : 120 - width;
   // The curve's polylines: kMaxCurvePoints vertices, then kMaxCurvePoints - 1 more in each.
   long curvePieces =
       wholeCount <= kMaxCurvePoints
           ? 1
           : 1 + (wholeCount - kMaxCurvePoints + kMaxCurvePoints - 2) / (kMaxCurvePoints - 1);
-  Check(target.calls <= 4 + curvePieces + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
+  // White first, frame, curve, speed grid, at most one hour per pixel column, captions and panel.
+  const long calls = static_cast<long>(target.calls.size());
+  Check(calls <= 1 + 4 + curvePieces + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/draw_target.h"
 #include "platform/text_cells.h"
 
 namespace {
@@ -25,7 +26,24 @@ void WriteEscaped(std::FILE* out, const std::string& text) {
   }
 }
 
-}  // namespace
+class SvgTarget final : public DrawTarget {
+ public:
+  // Writes the document's head at once; the tail when destroyed.
+  SvgTarget(std::FILE* out, int width, int height);
+  ~SvgTarget() override;
+  SvgTarget(const SvgTarget&) = delete;
+  SvgTarget& operator=(const SvgTarget&) = delete;
+
+  void FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) override;
+  void Line(int x0, int y0, int x1, int y1) override;
+  void Polyline(const CanvasPoint* points, int count) override;
+  void Text(int x, int y, const char* gbk, int length, CanvasColour colour) override;
+
+ private:
+  std::FILE* out_;
+  int width_;
+  int height_;
+};
 
 SvgTarget::SvgTarget(std::FILE* out, int width, int height)
     : out_(out), width_(width), height_(height) {
@@ -111,4 +129,10 @@ void SvgTarget::Text(int x, int y, const char* gbk, int length, CanvasColour col
     i += unit;
   }
   std::fputs("</text>\n", out_);
+}
+
+}  // namespace
+
+std::unique_ptr<Canvas> CreateSvgCanvas(std::FILE* out, int width, int height) {
+  return std::make_unique<SvgTarget>(out, width, height);
 }

@@ -258,18 +258,21 @@ TEST(GbkToUtf8, DecodesAndReplacesWhatIsNotGbk) {
 
 // Lines and polylines as one element each; a text as the white box of its cells, which covers
 // what was drawn there before, as the PNG's opaque background does, and then the text.
-TEST(SvgTarget, WritesEveryCallAtItsCoordinates) {
+TEST(SvgCanvas, WritesEveryCallAtItsCoordinates) {
   std::FILE* file = std::tmpfile();
   {
-    SvgTarget target(file, 50, 40);
-    target.Line(1, 2, 3, 4);
+    std::unique_ptr<Canvas> svg = CreateSvgCanvas(file, 50, 40);
+    svg->MoveTo(1, 2);
+    svg->LineTo(3, 4);
     const CanvasPoint points[] = {{5, 6}, {7, 8}};
-    target.Polyline(points, 2);
-    target.Text(9, 10, "<a&b>", 5, 0xFF0000);
-    target.Text(0, 0, "\x01\t\x1F\x7F\xFF", 5, 0);
-    target.FillRectangle(0, 0, 50, 40, kCanvasWhite);
-    target.FillRectangle(3, 4, 10, 6, 0x3020A0);
-    target.FillRectangle(3, 4, 3, 6, 0);  // empty: nothing
+    svg->Polyline(points, 2);
+    svg->SetTextColour(0xFF0000);
+    svg->GbkText(9, 10, "<a&b>", 5);
+    svg->SetTextColour(0);
+    svg->GbkText(0, 0, "\x01\t\x1F\x7F\xFF", 5);
+    svg->FillRectangle(0, 0, 50, 40, kCanvasWhite);
+    svg->FillRectangle(3, 4, 10, 6, 0x3020A0);
+    svg->FillRectangle(3, 4, 3, 6, 0);  // empty: nothing
   }
   std::string svg = ReadAndClose(file);
   EXPECT_NE(svg.find("</text>\n<rect width=\"50\" height=\"40\" fill=\"#ffffff\"/>\n"

@@ -248,8 +248,8 @@ TEST_F(RealTrackCharts, TheSvgHoldsTheDrawingWorkedOutFromTheTable) {
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
       {
-        SvgTarget target(file, size.x, size.y);
-        PaintClientArea(target, size.x, size.y, n);
+        std::unique_ptr<Canvas> svg = CreateSvgCanvas(file, size.x, size.y);
+        PaintClientArea(*svg, size.x, size.y, n);
       }
       std::string svg = ReadAndClose(file);
 

@@ -421,8 +421,8 @@ bool DrawChart(const std::string& track, const std::string& path, bool svg, int 
     OutputFile output;
     if (!OpenOutput(path, &output)) return false;
     {
-      SvgTarget target(output.file, width, height);
-      PaintClientArea(target, width, height, n);
+      std::unique_ptr<Canvas> svg = CreateSvgCanvas(output.file, width, height);
+      PaintClientArea(*svg, width, height, n);
     }
     return CloseOutput(&output);
   }

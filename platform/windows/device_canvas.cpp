@@ -4,6 +4,23 @@
 
 #include "platform/windows/gbk_calls.h"
 
+namespace {
+
+class DeviceCanvas final : public Canvas {
+ public:
+  explicit DeviceCanvas(HDC dc) : dc_(dc) {}
+
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Polyline(const CanvasPoint* points, int count) override;
+  void SetTextColour(CanvasColour colour) override;
+  void GbkText(int x, int y, const char* gbk, int length) override;
+  void FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) override;
+
+ private:
+  HDC dc_;
+};
+
 void DeviceCanvas::MoveTo(int x, int y) {
   MoveToEx(dc_, x, y, nullptr);
 }
@@ -34,6 +51,12 @@ void DeviceCanvas::FillRectangle(int left, int top, int right, int bottom, Canva
   const RECT area{left, top, right, bottom};
   SetDCBrushColor(dc_, colour);
   FillRect(dc_, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+}  // namespace
+
+std::unique_ptr<Canvas> CreateDeviceCanvas(HDC dc) {
+  return std::make_unique<DeviceCanvas>(dc);
 }
 
 Canvas& PaintCanvas(HDC dc) {

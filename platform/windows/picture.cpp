@@ -16,7 +16,7 @@ struct Picture {
   const unsigned char* pixels;  // 32 bits a pixel, blue first, rows from the top
   int width;
   int height;
-  DeviceCanvas canvas;  // on dc
+  std::unique_ptr<Canvas> canvas;  // on dc
 };
 
 Picture* CreatePicture(int width, int height) {
@@ -37,19 +37,25 @@ Picture* CreatePicture(int width, int height) {
   }
   HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
   Picture* picture = new (std::nothrow)
-      Picture{dc,    bitmap, previousBitmap,  static_cast<const unsigned char*>(pixels),
-              width, height, DeviceCanvas(dc)};
+      Picture{dc,    bitmap, previousBitmap, static_cast<const unsigned char*>(pixels),
+              width, height, nullptr};
   if (picture == nullptr) {
     SelectObject(dc, previousBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);
     return nullptr;
   }
+  try {
+    picture->canvas = CreateDeviceCanvas(dc);
+  } catch (const std::bad_alloc&) {
+    DestroyPicture(picture);
+    return nullptr;
+  }
   return picture;
 }
 
 Canvas& PictureCanvas(Picture* picture) {
-  return picture->canvas;
+  return *picture->canvas;
 }
 
 namespace {
