@@ -1,6 +1,7 @@
 // Our Linux drawing layer: GDI's pixels for lines, the device context's state, GBK texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,44 @@
 #include "test_support.h"
 
 namespace {
+
+// The pixels a character's glyph inks, relative to its cell's top-left corner, drawn without
+// the cells' clip; empty (right <= left) when it inks none.
+struct InkBox {
+  int left;
+  int top;
+  int right;  // one past the last inked column
+  int bottom;
+};
+InkBox CharacterInk(const char* gbk, std::size_t length) {
+  // The cell in the middle of an image three cells wide and high.
+  constexpr int kSide = 3 * kCellHeight;
+  constexpr int kCellAt = kCellHeight;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  DrawCellText(cr, kCellAt, kCellAt, gbk, length, false);
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  InkBox ink{kSide, kSide, -kSide, -kSide};
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < kSide; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < kSide; ++x) {
+      if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+      ink.left = std::min(ink.left, x - kCellAt);
+      ink.top = std::min(ink.top, y - kCellAt);
+      ink.right = std::max(ink.right, x - kCellAt + 1);
+      ink.bottom = std::max(ink.bottom, y - kCellAt + 1);
+    }
+  }
+  cairo_surface_destroy(image);
+  if (ink.right <= ink.left) ink = InkBox{0, 0, 0, 0};
+  return ink;
+}
 
 std::uint32_t Pixel(const RasterTarget& target, int x, int y) {
   cairo_surface_flush(target.surface());

@@ -253,11 +253,14 @@ void ShowGlyphs(cairo_t* cr, const PlacedGlyphs& placed) {
 
 }  // namespace
 
-void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length) {
+void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length,
+                  bool clipped) {
   PlacedGlyphs placed = PlaceGlyphs(x, y, gbk, length);
   cairo_save(cr);
-  cairo_rectangle(cr, x, y, placed.right - x, kCellHeight);
-  cairo_clip(cr);
+  if (clipped) {
+    cairo_rectangle(cr, x, y, placed.right - x, kCellHeight);
+    cairo_clip(cr);
+  }
   ShowGlyphs(cr, placed);
   Failed(cairo_status(cr), "drawing the glyphs");
   cairo_restore(cr);
@@ -265,34 +268,4 @@ void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t 
 
 std::string TextDrawingFailure() {
   return textFailure;
-}
-
-InkBox CharacterInk(const char* gbk, std::size_t length) {
-  // The cell in the middle of an image three cells wide and high.
-  constexpr int kSide = 3 * kCellHeight;
-  constexpr int kCellAt = kCellHeight;
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(image);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  ShowGlyphs(cr, PlaceGlyphs(kCellAt, kCellAt, gbk, length));
-  cairo_destroy(cr);
-  cairo_surface_flush(image);
-  InkBox ink{kSide, kSide, -kSide, -kSide};
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  for (int y = 0; y < kSide; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < kSide; ++x) {
-      if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
-      ink.left = std::min(ink.left, x - kCellAt);
-      ink.top = std::min(ink.top, y - kCellAt);
-      ink.right = std::max(ink.right, x - kCellAt + 1);
-      ink.bottom = std::max(ink.bottom, y - kCellAt + 1);
-    }
-  }
-  cairo_surface_destroy(image);
-  if (ink.right <= ink.left) ink = InkBox{0, 0, 0, 0};
-  return ink;
 }

@@ -13,20 +13,12 @@
 #include "platform/text_cells.h"
 
 // Draws the text's glyphs in the current source of cr, each in its cell, the first cell's
-// top-left corner at (x, y). Nothing is drawn outside the cells.
-void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length);
+// top-left corner at (x, y). Nothing is drawn outside the cells, unless clipped is false (for
+// checking that the glyphs fit their cells by themselves).
+void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length,
+                  bool clipped = true);
 
 // Why a text could not be drawn: the first failure since the process started (a face that could
 // not be loaded, glyphs that could not be made, a drawing that failed), in cairo's words, with
 // the face; empty while none failed. A face that failed stays failed.
 std::string TextDrawingFailure();
-
-// The pixels a character's glyph inks, relative to its cell's top-left corner, drawn without
-// the cells' clip; empty (right <= left) when it inks none. For checking that glyphs fit.
-struct InkBox {
-  int left;
-  int top;
-  int right;  // one past the last inked column
-  int bottom;
-};
-InkBox CharacterInk(const char* gbk, std::size_t length);
