@@ -85,3 +85,7 @@ int PanelBottom() {
   return kFirstLabelY + (kSpeedBandCount - 1) * kBandSpacing + kAverageGap + kValueDrop +
          kCellHeight;
 }
+
+const char* PanelBandLabel(int band) {
+  return kBandLabels[band].bytes;
+}

@@ -12,6 +12,9 @@ inline constexpr int kShareFieldWidth = 4;
 // SpeedBandTotals and TrackTable entry n-1.
 void PaintStatistics(Canvas& canvas, int width, int n);
 
+// The band's label on the panel ("v>=6:" for band 0 to "v<0.5:" for band 6), GBK.
+const char* PanelBandLabel(int band);
+
 // The panel's extent: how far left of the right edge its heading starts, and the bottom of its
 // last row, the average speed's.
 int PanelHeadingOffset();

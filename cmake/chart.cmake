@@ -77,7 +77,7 @@ else()
 
 endif()
 
-add_library(chart_paint STATIC chart/chart_plot.cpp chart/client_area.cpp
+add_library(chart_paint STATIC chart/chart_plot.cpp chart/client_area.cpp chart/season_chart.cpp
   chart/statistics_panel.cpp)
 target_link_libraries(chart_paint PUBLIC track value_text platform_drawing)
 

@@ -108,6 +108,16 @@ struct FileIdentity {
 };
 FileIdentity IdentifyFile(const std::string& path);
 
+// The local calendar date of a moment given as seconds since 1970-01-01 00:00 UTC: on Linux in
+// the time zone TZ names, as date(1) takes it; on Windows in the system's time zone. False when
+// the system cannot tell (a moment outside the calendar it knows).
+struct LocalDate {
+  int year;
+  int month;
+  int day;
+};
+bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date);
+
 // A name as the file system tells names apart, to compare names that need not exist yet.
 // Linux: the name as it is. Windows: the whole path as Windows resolves it (GetFullPathNameW,
 // which drops the trailing dots and blanks that Windows never keeps in a name), in capitals, as

@@ -53,3 +53,17 @@ std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInF
   }
   return record + ',' + std::to_string(fixesInFile) + "\r\n";
 }
+
+std::string SeasonCsvRecord(const SeasonPeriod& period) {
+  std::string record =
+      period.name + ',' + std::to_string(period.walks) + ',' + std::to_string(period.fixes);
+  for (double value : {period.hours, period.km, PeriodAverageKmh(period)}) {
+    record += ',' + CsvNumber(value);
+  }
+  for (int band = 0; band < kSpeedBandCount; ++band)
+    record += ',' + CsvNumber(period.bandHours[band]);
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    record += ',' + CsvNumber(PeriodSharePercent(period, band));
+  }
+  return record + "\r\n";
+}

@@ -5,14 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "track/season.h"
+
 inline constexpr char kStatsCsvHeader[] =
     "file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,"
     "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
     "share_0.5to2,share_lt0.5,fixes_in_file\r\n";
 
+// The statistics of walks summed by period (trackchart-export --by): the same columns, less the
+// file's, with the period and its walks first.
+inline constexpr char kSeasonCsvHeader[] =
+    "period,walks,fixes,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,"
+    "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
+    "share_0.5to2,share_lt0.5\r\n";
+
 // The record of the track just run through the pipeline from file: n fixes used, of the
 // fixesInFile its file holds (more only when the file was cut at the table's limit).
 std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInFile);
+
+// The record of one period.
+std::string SeasonCsvRecord(const SeasonPeriod& period);
 
 // A field as CSV writes it: in double quotes, its quotes doubled, when it holds a comma, a
 // quote or a line break.

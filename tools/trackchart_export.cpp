@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <set>
 #include <string>
@@ -16,10 +17,13 @@
 
 #include "chart/client_area.h"
 #include "chart/load_message.h"
+#include "chart/season_chart.h"
 #include "platform/picture.h"
 #include "platform/svg_target.h"
 #include "platform/tool_files.h"
 #include "tools/stats_csv.h"
+#include "track/day_count.h"
+#include "track/season.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
 
@@ -40,7 +44,8 @@ std::string Usage() {
   return WithFolderEndings(
       "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
       "       trackchart-export [--size WxH] [--svg] -o DIR@ [--] TRACK...\n"
-      "       trackchart-export --stats [-o OUT.csv] [--] TRACK...\n");
+      "       trackchart-export --stats [-o OUT.csv] [--] TRACK...\n"
+      "       trackchart-export --by day|week|month|year [--stats] [-o OUT] [--] TRACK...\n");
 }
 
 std::string Help() {
@@ -66,6 +71,14 @@ std::string Help() {
       "               hours and share (percent) of each of the seven speed bands, and the fix\n"
       "               lines in the file (more than the fixes when it was cut at 100000)\n"
       "                 trackchart-export --stats -o walks.csv 2024@*.plt\n"
+      "  --by PERIOD  the walks summed by the day, week (ISO 8601), month or year in which each\n"
+      "               starts, on the local calendar (TZ on Linux, the system's time zone on\n"
+      "               Windows): with --stats one CSV row per period (period, walks, fixes, then\n"
+      "               the columns of --stats), else one season chart (default season.png) with a\n"
+      "               bar per period, stacked by speed band. A walk without fixes or start time\n"
+      "               is named and left out.\n"
+      "                 trackchart-export --by month --stats -o months.csv 2024@*.plt\n"
+      "                 trackchart-export --by week -o season.svg 2024@*.plt\n"
       "  -h, --help   this text\n"
       "  --version    the program's version\n"
       "  --           the end of the options: every argument after it is a TRACK\n"
@@ -79,6 +92,8 @@ std::string Help() {
 
 struct Options {
   bool stats = false;
+  bool byPeriod = false;  // --by was given
+  PeriodKind period = PeriodKind::kMonth;
   bool svg = false;
   bool sized = false;  // --size was given
   int width = 800;
@@ -164,6 +179,22 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
       options->stats = true;
     } else if (arg == "--svg") {
       options->svg = true;
+    } else if (arg == "--by") {
+      if (i + 1 == arguments.size()) return UsageError("%s needs a value", arg.c_str());
+      const std::string& value = arguments[++i];
+      static const std::pair<const char*, PeriodKind> kKinds[] = {{"day", PeriodKind::kDay},
+                                                                  {"week", PeriodKind::kWeek},
+                                                                  {"month", PeriodKind::kMonth},
+                                                                  {"year", PeriodKind::kYear}};
+      bool known = false;
+      for (const auto& [name, kind] : kKinds) {
+        if (value == name) {
+          options->period = kind;
+          known = true;
+        }
+      }
+      if (!known) return UsageError("--by %s: give day, week, month or year", value.c_str());
+      options->byPeriod = true;
     } else if (arg == "--size" || arg == "-o") {
       if (i + 1 == arguments.size()) return UsageError("%s needs a value", arg.c_str());
       const char* value = arguments[++i].c_str();
@@ -414,28 +445,29 @@ int WriteStats(const Options& options) {
   return CloseOutput(&output) ? status : 1;
 }
 
-// Draws the chart of the loaded track into path; false, with the reason, when it cannot.
-bool DrawChart(const std::string& track, const std::string& path, bool svg, int width, int height,
-               int n) {
+// Draws a picture of width x height with paint into path, as SVG or PNG; false, with the reason
+// (said of name), when it cannot.
+bool DrawPicture(const std::string& name, const std::string& path, bool svg, int width, int height,
+                 const std::function<void(Canvas&)>& paint) {
   if (svg) {
     OutputFile output;
     if (!OpenOutput(path, &output)) return false;
     {
-      std::unique_ptr<Canvas> svg = CreateSvgCanvas(output.file, width, height);
-      PaintClientArea(*svg, width, height, n);
+      std::unique_ptr<Canvas> canvas = CreateSvgCanvas(output.file, width, height);
+      paint(*canvas);
     }
     return CloseOutput(&output);
   }
   Picture* picture = CreatePicture(width, height);
   if (picture == nullptr) {
-    Say("trackchart-export: %s: %dx%d: cannot allocate the image\n", track.c_str(), width, height);
+    Say("trackchart-export: %s: %dx%d: cannot allocate the image\n", name.c_str(), width, height);
     return false;
   }
-  PaintClientArea(PictureCanvas(picture), width, height, n);
+  paint(PictureCanvas(picture));
   const std::string textFailure = PictureTextFailure();
   if (!textFailure.empty()) {
     // A chart without its captions and panel would pass for a whole one: none is written.
-    Report(track, ("cannot draw the texts (" + textFailure + ")").c_str(), 0);
+    Report(name, ("cannot draw the texts (" + textFailure + ")").c_str(), 0);
     DestroyPicture(picture);
     return false;
   }
@@ -452,7 +484,10 @@ bool DrawChart(const std::string& track, const std::string& path, bool svg, int 
 
 bool WriteChart(const std::string& track, const std::string& path, bool svg, int width, int height,
                 int n) {
-  return WithinMemory(track, [&] { return DrawChart(track, path, svg, width, height, n); });
+  return WithinMemory(track, [&] {
+    return DrawPicture(track, path, svg, width, height,
+                       [&](Canvas& canvas) { PaintClientArea(canvas, width, height, n); });
+  });
 }
 
 // The track's file name without its folders and its last extension.
@@ -461,6 +496,17 @@ std::string Stem(const std::string& track) {
   std::string name = slash == std::string::npos ? track : track.substr(slash + 1);
   std::size_t dot = name.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// A usage error when out, a picture's file, does not end in .png or .svg (a device takes a PNG,
+// or an SVG with --svg) or would replace a track; 0 otherwise, with *svg telling which it is.
+int CheckPictureFile(const std::string& out, const Options& options, bool* svg) {
+  const bool device = IsOtherThanRegularFile(out);
+  *svg = EndsWithCaseless(out, ".svg") || (device && options.svg);
+  if (!device && !*svg && !EndsWithCaseless(out, ".png"))
+    return UsageError("OUT must end in .png or .svg: %s", out.c_str());
+  if (options.svg && !*svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
+  return RefuseOutputOverTrack(out, options);
 }
 
 int WriteCharts(const Options& options) {
@@ -489,13 +535,8 @@ int WriteCharts(const Options& options) {
           WithFolderEndings("%s: many tracks need a folder to write into (end it with @)").c_str(),
           out.c_str());
     }
-    // A device (/dev/null, NUL) takes the chart as it is, a PNG unless --svg says SVG.
-    const bool device = IsOtherThanRegularFile(out);
-    bool svg = EndsWithCaseless(out, ".svg") || (device && options.svg);
-    if (!device && !svg && !EndsWithCaseless(out, ".png"))
-      return UsageError("OUT must end in .png or .svg: %s", out.c_str());
-    if (options.svg && !svg) return UsageError("--svg wants OUT to end in .svg: %s", out.c_str());
-    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+    bool svg = false;
+    if (int refused = CheckPictureFile(out, options, &svg)) return refused;
     TrackLoad load{};
     if (!Load(options.tracks[0], &load)) return 1;
     return WriteChart(options.tracks[0], out, svg, options.width, options.height, load.count) ? 0
@@ -534,6 +575,99 @@ int WriteCharts(const Options& options) {
   return status;
 }
 
+// The walks of the tracks, each with the figures of its own --stats row and the local date of
+// its first fix. A track that cannot be read, or has no fixes or no start time, is named and
+// left out, and *status becomes 1.
+std::vector<WalkFigures> GatherWalks(const Options& options, int* status) {
+  std::vector<WalkFigures> walks;
+  Progress progress{options.tracks.size()};
+  for (std::size_t i = 0; i < options.tracks.size(); ++i) {
+    const std::string& track = options.tracks[i];
+    const bool taken = WithinMemory(track, [&] {
+      TrackLoad load{};
+      if (!Load(track, &load)) return false;
+      const int n = load.count;
+      if (n == 0) {
+        Report(track, "no fixes: left out of the periods", 0);
+        return false;
+      }
+      std::int64_t seconds = 0;
+      LocalDate local{};
+      if (!UnixSecondsOfDays(TrackTable[0].dateDays, &seconds)) {
+        Report(track,
+               "no start time (its first fix has no date from year 1 to 9999): left out of "
+               "the periods",
+               0);
+        return false;
+      }
+      if (!LocalDateOf(seconds, &local)) {
+        Report(track, "the system cannot tell the local date of its start: left out of the periods",
+               0);
+        return false;
+      }
+      WalkFigures walk{TrackTable[0].dateDays,
+                       track,
+                       {local.year, local.month, local.day},
+                       n,
+                       TrackTotalHours(n),
+                       TrackTotalKm(n),
+                       {}};
+      for (int band = 0; band < kSpeedBandCount; ++band)
+        walk.bandHours[band] = SpeedBandTotals[band];
+      walks.push_back(std::move(walk));
+      return true;
+    });
+    if (!taken) *status = 1;
+    progress.Done(i + 1);
+  }
+  return walks;
+}
+
+// --by: the walks summed by period, as CSV rows (--stats) or as one season chart.
+int WriteSeason(const Options& options) {
+  const std::string out = !options.out.empty() ? options.out
+                          : options.stats      ? kStandardOutputName
+                                               : "season.png";
+  bool svg = options.svg;
+  if (options.stats) {
+    if (out != kStandardOutputName && EndsWithCaseless(NameKey(out), ".plt")) {
+      return UsageError("%s ends in .plt, as tracks do: name the CSV file another way",
+                        out.c_str());
+    }
+    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+  } else if (out == kStandardOutputName) {
+    if (StandardOutputIsTerminal()) {
+      return UsageError("%s", "standard output is a terminal: redirect it, or name a file with -o");
+    }
+    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+  } else if (EndsWithFolderSeparator(out) || IsFolder(out)) {
+    return UsageError("%s: --by draws one chart of all the walks: name a file", out.c_str());
+  } else if (int refused = CheckPictureFile(out, options, &svg)) {
+    return refused;
+  }
+  int status = 0;
+  const std::vector<SeasonPeriod> periods =
+      SumWalksByPeriod(GatherWalks(options, &status), options.period);
+  if (options.stats) {
+    OutputFile output;
+    if (!OpenOutput(out, &output)) return 1;
+    if (!(output.file == stdout && StandardOutputIsTerminal())) {
+      std::fputs(kCsvFileStart, output.file);
+    }
+    std::fputs(kSeasonCsvHeader, output.file);
+    for (const SeasonPeriod& period : periods) {
+      std::fputs(SeasonCsvRecord(period).c_str(), output.file);
+    }
+    return CloseOutput(&output) ? status : 1;
+  }
+  const bool drawn = WithinMemory(out, [&] {
+    return DrawPicture(out, out, svg, options.width, options.height, [&](Canvas& canvas) {
+      PaintSeason(canvas, options.width, options.height, periods);
+    });
+  });
+  return drawn ? status : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -551,5 +685,6 @@ int main(int argc, char** argv) {
   }
   if (status != 0) return status;
   SetTrackTraceStream(nullptr);
+  if (options.byPeriod) return WriteSeason(options);
   return options.stats ? WriteStats(options) : WriteCharts(options);
 }

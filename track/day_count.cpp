@@ -36,3 +36,11 @@ bool CivilTimeOfDays(double days, CivilTime* time) {
   time->second = static_cast<int>(secondOfDay % 60);
   return true;
 }
+
+bool UnixSecondsOfDays(double days, std::int64_t* seconds) {
+  constexpr std::int64_t kDaysTo1970 = 25569;  // 1899-12-30 to 1970-01-01
+  double rounded = std::round(days * kSecondsPerDay);
+  if (!(rounded >= kFirstDay * kSecondsPerDay && rounded < kEndDay * kSecondsPerDay)) return false;
+  *seconds = static_cast<std::int64_t>(rounded) - kDaysTo1970 * 86400;
+  return true;
+}

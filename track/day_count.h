@@ -2,6 +2,8 @@
 // fraction.
 #pragma once
 
+#include <cstdint>
+
 struct CivilTime {
   int year;
   int month;   // 1 to 12
@@ -14,3 +16,7 @@ struct CivilTime {
 // The calendar date and time of day of a day count, to the nearest second, in the Gregorian
 // calendar. False for counts that are not finite or fall outside the years 1 to 9999.
 bool CivilTimeOfDays(double days, CivilTime* time);
+
+// The same moment as seconds since 1970-01-01 00:00 UTC, rounded as CivilTimeOfDays rounds; false
+// where it is false.
+bool UnixSecondsOfDays(double days, std::int64_t* seconds);

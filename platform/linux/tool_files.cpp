@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/linux/standard_descriptors.h"
 
@@ -213,4 +214,15 @@ bool StandardErrorIsTerminal() {
 
 bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
+}
+
+bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
+  static const bool zoneRead = (tzset(), true);
+  (void)zoneRead;
+  const std::time_t moment = static_cast<std::time_t>(unixSeconds);
+  if (static_cast<std::int64_t>(moment) != unixSeconds) return false;  // beyond a 32-bit time_t
+  std::tm local{};
+  if (localtime_r(&moment, &local) == nullptr) return false;
+  *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  return true;
 }

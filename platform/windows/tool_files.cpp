@@ -342,3 +342,20 @@ bool StandardErrorIsTerminal() {
 bool StandardOutputIsTerminal() {
   return _isatty(_fileno(stdout)) != 0;
 }
+
+bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
+  // FILETIME counts 100-nanosecond steps from 1601-01-01 UTC.
+  constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+  if (unixSeconds < -kSecondsFrom1601To1970) return false;
+  const std::uint64_t steps =
+      static_cast<std::uint64_t>(unixSeconds + kSecondsFrom1601To1970) * 10000000u;
+  FILETIME utcFile{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+  SYSTEMTIME utc{};
+  SYSTEMTIME local{};
+  if (!FileTimeToSystemTime(&utcFile, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return false;
+  }
+  *date = {local.wYear, local.wMonth, local.wDay};
+  return true;
+}

@@ -392,6 +392,47 @@ echo "statistics of ${#tracks[@]} tracks as on Linux; the same messages:"
 tr -d '\r' < windows-errors.txt | tail -n 2
 rmdir folder.plt
 
+echo "== trackchart-export.exe --by: the same periods as on Linux, in the system's time zone"
+# Wine takes the system's time zone from the host's, TZ here: two hours east of UTC.
+for by in day week month year; do
+  TZ=XST-2 "$wine" "$win_export" --by "$by" --stats "${tracks[@]}" > windows-season.csv ||
+    fail "--by $by gave status $?"
+  TZ=XST-2 "$export_tool" --by "$by" --stats "${tracks[@]}" > linux-season.csv
+  sed -i '1s/^\xEF\xBB\xBF//' windows-season.csv
+  [ "$(wc -l < windows-season.csv)" = "$(wc -l < linux-season.csv)" ] ||
+    fail "--by $by: $(cat windows-season.csv) and $(cat linux-season.csv)"
+  # Period, walks, fixes and hours byte for byte; kilometres and speeds as above.
+  paste -d '\n' windows-season.csv linux-season.csv | tr -d '\r' | awk -F, '
+    NR % 2 { split($0, w); next }
+    {
+      for (i = 1; i <= NF; i++) {
+        if (i <= 4 || NR == 2) {
+          if (w[i] != $i) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
+          continue
+        }
+        limit = i <= 6 ? 1.5e-5 : 1e-9
+        d = w[i] - $i; if (d < 0) d = -d
+        m = $i < 0 ? -$i : $i
+        if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
+      }
+    }' || fail "--by $by differs from Linux's"
+  echo "--by $by: $(($(wc -l < linux-season.csv) - 1)) periods as on Linux"
+done
+# The season chart drawn with GDI: its bars' rectangles where Linux's SVG has them, in their
+# bands' colours.
+TZ=XST-2 "$wine" "$win_export" --by day --size 700x500 -o season.png "${tracks[@]}"
+TZ=XST-2 "$export_tool" --by day --size 700x500 -o season.svg "${tracks[@]}"
+bands=0
+while read -r x y w h fill; do
+  [ "$h" -gt 0 ] && [ "$fill" != ffffff ] || continue
+  got=$(pixel season.png $((x + w / 2)) $((y + h / 2)))
+  [ "$got" = "$fill" ] || fail "the Windows season chart shows $got where Linux's SVG has $fill"
+  bands=$((bands + 1))
+done < <(grep -o '<rect x="[0-9]*" y="[0-9]*" width="[0-9]*" height="[0-9]*" fill="#[0-9a-f]*"/>' season.svg |
+  sed -E 's/.*x="([0-9]+)" y="([0-9]+)" width="([0-9]+)" height="([0-9]+)" fill="#([0-9a-f]+)".*/\1 \2 \3 \4 \5/')
+[ "$bands" -ge 7 ] || fail "only $bands coloured rectangles in the season chart"
+echo "the season chart on Windows: $bands coloured rectangles as on Linux"
+
 echo "== trackchart-export.exe: a batch into a folder, its progress on a console"
 "$wine" "$win_export" -o 'charts\' "${tracks[@]}" missing.plt 2> errors.txt &&
   fail "a missing track in a batch gave status 0"

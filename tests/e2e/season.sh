@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# trackchart-export --by: walks summed by period on the local calendar, as CSV and as a picture of
+# stacked bars.
+# usage: season.sh TRACKCHART_EXPORT
+set -euo pipefail
+tool=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# walk FILE START_DAYS SPEED...: a walk due north from 40N starting at the day count, one
+# quarter-hour segment at each speed (km/h), every speed well inside its band.
+walk() {
+  local file=$1 start=$2
+  shift 2
+  awk -v start="$start" -v speeds="$*" 'BEGIN {
+    printf "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+    printf "Reserved 3\r\n0,2,255,Test,0,0,2,8421376\r\n0\r\n"
+    n = split(speeds, v, " "); lat = 40; t = start
+    printf "%.8f,116.00000000,0,100,%.10f\r\n", lat, t
+    for (i = 1; i <= n; i++) {
+      lat += v[i] * 0.25 / 111.19492664455873; t += 0.25 / 24
+      printf "%.8f,116.00000000,0,100,%.10f\r\n", lat, t
+    }
+  }' > "$file"
+}
+
+# Across the end of April 2024 and the end of 2024 (UTC): start day counts and speeds.
+walk apr30.plt 45412.75 1.2 3.5 4.5                # 2024-04-30 18:00
+walk may01a.plt 45413.25 0.2 7 7 2.5              # 2024-05-01 06:00
+walk may01b.plt 45413.6 5.5                        # 2024-05-01 14:24
+walk dec31.plt 45657.5 4.5 4.5 0.2                 # 2024-12-31 12:00
+walk jan01.plt 45658.4 3.5                         # 2025-01-01 09:36
+walks=(apr30.plt may01a.plt may01b.plt dec31.plt jan01.plt)
+export TZ=UTC0
+
+echo "== the hours of each band, by hand, summed by month and by year"
+"$tool" --by month --stats "${walks[@]}" > months.csv
+"$tool" --by year --stats "${walks[@]}" > years.csv
+header="period,walks,fixes,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5"
+[ "$(head -n 1 months.csv | tr -d '\r')" = "$header" ] || fail "header: $(head -n 1 months.csv)"
+# period|walks|fixes|hours of the bands from v >= 6 to v < 0.5, in quarter hours
+expected=(
+  "2024-04|1|4|0 0 1 1 0 1 0"
+  "2024-05|2|7|2 1 0 0 1 0 1"
+  "2024-12|1|4|0 0 2 0 0 0 1"
+  "2025-01|1|2|0 0 0 1 0 0 0"
+)
+check_rows() {
+  local csv=$1
+  shift
+  [ "$(($(wc -l < "$csv") - 1))" = "$#" ] || fail "$csv: not $# periods: $(cat "$csv")"
+  local row=2
+  for case in "$@"; do
+    IFS='|' read -r period count fixes quarters <<< "$case"
+    tr -d '\r' < "$csv" | sed -n "${row}p" | awk -F, -v period="$period" -v count="$count" \
+      -v fixes="$fixes" -v quarters="$quarters" '{
+        split(quarters, q, " ")
+        if ($1 != period || $2 != count || $3 != fixes) exit 1
+        hours = 0
+        for (b = 1; b <= 7; b++) {
+          d = $(6 + b) - q[b] / 4; if (d < 0) d = -d
+          if (d > 1e-6) exit 1
+          hours += q[b] / 4
+        }
+        d = $4 - hours; if (d < 0) d = -d
+        if (d > 1e-6) exit 1
+      }' || fail "$csv row $row is not $case: $(sed -n "${row}p" "$csv")"
+    row=$((row + 1))
+  done
+}
+check_rows months.csv "${expected[@]}"
+check_rows years.csv "2024|4|15|2 1 3 1 1 1 2" "2025|1|2|0 0 0 1 0 0 0"
+"$tool" --by week --stats "${walks[@]}" > weeks.csv
+check_rows weeks.csv "2024-W18|3|11|2 1 1 1 1 1 1" "2025-W01|2|6|0 0 2 1 0 0 1"
+"$tool" --by day --stats "${walks[@]}" > days.csv
+check_rows days.csv "2024-04-30|1|4|0 0 1 1 0 1 0" "2024-05-01|2|7|2 1 0 0 1 0 1" \
+  "2024-12-31|1|4|0 0 2 0 0 0 1" "2025-01-01|1|2|0 0 0 1 0 0 0"
+echo "months, years, ISO weeks and days as worked out by hand"
+
+echo "== each period is exactly the sum of its walks' own rows, added in the order they start"
+"$tool" --stats may01b.plt may01a.plt > rows.csv
+# may01a starts first: its row, then may01b's, added as doubles.
+tr -d '\r' < rows.csv | awk -F, 'NR == 3 { for (i = 4; i <= 13; i++) a[i] = $i }
+  NR == 2 { for (i = 4; i <= 13; i++) b[i] = $i }
+  END { for (i = 4; i <= 13; i++) printf "%.17g\n", a[i] + b[i] }' > summed.txt
+tr -d '\r' < months.csv | awk -F, 'NR == 3 { printf "%.17g\n%.17g\n", $4, $5
+  for (i = 7; i <= 13; i++) printf "%.17g\n", $i }' > period.txt
+sed -n '1,2p;4,10p' summed.txt | cmp -s - period.txt ||
+  fail "May's hours, km and band hours are not its walks' sums: $(paste summed.txt period.txt)"
+
+echo "== the order of the command line changes nothing"
+"$tool" --by week --stats jan01.plt may01b.plt dec31.plt apr30.plt may01a.plt > shuffled.csv
+cmp -s weeks.csv shuffled.csv || fail "another order gave other weeks"
+
+echo "== a walk near midnight changes its month with the time zone"
+walk late.plt 45382.98 3.5  # 2024-03-31 23:31 UTC, 01:31 on 1 April two hours east
+[ "$(TZ=UTC0 "$tool" --by month --stats late.plt | sed -n 2p | cut -d, -f1)" = 2024-03 ] ||
+  fail "in UTC the walk is not March's"
+[ "$(TZ=XST-2 "$tool" --by month --stats late.plt | sed -n 2p | cut -d, -f1)" = 2024-04 ] ||
+  fail "two hours east the walk is not April's"
+[ "$(TZ=XST+5 "$tool" --by day --stats late.plt | sed -n 2p | cut -d, -f1)" = 2024-03-31 ] ||
+  fail "five hours west the walk is not of 31 March"
+
+echo "== walks without fixes or start are named and left out, the others still count"
+walk empty.plt 45400 && head -n 6 empty.plt > empty.tmp && mv empty.tmp empty.plt
+walk dateless.plt 1e12 3.5
+status=0
+"$tool" --by month --stats apr30.plt empty.plt dateless.plt missing.plt > some.csv 2> errors.txt ||
+  status=$?
+[ "$status" = 1 ] || fail "left-out walks gave status $status"
+grep -q "empty.plt: no fixes: left out of the periods" errors.txt || fail "$(cat errors.txt)"
+grep -q "dateless.plt: no start time" errors.txt || fail "$(cat errors.txt)"
+grep -q "missing.plt: cannot open" errors.txt || fail "$(cat errors.txt)"
+[ "$(sed -n 2p some.csv | cut -d, -f1-3)" = "2024-04,1,4" ] || fail "the readable walk: $(cat some.csv)"
+
+echo "== usage errors"
+for bad in "--by fortnight apr30.plt" "--by" "--by month -o folder/ apr30.plt" \
+  "--by month -o season.gif apr30.plt" "--by month --stats -o x.plt apr30.plt" \
+  "--by month -o apr30.plt apr30.plt"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$tool" $bad > /dev/null 2> errors.txt || status=$?
+  [ "$status" = 2 ] || fail "\"$bad\" gave status $status: $(cat errors.txt)"
+done
+
+echo "== the picture: a bar per period, its bands' heights the CSV's hours"
+"$tool" --by week --size 700x500 -o season.svg "${walks[@]}"
+"$tool" --by week --size 700x500 -o season.png "${walks[@]}"
+[ "$(identify -format '%wx%h' season.png)" = 700x500 ] || fail "the PNG is not 700x500"
+# The bands' rectangles: x, y, width, height, fill, one a line, in drawing order.
+grep -o '<rect x="[0-9]*" y="[0-9]*" width="[0-9]*" height="[0-9]*" fill="#[0-9a-f]*"/>' season.svg |
+  sed -E 's/.*x="([0-9]+)" y="([0-9]+)" width="([0-9]+)" height="([0-9]+)" fill="#([0-9a-f]+)".*/\1 \2 \3 \4 \5/' > rects.txt
+colours="2171b5 6baed6 238b45 74c476 fdae6b e6550d a0a0a0"  # v >= 6 to v < 0.5
+# Each bar: the bands from v < 0.5 at the bottom (the plot's bottom at 500 - 40) up, each on the
+# one below; its height the week's hours at the scale of the longest week (460 - 24 pixels). The
+# legend's boxes stand right of the plot, which ends at 700 - 96.
+tr -d '\r' < weeks.csv | awk -F, 'NR > 1 { print $4 }' > hours.txt
+max=$(sort -g hours.txt | tail -n 1)
+awk -v colours="$colours" -v max="$max" -v weeks="$(tr '\n' ' ' < hours.txt)" '
+  BEGIN { split(colours, c, " "); for (b = 1; b <= 7; b++) band[c[b]] = b; split(weeks, h, " ") }
+  $5 in band && $1 + $3 <= 604 {
+    if ($1 != x) { if (x != "") check(); x = $1; top = 460; total = 0; bar++; last = 8 }
+    if (band[$5] >= last) { print "bands out of order in bar " bar; bad = 1 }
+    last = band[$5]
+    if ($2 + $4 != top) { print "a band not on the one below in bar " bar; bad = 1 }
+    top = $2; total += $4
+  }
+  function check() {
+    want = int(h[bar] / max * 436 + 0.5)
+    if (total != want) { print "bar " bar ": " total " pixels for " h[bar] " hours, not " want; bad = 1 }
+  }
+  END { check(); if (bar != 2) { print bar " bars"; bad = 1 } exit bad }
+' rects.txt || fail "the bars do not show the CSV's hours"
+# The PNG draws the same rectangles: the middle of each shows its band's colour.
+checked=0
+while read -r x y w h fill; do
+  [[ " $colours " == *" $fill "* ]] && [ "$h" -gt 0 ] || continue
+  got=$(convert season.png -format "%[hex:p{$((x + w / 2)),$((y + h / 2))}]" info: | tr 'A-F' 'a-f' | cut -c1-6)
+  [ "$got" = "$fill" ] || fail "the PNG shows $got where the SVG has $fill at $x,$y"
+  checked=$((checked + 1))
+done < rects.txt
+echo "two weeks' bars as the CSV's hours; $checked band rectangles the same in the PNG"
+grep -q '>v</tspan><tspan x="[0-9]*">&gt;</tspan><tspan x="[0-9]*">=</tspan><tspan x="[0-9]*">6</tspan>' season.svg ||
+  fail "no legend with the panel's labels"
+grep -q '>2024-W18<\|>2<\/tspan><tspan x="[0-9]*">0</tspan><tspan x="[0-9]*">2</tspan><tspan x="[0-9]*">4</tspan><tspan x="[0-9]*">-</tspan><tspan x="[0-9]*">W</tspan><tspan x="[0-9]*">1</tspan><tspan x="[0-9]*">8<' season.svg ||
+  fail "no label under the first week"
+
+echo "== a year of days stays readable: thin bars, labels apart"
+for i in $(seq 0 365); do walk "y$i.plt" "$((45292 + i)).4" 3.5; done
+"$tool" --by day -o year.svg y*.plt
+# Each label's first cell: the labels, ten characters of 7 pixels, stand a cell apart at least.
+grep '<text y="564"' year.svg | sed -E 's/^<text[^>]*><tspan x="([0-9]+)".*/\1/' > starts.txt
+labels=$(wc -l < starts.txt)
+[ "$labels" -ge 5 ] && [ "$labels" -le 60 ] || fail "$labels period labels for 366 days"
+sort -n starts.txt | awk 'NR > 1 && $1 - previous < 77 { bad = 1 } { previous = $1 } END { exit bad }' ||
+  fail "period labels overlap"
+echo "366 days: $labels labels, none overlapping"
+echo "all season checks passed"

@@ -1,0 +1,87 @@
+#include "track/season.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// Days since 1970-01-01 of a Gregorian date.
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The ISO 8601 week of a date: the week from Monday to Sunday, numbered in the year that holds
+// its Thursday.
+void IsoWeek(const CalendarDate& date, int* year, int* week) {
+  const std::int64_t days = DaysFromCivil(date.year, date.month, date.day);
+  const std::int64_t weekday = ((days + 3) % 7 + 7) % 7 + 1;  // 1970-01-01 was a Thursday: 4
+  const std::int64_t thursday = days + (4 - weekday);
+  // The Thursday's year: that of the date, or the one before or after it.
+  int thursdayYear = date.year;
+  if (thursday < DaysFromCivil(thursdayYear, 1, 1)) --thursdayYear;
+  if (thursday >= DaysFromCivil(thursdayYear + 1, 1, 1)) ++thursdayYear;
+  *year = thursdayYear;
+  *week = static_cast<int>((thursday - DaysFromCivil(thursdayYear, 1, 1)) / 7 + 1);
+}
+
+}  // namespace
+
+std::string PeriodName(const CalendarDate& date, PeriodKind kind) {
+  char name[16];
+  switch (kind) {
+    case PeriodKind::kDay:
+      std::snprintf(name, sizeof name, "%04d-%02d-%02d", date.year, date.month, date.day);
+      break;
+    case PeriodKind::kWeek: {
+      int year = 0;
+      int week = 0;
+      IsoWeek(date, &year, &week);
+      std::snprintf(name, sizeof name, "%04d-W%02d", year, week);
+      break;
+    }
+    case PeriodKind::kMonth:
+      std::snprintf(name, sizeof name, "%04d-%02d", date.year, date.month);
+      break;
+    case PeriodKind::kYear:
+      std::snprintf(name, sizeof name, "%04d", date.year);
+      break;
+  }
+  return name;
+}
+
+std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, PeriodKind kind) {
+  std::sort(walks.begin(), walks.end(), [](const WalkFigures& a, const WalkFigures& b) {
+    return a.startDays != b.startDays ? a.startDays < b.startDays : a.file < b.file;
+  });
+  std::map<std::string, SeasonPeriod> periods;
+  for (const WalkFigures& walk : walks) {
+    const std::string name = PeriodName(walk.localDay, kind);
+    auto [entry, added] = periods.try_emplace(name);
+    SeasonPeriod& period = entry->second;
+    if (added) period = SeasonPeriod{name, 0, 0, 0, 0, {}};
+    ++period.walks;
+    period.fixes += walk.fixes;
+    period.hours += walk.hours;
+    period.km += walk.km;
+    for (int band = 0; band < kSpeedBandCount; ++band)
+      period.bandHours[band] += walk.bandHours[band];
+  }
+  std::vector<SeasonPeriod> sorted;
+  sorted.reserve(periods.size());
+  for (auto& entry : periods) sorted.push_back(std::move(entry.second));
+  return sorted;
+}
+
+double PeriodAverageKmh(const SeasonPeriod& period) {
+  return period.km / period.hours;
+}
+
+double PeriodSharePercent(const SeasonPeriod& period, int band) {
+  return period.bandHours[band] / period.hours * 100;
+}

@@ -1,0 +1,52 @@
+// Walks summed by period: the day, ISO week, month or year in which each walk starts, on the
+// local calendar.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "track/speed_bands.h"
+
+enum class PeriodKind { kDay, kWeek, kMonth, kYear };
+
+// A date of the Gregorian calendar.
+struct CalendarDate {
+  int year;   // 1 to 9999
+  int month;  // 1 to 12
+  int day;    // 1 to 31
+};
+
+// The period that holds the date: "2024-03-31" (day), "2025-W01" (ISO 8601 week, which holds
+// 30 December 2024), "2024-03" (month), "2024" (year). Names sort as their periods follow each
+// other.
+std::string PeriodName(const CalendarDate& date, PeriodKind kind);
+
+// The figures of one walk, exactly as its own statistics give them.
+struct WalkFigures {
+  double startDays;       // the first fix's day count: the order the walks are summed in
+  std::string file;       // and, for walks that start together, their names
+  CalendarDate localDay;  // the local date of the first fix
+  int fixes;
+  double hours;
+  double km;
+  double bandHours[kSpeedBandCount];
+};
+
+// The sums of the walks that start in one period.
+struct SeasonPeriod {
+  std::string name;
+  int walks;
+  std::int64_t fixes;
+  double hours;
+  double km;
+  double bandHours[kSpeedBandCount];
+};
+
+// The periods that hold a walk, in order, each with the sums of its walks, added in the order
+// of their start (then of their names), whatever order they are given in.
+std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, PeriodKind kind);
+
+// km / hours, and a band's hours / hours * 100, as a single walk's are made.
+double PeriodAverageKmh(const SeasonPeriod& period);
+double PeriodSharePercent(const SeasonPeriod& period, int band);
