@@ -85,7 +85,7 @@ fi
 
 echo "== help and usage errors"
 help=$("$tool" --help)
-for option in --size -o --svg --stats --help; do
+for option in --size -o --svg --stats --by --help; do
   grep -q -- "^  $option\|, $option" <<< "$help" || fail "--help does not document $option"
 done
 [ "$(grep -c '^ *trackchart-export .*plt' <<< "$help")" -ge 4 ] || fail "--help shows no examples"
