@@ -11,7 +11,8 @@ for program in "$@"; do
     out=$("$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 2>&1)
     status=$?
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' <<<"$out")
-    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:$/\1/p' <<<"$out")
+    # "[  SKIPPED ] 3 tests." in brief output, "..., listed below:" in full output.
+    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?[.,].*$/\1/p' <<<"$out")
     ran=$((${passed:-0} + ${skipped:-0}))
     if [[ $status -ne 0 || $ran -ne $listed ]]; then
       echo "FAIL: $(basename "$program") seed $seed: status $status, $ran of $listed tests passed or skipped"
