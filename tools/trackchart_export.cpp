@@ -417,31 +417,49 @@ bool WithinMemory(const std::string& track, Work work) {
   }
 }
 
-int WriteStats(const Options& options) {
-  const std::string out = options.out.empty() ? kStandardOutputName : options.out;
-  if (out != kStandardOutputName && EndsWithCaseless(NameKey(out), ".plt")) {
-    return UsageError("%s ends in .plt, as tracks do: name the CSV file another way", out.c_str());
-  }
-  if (int refused = RefuseOutputOverTrack(out, options)) return refused;
-  OutputFile output;
-  if (!OpenOutput(out, &output)) return 1;
-  std::FILE* csv = output.file;
+// Loads each track in turn, with the progress line, and hands it to take, which says whether it
+// took it; 1 when a track could not be loaded or was not taken, else 0.
+int ForEachTrack(const Options& options,
+                 const std::function<bool(const std::string&, const TrackLoad&)>& take) {
   int status = 0;
-  // A file's start, not a console's: there the mark would only show as a stray character.
-  if (!(csv == stdout && StandardOutputIsTerminal())) std::fputs(kCsvFileStart, csv);
-  std::fputs(kStatsCsvHeader, csv);
   Progress progress{options.tracks.size()};
   for (std::size_t i = 0; i < options.tracks.size(); ++i) {
     const std::string& track = options.tracks[i];
-    const bool written = WithinMemory(track, [&] {
+    const bool taken = WithinMemory(track, [&] {
       TrackLoad load{};
-      if (!Load(track, &load)) return false;
-      std::fputs(StatsCsvRecord(track, load.count, load.fixesInFile).c_str(), csv);
-      return true;
+      return Load(track, &load) && take(track, load);
     });
-    if (!written) status = 1;
+    if (!taken) status = 1;
     progress.Done(i + 1);
   }
+  return status;
+}
+
+// A usage error when out, a CSV file, is named as a track is or would replace one; 0 otherwise.
+int CheckCsvOutput(const std::string& out, const Options& options) {
+  if (out != kStandardOutputName && EndsWithCaseless(NameKey(out), ".plt")) {
+    return UsageError("%s ends in .plt, as tracks do: name the CSV file another way", out.c_str());
+  }
+  return RefuseOutputOverTrack(out, options);
+}
+
+// The CSV's start and its header line.
+void StartCsv(std::FILE* csv, const char* header) {
+  // A file's start, not a console's: there the mark would only show as a stray character.
+  if (!(csv == stdout && StandardOutputIsTerminal())) std::fputs(kCsvFileStart, csv);
+  std::fputs(header, csv);
+}
+
+int WriteStats(const Options& options) {
+  const std::string out = options.out.empty() ? kStandardOutputName : options.out;
+  if (int refused = CheckCsvOutput(out, options)) return refused;
+  OutputFile output;
+  if (!OpenOutput(out, &output)) return 1;
+  StartCsv(output.file, kStatsCsvHeader);
+  const int status = ForEachTrack(options, [&](const std::string& track, const TrackLoad& load) {
+    std::fputs(StatsCsvRecord(track, load.count, load.fixesInFile).c_str(), output.file);
+    return true;
+  });
   return CloseOutput(&output) ? status : 1;
 }
 
@@ -509,6 +527,15 @@ int CheckPictureFile(const std::string& out, const Options& options, bool* svg) 
   return RefuseOutputOverTrack(out, options);
 }
 
+// A usage error when a picture on standard output would go onto a terminal, where its bytes
+// would only garble the screen, or into a track; 0 otherwise.
+int CheckPictureOnStandardOutput(const Options& options) {
+  if (StandardOutputIsTerminal()) {
+    return UsageError("%s", "standard output is a terminal: redirect it, or name a file with -o");
+  }
+  return RefuseOutputOverTrack(kStandardOutputName, options);
+}
+
 int WriteCharts(const Options& options) {
   std::string out = options.out.empty() ? "chart.png" : options.out;
   if (out == kStandardOutputName) {
@@ -517,10 +544,7 @@ int WriteCharts(const Options& options) {
     if (options.tracks.size() > 1) {
       return UsageError("%s", "-o - writes one chart to standard output: name one track");
     }
-    if (StandardOutputIsTerminal()) {
-      return UsageError("%s", "standard output is a terminal: redirect it, or name a file with -o");
-    }
-    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+    if (int refused = CheckPictureOnStandardOutput(options)) return refused;
     TrackLoad load{};
     if (!Load(options.tracks[0], &load)) return 1;
     return WriteChart(options.tracks[0], out, options.svg, options.width, options.height,
@@ -580,46 +604,33 @@ int WriteCharts(const Options& options) {
 // left out, and *status becomes 1.
 std::vector<WalkFigures> GatherWalks(const Options& options, int* status) {
   std::vector<WalkFigures> walks;
-  Progress progress{options.tracks.size()};
-  for (std::size_t i = 0; i < options.tracks.size(); ++i) {
-    const std::string& track = options.tracks[i];
-    const bool taken = WithinMemory(track, [&] {
-      TrackLoad load{};
-      if (!Load(track, &load)) return false;
-      const int n = load.count;
-      if (n == 0) {
-        Report(track, "no fixes: left out of the periods", 0);
-        return false;
-      }
-      std::int64_t seconds = 0;
-      LocalDate local{};
-      if (!UnixSecondsOfDays(TrackTable[0].dateDays, &seconds)) {
-        Report(track,
-               "no start time (its first fix has no date from year 1 to 9999): left out of "
-               "the periods",
-               0);
-        return false;
-      }
-      if (!LocalDateOf(seconds, &local)) {
-        Report(track, "the system cannot tell the local date of its start: left out of the periods",
-               0);
-        return false;
-      }
-      WalkFigures walk{TrackTable[0].dateDays,
-                       track,
-                       {local.year, local.month, local.day},
-                       n,
-                       TrackTotalHours(n),
-                       TrackTotalKm(n),
-                       {}};
-      for (int band = 0; band < kSpeedBandCount; ++band)
-        walk.bandHours[band] = SpeedBandTotals[band];
-      walks.push_back(std::move(walk));
-      return true;
-    });
-    if (!taken) *status = 1;
-    progress.Done(i + 1);
-  }
+  *status = ForEachTrack(options, [&](const std::string& track, const TrackLoad& load) {
+    const int n = load.count;
+    if (n == 0) {
+      Report(track, "no fixes: left out of the periods", 0);
+      return false;
+    }
+    std::int64_t seconds = 0;
+    LocalDate local{};
+    if (!UnixSecondsOfDays(TrackTable[0].dateDays, &seconds)) {
+      Report(track,
+             "no start time (its first fix has no date from year 1 to 9999): left out of "
+             "the periods",
+             0);
+      return false;
+    }
+    if (!LocalDateOf(seconds, &local)) {
+      Report(track, "the system cannot tell the local date of its start: left out of the periods",
+             0);
+      return false;
+    }
+    WalkFigures walk{
+        TrackTable[0].dateDays, track, {local.year, local.month, local.day}, n, TrackTotalHours(n),
+        TrackTotalKm(n),        {}};
+    for (int band = 0; band < kSpeedBandCount; ++band) walk.bandHours[band] = SpeedBandTotals[band];
+    walks.push_back(std::move(walk));
+    return true;
+  });
   return walks;
 }
 
@@ -630,16 +641,9 @@ int WriteSeason(const Options& options) {
                                                : "season.png";
   bool svg = options.svg;
   if (options.stats) {
-    if (out != kStandardOutputName && EndsWithCaseless(NameKey(out), ".plt")) {
-      return UsageError("%s ends in .plt, as tracks do: name the CSV file another way",
-                        out.c_str());
-    }
-    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+    if (int refused = CheckCsvOutput(out, options)) return refused;
   } else if (out == kStandardOutputName) {
-    if (StandardOutputIsTerminal()) {
-      return UsageError("%s", "standard output is a terminal: redirect it, or name a file with -o");
-    }
-    if (int refused = RefuseOutputOverTrack(out, options)) return refused;
+    if (int refused = CheckPictureOnStandardOutput(options)) return refused;
   } else if (EndsWithFolderSeparator(out) || IsFolder(out)) {
     return UsageError("%s: --by draws one chart of all the walks: name a file", out.c_str());
   } else if (int refused = CheckPictureFile(out, options, &svg)) {
@@ -651,10 +655,7 @@ int WriteSeason(const Options& options) {
   if (options.stats) {
     OutputFile output;
     if (!OpenOutput(out, &output)) return 1;
-    if (!(output.file == stdout && StandardOutputIsTerminal())) {
-      std::fputs(kCsvFileStart, output.file);
-    }
-    std::fputs(kSeasonCsvHeader, output.file);
+    StartCsv(output.file, kSeasonCsvHeader);
     for (const SeasonPeriod& period : periods) {
       std::fputs(SeasonCsvRecord(period).c_str(), output.file);
     }

@@ -2,15 +2,9 @@
 # trackchart-export --by: walks summed by period on the local calendar, as CSV and as a picture of
 # stacked bars.
 # usage: season.sh TRACKCHART_EXPORT
-set -euo pipefail
+source "$(dirname "$0")/x_session.sh"  # the work folder and fail; no display is started
 tool=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # walk FILE START_DAYS SPEED...: a walk due north from 40N starting at the day count, one
 # quarter-hour segment at each speed (km/h), every speed well inside its band.

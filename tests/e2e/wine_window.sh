@@ -366,15 +366,11 @@ done
 # identical fixes, whose law-of-cosines sum one runtime makes exactly 1 (0 m) and the other
 # 1 - 2^-53 (about 9.5 cm). So they are held to 1.5e-5; the six tracks beside the project differ
 # by at most 9.3e-7.
-mkdir folder.plt
-"$wine" "$win_export" --stats "${tracks[@]}" missing.plt folder.plt > windows.csv \
-  2> windows-errors.txt && fail "a missing track in the statistics gave status 0"
-"$export_tool" --stats "${tracks[@]}" missing.plt folder.plt > linux.csv 2> linux-errors.txt || true
-sed -i '1s/^\xEF\xBB\xBF//' windows.csv
-tr -d '\r' < windows-errors.txt | cmp -s - linux-errors.txt ||
-  fail "the messages differ: $(cat windows-errors.txt) and $(cat linux-errors.txt)"
-[ "$(wc -l < windows.csv)" = "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
-paste -d '\n' windows.csv linux.csv | tr -d '\r' | awk -F, '
+# same_figures WINDOWS_CSV LINUX_CSV: the first four columns byte for byte (the file, fixes,
+# start and hours; the period, walks, fixes and hours), kilometres and the average speed within
+# 1.5e-5, the rest within 1e-9; the header byte for byte.
+same_figures() {
+  paste -d '\n' "$1" "$2" | tr -d '\r' | awk -F, '
   NR % 2 { split($0, w); next }
   {
     for (i = 1; i <= NF; i++) {
@@ -387,7 +383,17 @@ paste -d '\n' windows.csv linux.csv | tr -d '\r' | awk -F, '
       m = $i < 0 ? -$i : $i
       if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
     }
-  }' || fail "the statistics differ from Linux's"
+  }'
+}
+mkdir folder.plt
+"$wine" "$win_export" --stats "${tracks[@]}" missing.plt folder.plt > windows.csv \
+  2> windows-errors.txt && fail "a missing track in the statistics gave status 0"
+"$export_tool" --stats "${tracks[@]}" missing.plt folder.plt > linux.csv 2> linux-errors.txt || true
+sed -i '1s/^\xEF\xBB\xBF//' windows.csv
+tr -d '\r' < windows-errors.txt | cmp -s - linux-errors.txt ||
+  fail "the messages differ: $(cat windows-errors.txt) and $(cat linux-errors.txt)"
+[ "$(wc -l < windows.csv)" = "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
+same_figures windows.csv linux.csv || fail "the statistics differ from Linux's"
 echo "statistics of ${#tracks[@]} tracks as on Linux; the same messages:"
 tr -d '\r' < windows-errors.txt | tail -n 2
 rmdir folder.plt
@@ -401,21 +407,7 @@ for by in day week month year; do
   sed -i '1s/^\xEF\xBB\xBF//' windows-season.csv
   [ "$(wc -l < windows-season.csv)" = "$(wc -l < linux-season.csv)" ] ||
     fail "--by $by: $(cat windows-season.csv) and $(cat linux-season.csv)"
-  # Period, walks, fixes and hours byte for byte; kilometres and speeds as above.
-  paste -d '\n' windows-season.csv linux-season.csv | tr -d '\r' | awk -F, '
-    NR % 2 { split($0, w); next }
-    {
-      for (i = 1; i <= NF; i++) {
-        if (i <= 4 || NR == 2) {
-          if (w[i] != $i) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
-          continue
-        }
-        limit = i <= 6 ? 1.5e-5 : 1e-9
-        d = w[i] - $i; if (d < 0) d = -d
-        m = $i < 0 ? -$i : $i
-        if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
-      }
-    }' || fail "--by $by differs from Linux's"
+  same_figures windows-season.csv linux-season.csv || fail "--by $by differs from Linux's"
   echo "--by $by: $(($(wc -l < linux-season.csv) - 1)) periods as on Linux"
 done
 # The season chart drawn with GDI: its bars' rectangles where Linux's SVG has them, in their
