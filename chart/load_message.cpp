@@ -46,6 +46,8 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
       return std::string("cannot open: ") + std::strerror(ErrnoOfSystemError(load.error));
     case kTrackReadFailed:
       return std::string("cannot read: ") + std::strerror(ErrnoOfSystemError(load.error));
+    case kTrackNotATrack:
+      return "not a track: most of its lines hold no latitude and longitude";
     case kTrackNotOzi:
       return "not an OziExplorer track but XML (GPX, KML): convert it with " +
              ConversionCommand(track);

@@ -160,12 +160,9 @@ void ReportMissingTrack(const TrackLoad& load) {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
-  // Only a regular file that is no XML is read: anything else (a FIFO, a device, a GPX file) is
-  // as good as missing.
-  if (load.status == kTrackOpenFailed || load.status == kTrackNotRegular ||
-      load.status == kTrackNotOzi) {
-    ReportMissingTrack(load);
-  }
+  // Only a regular file that holds a track is read: anything else (a FIFO, a device, XML, a
+  // README) is as good as missing.
+  if (!IsTrack(load)) ReportMissingTrack(load);
   const int n = load.count;
   LRESULT result = 0;
   switch (message) {

@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "tools/stats_csv.h"
 #include "track/speed_bands.h"
+#include "track/track_metrics.h"
 #include "track/track_pipeline.h"
 #include "track/track_table.h"
 
@@ -54,6 +55,38 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     double sum = 0;
     for (double hours : SpeedBandTotals) sum += hours;
     EXPECT_NEAR(sum, TrackTotalHours(load.count), 1e-9) << path;
+  }
+}
+
+// Every stretch keeps the law of cosines bit for bit, but where a fix repeats the one before it
+// (0 km) or starts a new segment (0 km at speed 0).
+TEST_F(RealTracks, ChangeOnlyWhereFixesRepeat) {
+  std::vector<std::string> paths = RealTrackPaths();
+  REQUIRE_REAL_TRACKS(paths);
+  for (const std::string& path : paths) {
+    SetTrackTraceStream(nullptr);
+    TrackLoad load = RunTrackPipeline(TrackFile(path.c_str()));
+    SetTrackTraceStream(stdout);
+    ASSERT_EQ(load.status, kTrackLoaded) << path;
+    int repeats = 0;
+    for (int i = 1; i < load.count; ++i) {
+      const TrackPoint& before = TrackTable[i - 1];
+      const TrackPoint& point = TrackTable[i];
+      if (point.segmentCode == 1 ||
+          (point.latitudeDeg == before.latitudeDeg && point.longitudeDeg == before.longitudeDeg)) {
+        ++repeats;
+        ASSERT_EQ(point.segmentKm, 0) << path << " entry " << i;
+        continue;
+      }
+      const double phi1 = DegreesToRadians(before.latitudeDeg);
+      const double phi2 = DegreesToRadians(point.latitudeDeg);
+      const double lambda = DegreesToRadians(before.longitudeDeg - point.longitudeDeg);
+      const double c =
+          std::cos(lambda) * (std::cos(phi1) * std::cos(phi2)) + (std::sin(phi1) * std::sin(phi2));
+      const double km = std::acos(std::clamp(c, -1.0, 1.0)) * kEarthRadiusKm;
+      ASSERT_EQ(point.segmentKm, km) << path << " entry " << i;
+    }
+    std::printf("%s: %d of %d stretches repeat a fix\n", path.c_str(), repeats, load.count - 1);
   }
 }
 

@@ -40,8 +40,8 @@ using StatsCsv = ScratchDirTest;
 // pi as 3.1415926; the digits are those of the same formulas in another language's doubles):
 //   1 to 2: 0.01 degree north, 1.11195 km in 3 h: 0.37 km/h, band v<0.5
 //   2 to 3: 0.01 north and 0.01 east, 1.40060 km in 1.5 h: 0.93 km/h, band 0.5<=v<2
-//   3 to 4: the same position again, whose law of cosines leaves 0.000134 km in 1.5 h: v<0.5
-// Hours 6, km 2.51268, average 0.41878 km/h; v<0.5 holds 4.5 h (75 %), 0.5<=v<2 1.5 h (25 %).
+//   3 to 4: the same position again, 0 km in 1.5 h: v<0.5
+// Hours 6, km 2.51255, average 0.41876 km/h; v<0.5 holds 4.5 h (75 %), 0.5<=v<2 1.5 h (25 %).
 TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125",
                                 "40.02,116.01,0,0,40000.1875", "40.02,116.01,0,0,40000.25"}));
@@ -53,8 +53,8 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   EXPECT_EQ(fields[1], "4");
   EXPECT_EQ(fields[2], "2009-07-06T00:00:00Z");  // day 40000
   const std::vector<std::string> expected = {"6",
-                                             "2.5126849260134536",
-                                             "0.4187808210022423",  // hours, km, average
+                                             "2.5125506671432283",
+                                             "0.4187584445238714",  // hours, km, average
                                              "0",
                                              "0",
                                              "0",

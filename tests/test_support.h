@@ -111,3 +111,43 @@ inline std::string PltFile(std::initializer_list<const char*> fixes, const char*
   for (const char* fix : fixes) text += std::string(fix) + lineEnd;
   return text;
 }
+
+// One fix of a walk made for a test.
+struct MadeFix {
+  double latitudeDeg;
+  double longitudeDeg;
+  double dateDays;
+  bool restart;  // the logger started a new segment here
+};
+
+// Two one-hour walks due north at 4.5 km/h, a fix a minute, with a 30-minute bus ride of 10 km
+// between them, the logger restarted for the second walk: 9 km walked in 2.5 hours.
+inline std::vector<MadeFix> BusRideWalk() {
+  // Degrees of latitude per kilometre on the sphere of the metrics: 180 / (6371.004 x 3.1415926).
+  const double degreesPerKm = 180 / (6371.004 * 3.1415926);
+  const double start = 40000.375;  // 2009-07-06 09:00 UTC
+  std::vector<MadeFix> fixes;
+  double latitude = 40;
+  for (int minute = 0; minute <= 60; ++minute) {
+    fixes.push_back(
+        {latitude + minute * 0.075 * degreesPerKm, 116.3, start + minute / 1440.0, false});
+  }
+  latitude = fixes.back().latitudeDeg + 10 * degreesPerKm;
+  for (int minute = 0; minute <= 60; ++minute) {
+    fixes.push_back({latitude + minute * 0.075 * degreesPerKm, 116.3,
+                     start + (90 + minute) / 1440.0, minute == 0});
+  }
+  return fixes;
+}
+
+// The walk as a track file, the restarts flagged in column 3 unless told not to.
+inline std::string BusRidePlt(bool flagRestarts = true) {
+  std::string text = PltFile({});
+  char line[128];
+  for (const MadeFix& fix : BusRideWalk()) {
+    std::snprintf(line, sizeof line, "%.10f,%.10f,%d,150,%.12f\r\n", fix.latitudeDeg,
+                  fix.longitudeDeg, fix.restart && flagRestarts ? 1 : 0, fix.dateDays);
+    text += line;
+  }
+  return text;
+}

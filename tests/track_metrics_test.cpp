@@ -8,10 +8,11 @@
 
 namespace {
 
-void SetFix(int i, double latitude, double longitude, double date) {
+void SetFix(int i, double latitude, double longitude, double date, double segmentCode = 0) {
   TrackTable[i].latitudeDeg = latitude;
   TrackTable[i].longitudeDeg = longitude;
   TrackTable[i].dateDays = date;
+  TrackTable[i].segmentCode = segmentCode;
 }
 
 constexpr double kHour = 1.0 / 24;
@@ -74,8 +75,8 @@ TEST(TrackMetrics, TakesTimesFromTheFirstFix) {
 
 TEST(TrackMetrics, ZeroesTheFirstEntryWhateverTheCount) {
   for (int n : {0, 1, 2}) {
-    TrackTable[0] = {1, 2, 3, 4, 5, 6, 7, 8};
-    TrackTable[1] = {1, 2, 3, 4.5, 5, 6, 7, 8};
+    TrackTable[0] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
+    TrackTable[1] = {1, 2, 3, 4.5, 5, 6, 7, 8, 0};
     ComputeTrackMetrics(n);
     EXPECT_EQ(TrackTable[0].segmentKm, 0) << n;
     EXPECT_EQ(TrackTable[0].distanceKm, 0) << n;
@@ -106,6 +107,60 @@ TEST(TrackMetrics, ARepeatedPositionMeasuresZero) {
   EXPECT_EQ(TrackTable[2].speedKmh, 0);
   EXPECT_TRUE(std::isfinite(TrackTable[3].distanceKm));
   EXPECT_NEAR(TrackTable[3].distanceKm, 0.002 * 6371.004 * 3.1415926 / 180, 1e-6);
+}
+
+// Two fixes at one place are 0 km apart wherever the cosine sum rounds: below 1 the arc cosine
+// alone would leave about 0.0001 km for each.
+TEST(TrackMetrics, TwoFixesAtOnePlaceAreZeroApart) {
+  int sumsBelowOne = 0;
+  for (int step = 0; step < 400; ++step) {
+    const double latitude = -80 + step * 0.4000123;
+    const double phi = latitude * 3.1415926 / 180;
+    const double sum =
+        std::cos(0.0) * (std::cos(phi) * std::cos(phi)) + (std::sin(phi) * std::sin(phi));
+    sumsBelowOne += sum < 1.0;
+    SetFix(0, latitude, 116.32661, 40000);
+    SetFix(1, latitude, 116.32661, 40000 + kHour);
+    ComputeTrackMetrics(2);
+    EXPECT_EQ(TrackTable[1].segmentKm, 0) << latitude;
+    EXPECT_EQ(TrackTable[1].distanceKm, 0) << latitude;
+    EXPECT_EQ(TrackTable[1].speedKmh, 0) << latitude;
+  }
+  EXPECT_GT(sumsBelowOne, 0) << "no latitude here shows a sum that rounds below 1";
+}
+
+// A fix whose segment code is 1 starts a new segment: the stretch that ends at it adds no
+// distance, and its time counts at speed 0. Any other code, and the first fix's, changes nothing.
+TEST(TrackMetrics, ARestartAddsNoDistance) {
+  struct Case {
+    const char* name;
+    double firstCode, secondCode;
+    bool restart;
+  };
+  const Case cases[] = {
+      {"no flag", 0, 0, false},
+      {"a restart", 0, 1, true},
+      {"another code", 0, 2, false},
+      {"the first fix's flag", 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SetFix(0, 40, 116, 40000, c.firstCode);
+    SetFix(1, 40.09, 116, 40000 + kHour / 2, c.secondCode);  // 10 km by bus in half an hour
+    SetFix(2, 40.1, 116, 40000 + kHour);
+    ComputeTrackMetrics(3);
+    const double bus = 0.09 * 6371.004 * 3.1415926 / 180;
+    const double walk = 0.01 * 6371.004 * 3.1415926 / 180;
+    if (c.restart) {
+      EXPECT_EQ(TrackTable[1].segmentKm, 0) << c.name;
+      EXPECT_EQ(TrackTable[1].speedKmh, 0) << c.name;
+    } else {
+      EXPECT_NEAR(TrackTable[1].segmentKm, bus, 1e-6) << c.name;
+      EXPECT_NEAR(TrackTable[1].speedKmh, 2 * bus, 1e-5) << c.name;
+    }
+    EXPECT_NEAR(TrackTable[1].elapsedHours, 0.5, 1e-9) << c.name;
+    EXPECT_NEAR(TrackTable[2].distanceKm, (c.restart ? 0 : bus) + walk, 1e-6) << c.name;
+    EXPECT_NEAR(TrackTable[2].speedKmh, 2 * walk, 1e-5) << c.name;
+  }
 }
 
 TEST(TrackMetrics, KeepsInfiniteAndNegativeSpeedsOfBadTimeSteps) {

@@ -51,7 +51,7 @@ bool SameBits(const PipelineRun& a, const PipelineRun& b) {
 }
 
 void FillTable() {
-  for (int i = 0; i < kEntriesCompared; ++i) TrackTable[i] = {-1, -2, -3, -4, -5, -6, -7, -8};
+  for (int i = 0; i < kEntriesCompared; ++i) TrackTable[i] = {-1, -2, -3, -4, -5, -6, -7, -8, -9};
 }
 
 // Files that exercise every way a load ends and every field a short line keeps.
@@ -184,8 +184,10 @@ TEST_F(TrackPipeline, ALoadThatReadsNoTrackLeavesTheFiguresOfTheTrack) {
   WriteFile("plt.plt", PltFile({"40,116,0,100,40000", "40.15,116,0,100,40000.125",
                                 "40.151,116,0,100,40000.25"}));
   WriteFile("walk.gpx", "<gpx>\n</gpx>\n");
+  WriteFile("README.md",
+            "# A walk\n\nThe walk of\n2024-05-01, in\nthe hills.\n\n1. Start\n2. Go\n");
   ASSERT_EQ(mkdir("folder.plt", 0755), 0);
-  for (const char* other : {"missing.plt", "walk.gpx", "folder.plt"}) {
+  for (const char* other : {"missing.plt", "walk.gpx", "folder.plt", "README.md"}) {
     for (bool keeping : {true, false}) {
       KeepTrackLoads(keeping);
       FillTable();
@@ -233,6 +235,48 @@ TEST_F(TrackPipeline, AOneHertzWalkOfTwoHoursCountsWhole) {
     EXPECT_NEAR(SpeedBandTotals[band], hours[band], 1e-9) << "band " << band;
     EXPECT_NEAR(SpeedBandSharePercent(band, load.count), shares[band], 1e-6) << "band " << band;
   }
+}
+
+// The logger's restart after a bus ride: the ride adds no distance, and its half hour counts
+// as standing. Without the flag the ride is 10 km at 20 km/h.
+TEST_F(TrackPipeline, ALoggersRestartAddsNoDistance) {
+  struct Case {
+    bool flagged;
+    double km;
+    double fastest;   // hours at v >= 6
+    double standing;  // hours at v < 0.5
+  };
+  for (const Case& c : {Case{true, 9, 0, 0.5}, Case{false, 19, 0.5, 0}}) {
+    WriteFile("plt.plt", BusRidePlt(c.flagged));
+    SetTrackTraceStream(nullptr);
+    TrackLoad load = RunTrackPipeline();
+    SetTrackTraceStream(stdout);
+    ASSERT_EQ(load.status, kTrackLoaded);
+    ASSERT_EQ(load.count, 122);
+    EXPECT_NEAR(TrackTotalHours(load.count), 2.5, 1e-9) << c.flagged;
+    EXPECT_NEAR(TrackTotalKm(load.count), c.km, 1e-5) << c.flagged;
+    EXPECT_NEAR(SpeedBandTotals[kBandAtLeast6], c.fastest, 1e-9) << c.flagged;
+    EXPECT_NEAR(SpeedBandTotals[kBand4To5], 2, 1e-9) << c.flagged;
+    EXPECT_NEAR(SpeedBandTotals[kBandBelowHalf], c.standing, 1e-9) << c.flagged;
+  }
+}
+
+// An hour at one spot, a fix a second, adds nothing to the walk.
+TEST_F(TrackPipeline, AnHourAtOneSpotAddsNoDistance) {
+  std::string text = PltFile({});
+  char line[128];
+  for (int second = 0; second <= 3600; ++second) {
+    std::snprintf(line, sizeof line, "39.98151,116.318417,0,150,%.12f\n",
+                  40000.375 + second / 86400.0);
+    text += line;
+  }
+  WriteFile("plt.plt", text);
+  SetTrackTraceStream(nullptr);
+  TrackLoad load = RunTrackPipeline();
+  SetTrackTraceStream(stdout);
+  ASSERT_EQ(load.count, 3601);
+  EXPECT_EQ(TrackTotalKm(load.count), 0);
+  EXPECT_NEAR(SpeedBandTotals[kBandBelowHalf], 1, 1e-9);
 }
 
 // A clear sets back what loads wrote, however many entries that was, and nothing it need not.

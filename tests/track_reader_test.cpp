@@ -16,7 +16,7 @@ namespace {
 
 using TrackReader = ScratchDirTest;
 
-constexpr TrackPoint kUntouched = {-1, -2, -3, -4, -5, -6, -7, -8};
+constexpr TrackPoint kUntouched = {-1, -2, -3, -4, -5, -6, -7, -8, -9};
 
 void FillTable(const TrackPoint& value) {
   for (TrackPoint& point : TrackTable) point = value;
@@ -286,8 +286,10 @@ void WriteSparseTrack(const char* path, off_t size) {
   int file = open(path, O_WRONLY);
   ASSERT_GE(file, 0);
   ASSERT_EQ(ftruncate(file, size), 0);
+  // Every 512 KiB a line of zeros, then a fix: as many fixes as other lines, still a track.
+  const char fix[] = "\n1,1,0,0,0\n";
   for (off_t at = 512 * 1024 - 1; at < size; at += 512 * 1024) {
-    ASSERT_EQ(pwrite(file, "\n", 1, at), 1);
+    ASSERT_EQ(pwrite(file, fix, sizeof fix - 1, at - (sizeof fix - 2)), 11);
   }
   close(file);
 }
@@ -301,9 +303,9 @@ TEST_F(TrackReader, ReadsNoMoreThan64MiB) {
   };
   const off_t kMiB = 1 << 20;
   const Case cases[] = {
-      {64 * kMiB, 1 + 128, false},  // exactly the bound: all of it
-      {64 * kMiB + 1, 1 + 128, true},
-      {5376 * kMiB, 1 + 128, true},  // 5.25 GiB
+      {64 * kMiB, 1 + 2 * 128, false},  // exactly the bound: all of it
+      {64 * kMiB + 1, 1 + 2 * 128, true},
+      {5376 * kMiB, 1 + 2 * 128, true},  // 5.25 GiB
   };
   for (const Case& c : cases) {
     WriteSparseTrack("plt.plt", c.size);
@@ -456,37 +458,96 @@ TEST_F(TrackReader, RefusesXmlBeforeReadingALine) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool xml;
+    TrackLoadStatus status;
   };
   const std::string blanks(kSniffBytes - 1, ' ');
   const Case cases[] = {
-      {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", true},
-      {"after blank lines", "\r\n\n  \t\n<kml>\n", true},
-      {"after a byte order mark", "\xEF\xBB\xBF<gpx>\n", true},
-      {"the last byte looked at", blanks + "<gpx>\n", true},
-      {"past the bytes looked at", blanks + " <gpx>\n", false},
-      {"a track", PltFile({"1,2,0,3,4"}), false},
-      {"'<' later in a track", PltFile({"<1,2,0,3,4"}), false},
-      {"blank lines only", std::string(50, '\n'), false},
-      {"a 0x1A first", " \x1A<gpx>\n", false},
+      {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", kTrackNotOzi},
+      {"after blank lines", "\r\n\n  \t\n<kml>\n", kTrackNotOzi},
+      {"after a byte order mark", "\xEF\xBB\xBF<gpx>\n", kTrackNotOzi},
+      {"the last byte looked at", blanks + "<gpx>\n", kTrackNotOzi},
+      {"past the bytes looked at", blanks + " <gpx>\n", kTrackLoaded},  // a header line
+      {"a track", PltFile({"1,2,0,3,4"}), kTrackLoaded},
+      {"'<' later in a track", PltFile({"1,2,0,3,4", "<1,2,0,3,4"}), kTrackLoaded},
+      {"blank lines only", std::string(50, '\n'), kTrackLoaded},
+      // The 0x1A byte ends the text before the '<': what follows it is no track's.
+      {"a 0x1A first", " \x1A<gpx>\n", kTrackNotATrack},
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
       TraceCapture trace;
       FillTable(kUntouched);
       TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
-      EXPECT_EQ(load.status == kTrackNotOzi, c.xml) << c.name << ", pieces of " << piece;
-      if (c.xml) {
+      EXPECT_EQ(load.status, c.status) << c.name << ", pieces of " << piece;
+      if (c.status == kTrackNotOzi) {
         EXPECT_EQ(load.count, 0) << c.name;
         EXPECT_EQ(trace.Text(), "") << c.name;
         EXPECT_TRUE(SamePoint(TrackTable[0], kUntouched)) << c.name;
-      } else {
-        EXPECT_EQ(load.status, kTrackLoaded) << c.name;
       }
     }
     WriteFile("plt.plt", c.bytes);
     TraceCapture trace;
-    EXPECT_EQ(LoadTrack().status == kTrackNotOzi, c.xml) << c.name << ", from the file";
+    EXPECT_EQ(LoadTrack().status, c.status) << c.name << ", from the file";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of a simple generator, the same on every run.
+std::string MadeRandomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// A file that holds no track is told by its data lines: fewer than half of them, blank ones
+// aside, begin with numbers in the latitude and longitude columns. The line where reading stops
+// without a text file's end (a 0x1A byte with bytes after it, an overlong line) counts as no fix.
+// Whatever the pieces the bytes come in, and from a file alike.
+TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool track;
+  };
+  const std::string readme =
+      "# trackchart\n\nShows a walk's speed over time.\n\n## Commands\n\n"
+      "1. Build it\n2. Run it\n\nbash scripts/run.sh\n\nThe chart of 2024, 5 walks.\n"
+      "| caption | where |\n|---|---|\n| a | b |\n";
+  const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + MadeRandomBytes(200);
+  const Case cases[] = {
+      {"a README", readme, false},
+      {"random bytes", MadeRandomBytes(100 * 1024), false},
+      {"zeros", std::string(kMaxLineBytes + 100, '\0'), false},
+      {"a picture", png, false},
+      {"fewer fixes than other lines", PltFile({"1,2,0,3,4", "walk", "home"}), false},
+      {"half of the lines fixes", PltFile({"1,2,0,3,4", "walk"}), true},
+      {"a latitude alone", PltFile({"1,x,0,3,4", "1,2,0,3,4", "1"}), false},
+      {"blank lines aside", PltFile({"", "1,2,0,3,4", " ", "\t", "x"}), true},
+      {"numbers after blanks", PltFile({" 1, 2,0,3,4", "x"}), true},
+      {"no data lines", PltFile({}), true},
+      {"a fix, then 0x1A and more", PltFile({"1,2,0,3,4"}) + "\x1A" + "abc\n", true},
+      {"0x1A and more before any fix", PltFile({}) + "\x1A" + "abc\n", false},
+      {"a 0x1A at the end", PltFile({"1,2,0,3,4", "x"}) + "\x1A", true},
+      {"an overlong line after a fix", PltFile({"1,2,0,3,4"}) + std::string(kMaxLineBytes + 1, 'x'),
+       true},
+  };
+  for (const Case& c : cases) {
+    const TrackLoadStatus expected = c.track ? kTrackLoaded : kTrackNotATrack;
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      if (piece == 1 && c.bytes.size() > 10000) continue;
+      TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
+      EXPECT_EQ(load.status, expected) << c.name << ", pieces of " << piece;
+      if (!c.track) EXPECT_EQ(load.count, 0) << c.name;
+    }
+    WriteFile("plt.plt", c.bytes);
+    EXPECT_EQ(LoadTrack().status, expected) << c.name << ", from the file";
   }
 }
 

@@ -26,19 +26,27 @@ void ComputeTrackMetrics(int n) {
     double phi = DegreesToRadians(point.latitudeDeg);
     double sinPhi = std::sin(phi);
     double cosPhi = std::cos(phi);
-    double deltaLambda = DegreesToRadians(previous.longitudeDeg - point.longitudeDeg);
-    double c = std::cos(deltaLambda) * (previousCos * cosPhi) + (previousSin * sinPhi);
-    if (c > 1) {
-      c = 1;
-    } else if (c < -1) {
-      c = -1;
+    const double deltaLambda = DegreesToRadians(previous.longitudeDeg - point.longitudeDeg);
+    const bool restart = point.segmentCode == kRestartCode;
+    if (restart || (point.latitudeDeg == previous.latitudeDeg &&
+                    point.longitudeDeg == previous.longitudeDeg)) {
+      point.segmentKm = 0;
+    } else {
+      double c = std::cos(deltaLambda) * (previousCos * cosPhi) + (previousSin * sinPhi);
+      if (c > 1) {
+        c = 1;
+      } else if (c < -1) {
+        c = -1;
+      }
+      point.segmentKm = std::acos(c) * kEarthRadiusKm;
     }
-    point.segmentKm = std::acos(c) * kEarthRadiusKm;
     runningKm = runningKm + point.segmentKm;
     point.distanceKm = runningKm;
     point.elapsedHours = (point.dateDays - first.dateDays) * kHoursPerDay;
-    point.speedKmh =
-        (point.distanceKm - previous.distanceKm) / (point.elapsedHours - previous.elapsedHours);
+    // A restart's pause was spent standing: its time counts at speed 0.
+    point.speedKmh = restart ? 0
+                             : (point.distanceKm - previous.distanceKm) /
+                                   (point.elapsedHours - previous.elapsedHours);
     previousSin = sinPhi;
     previousCos = cosPhi;
   }

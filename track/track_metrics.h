@@ -10,8 +10,14 @@ inline constexpr double kHoursPerDay = 24;
 // x * 3.1415926 / 180, the product first.
 double DegreesToRadians(double x);
 
+// The segment code of a fix where the logger started a new segment: the file's flag for a
+// restart, and the first point of a later GPX segment.
+inline constexpr double kRestartCode = 1;
+
 // Fills segmentKm, distanceKm, elapsedHours and speedKmh of TrackTable entries 0 .. n-1 from
-// latitudeDeg, longitudeDeg and dateDays. Distances are great circles by the spherical law of
-// cosines; the cosine sum is held to [-1, 1] so that a repeated fix whose sum rounds past 1
-// measures 0 km instead of not-a-number.
+// latitudeDeg, longitudeDeg, dateDays and segmentCode. Distances are great circles by the
+// spherical law of cosines; the cosine sum is held to [-1, 1] so that a sum that rounds past 1
+// measures 0 km instead of not-a-number. Two fixes at the same latitude and longitude are 0 km
+// apart, whatever the sum rounds to. The stretch that ends at a restart (segmentCode 1, from the
+// second fix on) covers 0 km at speed 0: the logger was off, and its time counts as standing.
 void ComputeTrackMetrics(int n);

@@ -18,10 +18,9 @@ TrackLoad RunTrackPipeline(const TrackSource& source) {
   if (load.repeated && computed && computedVersion == load.version) return load;
   ComputeTrackMetrics(load.count);
   AccumulateSpeedBands(load.count);
-  // A load that read nothing keeps the version of the track before it, whose figures were just
+  // A load that read no track keeps the version of the track before it, whose figures were just
   // replaced by those of no fixes: they belong to no version now.
-  const bool readNothing = load.status == kTrackOpenFailed || load.status == kTrackNotRegular ||
-                           load.status == kTrackNotOzi;
+  const bool readNothing = !IsTrack(load);
   computed = !readNothing;
   computedVersion = load.version;
   return load;

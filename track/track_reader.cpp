@@ -103,6 +103,12 @@ struct TrackScan {
   int lineNumber;
   int stored;
   bool finished;                // the 0x1A byte or an overlong line ended reading
+  bool brokenOff;               // an overlong line, or a 0x1A byte with more bytes after it,
+                                // ended reading: no text file's end, one more line of no fix
+  bool afterEndByte;            // a 0x1A byte ended the last piece: the next byte, if any,
+                                // tells whether the file goes on
+  int fixLines;                 // data lines that begin with two numbers
+  int otherLines;               // data lines that do not, blank ones aside
   bool limitReached;            // from here on lines are only counted
   std::int64_t fixesPastLimit;  // fix lines from the first one the table had no room for
   char dataNumber[12];          // the trace's number of the next data line, in decimal
@@ -210,20 +216,41 @@ const char* ColumnEnd(const char* p, const char* end) {
   return p;
 }
 
-// Stores columns 1, 2, 4 and 5 of a data line (at most 254 characters, no line feed) into
-// entry. Where a number stops, the search for the comma that ends its column goes on.
-void StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
+// Stores columns 1, 2, 3 (the segment code, untraced), 4 and 5 of a data line (at most 254
+// characters, no line feed) into entry. Where a number stops, the search for the comma that ends
+// its column goes on. True when the line begins with a number in both its latitude and its
+// longitude column, as every fix of a track does.
+bool StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
   const char* end = line + length;
-  const char* p = ColumnEnd(StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing), end);
-  if (p == end) return;
-  p = ColumnEnd(StoreColumn(p + 1, end, &entry.longitudeDeg, kUnscaled, tracing), end);
-  if (p == end) return;
-  p = ColumnEnd(p + 1, end);  // the segment code is not read
-  if (p == end) return;
+  entry.segmentCode = 0;  // a line of fewer than three columns starts no segment
+  const char* stop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing);
+  bool numbers = stop != line;
+  const char* p = ColumnEnd(stop, end);
+  if (p == end) return false;
+  stop = StoreColumn(p + 1, end, &entry.longitudeDeg, kUnscaled, tracing);
+  numbers = numbers && stop != p + 1;
+  p = ColumnEnd(stop, end);
+  if (p == end) return numbers;
+  const char* code = p + 1;
+  p = ColumnEnd(code, end);
+  // Only whether the code is 1, a restart, matters; it is not traced.
+  const std::size_t codeLength = static_cast<std::size_t>(p - code);
+  entry.segmentCode =
+      ParseDecimal(code, codeLength < kMaxColumnLength ? codeLength : kMaxColumnLength);
+  if (p == end) return numbers;
   p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, tracing),
                 end);
-  if (p == end) return;
+  if (p == end) return numbers;
   StoreColumn(p + 1, end, &entry.dateDays, kUnscaled, tracing);
+  return numbers;
+}
+
+// A line of nothing but blanks: no fix, and no evidence for or against a track.
+bool IsBlankLine(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r') return false;
+  }
+  return true;
 }
 
 // Takes one whole line, without its line feed.
@@ -248,9 +275,21 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
   if (dataLine) {
     if (length > 0 && text[length - 1] == '\r') --length;  // text mode drops a CR before LF
     if (length > kMaxLineLength) length = kMaxLineLength;
-    StoreDataLine(text, length, TrackTable[scan.stored], tracing);
+    const bool numbers = StoreDataLine(text, length, TrackTable[scan.stored], tracing);
     ++scan.stored;
+    if (numbers) {
+      ++scan.fixLines;
+    } else if (!IsBlankLine(text, length)) {
+      ++scan.otherLines;
+    }
   }
+}
+
+// Reading ends where no text file would: at a line without a line feed within kMaxLineBytes, or
+// at a 0x1A byte that more bytes follow.
+void BreakOff(TrackScan& scan) {
+  scan.finished = true;
+  scan.brokenOff = true;
 }
 
 void GatherLine(TrackScan& scan, const char* text, std::size_t length) {
@@ -301,7 +340,7 @@ void CountLines(TrackScan& scan, const char* p, const char* end) {
           static_cast<const char*>(std::memchr(p, '\n', left < room + 1 ? left : room + 1));
       if (lineFeed == nullptr) {
         if (left > room) {
-          scan.finished = true;
+          BreakOff(scan);
         } else {
           scan.lineLength += left;
         }
@@ -342,11 +381,11 @@ void ScanLines(TrackScan& scan, const char* data, std::size_t size) {
     const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
     if (lineFeed == nullptr) {
       GatherLine(scan, p, static_cast<std::size_t>(end - p));
-      if (scan.lineLength > kMaxLineBytes) scan.finished = true;
+      if (scan.lineLength > kMaxLineBytes) BreakOff(scan);
       break;
     }
     if (scan.lineLength + static_cast<std::size_t>(lineFeed - p) > kMaxLineBytes) {
-      scan.finished = true;
+      BreakOff(scan);
       break;
     }
     if (scan.lineLength == 0) {
@@ -359,7 +398,14 @@ void ScanLines(TrackScan& scan, const char* data, std::size_t size) {
     }
     p = lineFeed + 1;
   }
-  if (endOfFile != nullptr) scan.finished = true;
+  if (endOfFile != nullptr && !scan.finished) {
+    // A text file ends at its 0x1A byte; bytes after it are something else's.
+    if (endOfFile + 1 < data + size) {
+      BreakOff(scan);
+    } else {
+      scan.afterEndByte = true;
+    }
+  }
 }
 
 // Blank: what may stand before the first '<' of an XML file, a UTF-8 byte order mark among it.
@@ -371,6 +417,10 @@ bool IsBlank(char c) {
 // Takes the next bytes of the file, as ScanLines does once the file is known to be no XML:
 // the blank bytes before its first other byte wait in scan.head until then.
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
+  if (scan.afterEndByte) {
+    if (size > 0) BreakOff(scan);
+    return;
+  }
   if (!scan.sniffed) {
     const std::size_t room = kSniffBytes - scan.headLength;
     const std::size_t look = size < room ? size : room;
@@ -410,6 +460,10 @@ void StartScan(TrackScan& scan) {
   scan.lineNumber = 0;
   scan.stored = 0;
   scan.finished = false;
+  scan.brokenOff = false;
+  scan.afterEndByte = false;
+  scan.fixLines = 0;
+  scan.otherLines = 0;
   scan.limitReached = false;
   scan.fixesPastLimit = 0;
   scan.dataNumber[0] = '1';
@@ -424,6 +478,11 @@ TrackLoad ScanResult(const TrackScan& scan, TrackLoadStatus status, int error,
                      bool byteLimitReached) {
   if (scan.notOzi) return {0, kTrackNotOzi, 0, false, 0, false, false, 0};
   NoteTrackEntriesUsed(scan.stored);
+  // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
+  const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);
+  if (status == kTrackLoaded && scan.fixLines < otherLines) {
+    return {0, kTrackNotATrack, 0, false, 0, false, false, 0};
+  }
   return {scan.stored,       status,           error, scan.limitReached,
           FixesInFile(scan), byteLimitReached, false, 0};
 }

@@ -38,6 +38,10 @@ enum TrackLoadStatus {
   kTrackNotRegular,  // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
   kTrackNotOzi,      // XML (GPX, KML, ...): the first non-blank byte is '<'; nothing stored
+  kTrackNotATrack,   // fewer than half of the data lines (blank ones aside) begin with a number
+                     // in both the latitude and the longitude column, a line that ends reading
+                     // where no text file ends counted among the others: a README, a picture,
+                     // random bytes. Read and traced, but count 0: nothing of it is a track
 };
 
 // A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML, not a
@@ -58,6 +62,12 @@ struct TrackLoad {
                           // load before it; stays while the same bytes are read again, and
                           // with a file that cannot be opened, which reads nothing
 };
+
+// Whether the load read a track, fixes or not, as far as it could: anything else (a file that
+// cannot be opened, a FIFO, XML, a file that holds no track) is refused wherever it is named.
+inline bool IsTrack(const TrackLoad& load) {
+  return load.status == kTrackLoaded || load.status == kTrackReadFailed;
+}
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
 // latitudeDeg, longitudeDeg, altitudeM and dateDays of entries 0 .. count-1, and nothing else.

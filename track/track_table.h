@@ -14,6 +14,8 @@ struct TrackPoint {
   double distanceKm;    // running sum of segmentKm
   double elapsedHours;  // hours since the first fix
   double speedKmh;      // speed over the segment ending here; 0 for the first
+  double segmentCode;   // column 3: 1 where the logger started a new segment (a restart),
+                        // 0 on a line with fewer than three columns
 };
 
 // Entry i holds data line i + 1 (file line i + 7). Zero at start, never cleared: a load
