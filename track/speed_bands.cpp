@@ -6,12 +6,9 @@ double SpeedBandTotals[kSpeedBandCount];
 
 SpeedBand SpeedBandOf(double v) {
   if (v >= 6) return kBandAtLeast6;
-  if (v >= 5 && v < 6) return kBand5To6;
-  if (v >= 4 && v < 5) return kBand4To5;
-  if (v >= 3 && v < 4) return kBand3To4;
-  if (v >= 2 && v < 3) return kBand2To3;
-  if (v >= 0.5 && v < 2) return kBandHalfTo2;
-  return kBandBelowHalf;
+  if (!(v >= 0.5)) return kBandBelowHalf;  // not-a-number too
+  // 0.5 <= v < 6: one band down from 0.5 <= v < 2 for each of 2, 3, 4 and 5 that v reaches.
+  return static_cast<SpeedBand>(kBandHalfTo2 - (v >= 2) - (v >= 3) - (v >= 4) - (v >= 5));
 }
 
 void AccumulateSpeedBands(int n) {

@@ -17,21 +17,28 @@ void ComputeTrackMetrics(int n) {
   if (n <= 1) return;
 
   double runningKm = 0;
-  double previousPhi = DegreesToRadians(first.latitudeDeg);
-  double previousSin = std::sin(previousPhi);
-  double previousCos = std::cos(previousPhi);
+  double phi = DegreesToRadians(first.latitudeDeg);
+  double sinPhi = std::sin(phi);
+  double cosPhi = std::cos(phi);
   for (int i = 1; i < n; ++i) {
     const TrackPoint& previous = TrackTable[i - 1];
     TrackPoint& point = TrackTable[i];
-    double phi = DegreesToRadians(point.latitudeDeg);
-    double sinPhi = std::sin(phi);
-    double cosPhi = std::cos(phi);
-    const double deltaLambda = DegreesToRadians(previous.longitudeDeg - point.longitudeDeg);
-    const bool restart = point.segmentCode == kRestartCode;
-    if (restart || (point.latitudeDeg == previous.latitudeDeg &&
-                    point.longitudeDeg == previous.longitudeDeg)) {
+    const double previousSin = sinPhi;
+    const double previousCos = cosPhi;
+    // At the same latitude the sine and cosine are those already at hand, bit for bit.
+    bool samePlace = false;
+    if (point.latitudeDeg != previous.latitudeDeg) {
+      phi = DegreesToRadians(point.latitudeDeg);
+      sinPhi = std::sin(phi);
+      cosPhi = std::cos(phi);
+    } else {
+      samePlace = point.longitudeDeg == previous.longitudeDeg;
+    }
+    // A restart's stretch covers no distance: its pause counts at speed 0.
+    if (samePlace || point.segmentCode == kRestartCode) {
       point.segmentKm = 0;
     } else {
+      const double deltaLambda = DegreesToRadians(previous.longitudeDeg - point.longitudeDeg);
       double c = std::cos(deltaLambda) * (previousCos * cosPhi) + (previousSin * sinPhi);
       if (c > 1) {
         c = 1;
@@ -43,11 +50,7 @@ void ComputeTrackMetrics(int n) {
     runningKm = runningKm + point.segmentKm;
     point.distanceKm = runningKm;
     point.elapsedHours = (point.dateDays - first.dateDays) * kHoursPerDay;
-    // A restart's pause was spent standing: its time counts at speed 0.
-    point.speedKmh = restart ? 0
-                             : (point.distanceKm - previous.distanceKm) /
-                                   (point.elapsedHours - previous.elapsedHours);
-    previousSin = sinPhi;
-    previousCos = cosPhi;
+    point.speedKmh =
+        (point.distanceKm - previous.distanceKm) / (point.elapsedHours - previous.elapsedHours);
   }
 }

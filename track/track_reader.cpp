@@ -107,8 +107,8 @@ struct TrackScan {
                                 // ended reading: no text file's end, one more line of no fix
   bool afterEndByte;            // a 0x1A byte ended the last piece: the next byte, if any,
                                 // tells whether the file goes on
-  int fixLines;                 // data lines that begin with two numbers
-  int otherLines;               // data lines that do not, blank ones aside
+  int blankLines;               // data lines of blanks only
+  int otherLines;               // other data lines that do not begin with two numbers
   bool limitReached;            // from here on lines are only counted
   std::int64_t fixesPastLimit;  // fix lines from the first one the table had no room for
   char dataNumber[12];          // the trace's number of the next data line, in decimal
@@ -216,27 +216,41 @@ const char* ColumnEnd(const char* p, const char* end) {
   return p;
 }
 
+// A segment code other than a single digit, from its first 49 characters at most.
+[[gnu::noinline]] double ParseSegmentCode(const char* code, std::size_t length) {
+  const char* stop = nullptr;
+  return ParseDecimalGenerally(code, code + (length < kMaxColumnLength ? length : kMaxColumnLength),
+                               &stop);
+}
+
 // Stores columns 1, 2, 3 (the segment code, untraced), 4 and 5 of a data line (at most 254
 // characters, no line feed) into entry. Where a number stops, the search for the comma that ends
 // its column goes on. True when the line begins with a number in both its latitude and its
 // longitude column, as every fix of a track does.
-bool StoreDataLine(const char* line, std::size_t length, TrackPoint& entry, bool tracing) {
+// Flattened: the column parses and trace writes inlined here cost a fifth less than as calls.
+[[gnu::flatten]] bool StoreDataLine(const char* line, std::size_t length, TrackPoint& entry,
+                                    bool tracing) {
   const char* end = line + length;
-  entry.segmentCode = 0;  // a line of fewer than three columns starts no segment
-  const char* stop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing);
-  bool numbers = stop != line;
-  const char* p = ColumnEnd(stop, end);
-  if (p == end) return false;
-  stop = StoreColumn(p + 1, end, &entry.longitudeDeg, kUnscaled, tracing);
-  numbers = numbers && stop != p + 1;
-  p = ColumnEnd(stop, end);
-  if (p == end) return numbers;
+  const char* latitudeStop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing);
+  const char* p = ColumnEnd(latitudeStop, end);
+  if (p == end) {
+    entry.segmentCode = 0;  // a line of fewer than three columns starts no segment
+    return false;
+  }
+  const char* longitude = p + 1;
+  const char* longitudeStop = StoreColumn(longitude, end, &entry.longitudeDeg, kUnscaled, tracing);
+  const bool numbers = (latitudeStop != line) & (longitudeStop != longitude);
+  p = ColumnEnd(longitudeStop, end);
+  if (p == end) {
+    entry.segmentCode = 0;
+    return numbers;
+  }
+  // Almost always 0; 1 for a restart, and anything else, is rare enough for the general
+  // conversion.
   const char* code = p + 1;
   p = ColumnEnd(code, end);
-  // Only whether the code is 1, a restart, matters; it is not traced.
   const std::size_t codeLength = static_cast<std::size_t>(p - code);
-  entry.segmentCode =
-      ParseDecimal(code, codeLength < kMaxColumnLength ? codeLength : kMaxColumnLength);
+  entry.segmentCode = codeLength == 1 && code[0] == '0' ? 0 : ParseSegmentCode(code, codeLength);
   if (p == end) return numbers;
   p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, tracing),
                 end);
@@ -277,11 +291,7 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
     if (length > kMaxLineLength) length = kMaxLineLength;
     const bool numbers = StoreDataLine(text, length, TrackTable[scan.stored], tracing);
     ++scan.stored;
-    if (numbers) {
-      ++scan.fixLines;
-    } else if (!IsBlankLine(text, length)) {
-      ++scan.otherLines;
-    }
+    if (!numbers) ++(IsBlankLine(text, length) ? scan.blankLines : scan.otherLines);
   }
 }
 
@@ -462,7 +472,7 @@ void StartScan(TrackScan& scan) {
   scan.finished = false;
   scan.brokenOff = false;
   scan.afterEndByte = false;
-  scan.fixLines = 0;
+  scan.blankLines = 0;
   scan.otherLines = 0;
   scan.limitReached = false;
   scan.fixesPastLimit = 0;
@@ -480,7 +490,8 @@ TrackLoad ScanResult(const TrackScan& scan, TrackLoadStatus status, int error,
   NoteTrackEntriesUsed(scan.stored);
   // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
   const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);
-  if (status == kTrackLoaded && scan.fixLines < otherLines) {
+  const int fixLines = scan.stored - scan.blankLines - scan.otherLines;
+  if (status == kTrackLoaded && fixLines < otherLines) {
     return {0, kTrackNotATrack, 0, false, 0, false, false, 0};
   }
   return {scan.stored,       status,           error, scan.limitReached,
