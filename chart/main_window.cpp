@@ -129,14 +129,18 @@ WindowOptions ReadArguments(const std::vector<std::string>& arguments) {
 TrackLoad TakeDroppedTrack(WPARAM drop, const TrackLoad& current) {
   std::string name;
   if (!TakeDroppedFile(drop, &name)) {
+    FinishDrop(drop, false);
     std::fprintf(stderr, "trackchart: the drop holds no file%s%s; the window keeps its track\n",
                  name.empty() ? "" : ": ", name.c_str());
     return current;
   }
-  TrackLoad load = RunTrackPipeline(TrackFile(name.c_str()));
-  if (load.status == kTrackLoaded) {
+  // Looked at first without a trace: what the window does not take leaves none.
+  TrackLoad load = ExamineTrack(name.c_str());
+  const bool taken = load.status == kTrackLoaded;
+  FinishDrop(drop, taken);
+  if (taken) {
     trackPath = name;
-    return load;
+    return RunTrackPipeline(TrackFile(name.c_str()));
   }
   std::fprintf(stderr, "trackchart: %s: %s; the window keeps its track\n", name.c_str(),
                LoadProblem(load, name).c_str());

@@ -18,6 +18,9 @@ enum ChooserAnswer {
 ChooserAnswer ChooseTrackFile(std::string* path);
 
 // The first file of a drop (the wParam of WM_DROPFILES), in UTF-8, into *name; false when the
-// drop names no file of this machine, with what it held instead in *name. The drop is done with
-// afterwards.
+// drop names no file of this machine, with what it held instead in *name.
 bool TakeDroppedFile(WPARAM drop, std::string* name);
+
+// Ends a drop the window has looked at: tells the source whether the window took it (XDND's
+// XdndFinished; Windows has no such answer) and frees it.
+void FinishDrop(WPARAM drop, bool taken);

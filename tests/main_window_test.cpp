@@ -43,6 +43,9 @@ bool TakeDroppedFile(WPARAM drop, std::string* name) {
   *name = held->name;
   return held->file;
 }
+void FinishDrop(WPARAM, bool taken) {
+  events.push_back(taken ? "drop taken" : "drop refused");
+}
 void DragAcceptFiles(HWND, BOOL accept) {
   events.push_back(accept ? "accept drops" : "refuse drops");
 }
@@ -385,9 +388,11 @@ TEST_F(MainWindow, AsksTheChooserForATrackWhenThereIsNone) {
 }
 
 // A walk dropped on the window is its track from then on, and the window is painted again; a
-// drop of no file, or of a file that is no track, is named and changes nothing.
+// drop of no file, or of a file that is no track, is named, refused to its source, and changes
+// nothing.
 TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
   WriteFile("first.plt", PltFile({"40,116,0,0,40000", "40,116.01,0,0,40000.25"}));
+  WriteFile("README.md", "# Walks\n\nDrop a walk on the window.\n\n1. Open\n2. Drop\n3. Look\n");
   WriteFile("dropped.plt", PltFile({"40,116,0,0,40000", "40,116.07,0,0,40000.25"}));
   WriteFile("walk.gpx", "<?xml version=\"1.0\"?>\n<gpx></gpx>\n");
   ASSERT_EQ(mkdir("folder.plt", 0755), 0);
@@ -398,23 +403,33 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
     double longitude;  // of the track read afterwards
     std::string said;  // on standard error
     bool repainted;
+    bool taken;  // as the source is told
   };
   const Case cases[] = {
       {{false, "https://example.org/walk.plt"},
        116.01,
        "trackchart: the drop holds no file: https://example.org/walk.plt; the window keeps its "
        "track\n",
+       false,
        false},
       {{true, "folder.plt"},
        116.01,
        "trackchart: folder.plt: not a regular file; the window keeps its track\n",
+       false,
        false},
       {{true, "walk.gpx"},
        116.01,
        "trackchart: walk.gpx: not an OziExplorer track but XML (GPX, KML): convert it with "
        "gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt; the window keeps its track\n",
-       true},
-      {{true, "dropped.plt"}, 116.07, "", true},
+       true,
+       false},
+      {{true, "README.md"},
+       116.01,
+       "trackchart: README.md: not a track: most of its lines hold no latitude and longitude; the "
+       "window keeps its track\n",
+       true,
+       false},
+      {{true, "dropped.plt"}, 116.07, "", true, true},
   };
   for (const Case& c : cases) {
     MainWindowProc(kWindow, WM_PAINT, 0, 0);
@@ -426,6 +441,12 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
     const bool repainted =
         std::find(events.begin(), events.end(), "invalidate all, erased") != events.end();
     EXPECT_EQ(repainted, c.repainted) << c.drop.name;
+    const int answers = static_cast<int>(std::count(events.begin(), events.end(), "drop taken") +
+                                         std::count(events.begin(), events.end(), "drop refused"));
+    EXPECT_EQ(answers, 1) << c.drop.name;
+    EXPECT_NE(std::find(events.begin(), events.end(), c.taken ? "drop taken" : "drop refused"),
+              events.end())
+        << c.drop.name;
     MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << c.drop.name << ", the next message";
   }

@@ -648,6 +648,17 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
 
 }  // namespace
 
+TrackLoad ExamineTrack(const char* path) {
+  std::FILE* const stream = traceStream;
+  const TrackTraceWriter writer = traceWriter;
+  traceStream = nullptr;
+  traceWriter = nullptr;
+  TrackLoad load = LoadFile(path);
+  traceStream = stream;
+  traceWriter = writer;
+  return load;
+}
+
 TrackLoad LoadTrack(const TrackSource& source) {
   if (source.path != nullptr) return LoadFile(source.path);
   return LoadBytes(source.bytes, source.size, source.pieceSize);

@@ -94,6 +94,11 @@ void ForgetLastLoad();
 // and the error a load would give.
 TrackLoad TryOpeningTrack(const char* path);
 
+// Whether path holds a track: the load a load of it makes, with keeping as it is, but writing
+// no trace. A drop is looked at so before it is loaded as the track, so that a file that holds
+// no track leaves no trace.
+TrackLoad ExamineTrack(const char* path);
+
 // Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
 // stream that fails to take it loses the trace and nothing else.
 void SetTrackTraceStream(std::FILE* stream);

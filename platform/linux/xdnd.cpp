@@ -39,11 +39,12 @@ struct Session {
   bool dropping = false;
 } session;
 
-void SendToSource(Display* display, Window target, Atom type, long l1, long l2, long l3, long l4) {
+void SendToSource(Display* display, Window source, Window target, Atom type, long l1, long l2,
+                  long l3, long l4) {
   XEvent reply{};
   reply.xclient.type = ClientMessage;
   reply.xclient.display = display;
-  reply.xclient.window = session.source;
+  reply.xclient.window = source;
   reply.xclient.message_type = type;
   reply.xclient.format = 32;
   reply.xclient.data.l[0] = static_cast<long>(target);
@@ -52,15 +53,16 @@ void SendToSource(Display* display, Window target, Atom type, long l1, long l2, 
   reply.xclient.data.l[3] = l3;
   reply.xclient.data.l[4] = l4;
   VanishingWindowRequests onSource(display);  // the source may have gone
-  XSendEvent(display, session.source, False, NoEventMask, &reply);
+  XSendEvent(display, source, False, NoEventMask, &reply);
   XFlush(display);
 }
 
-void Finish(Display* display, Window target, bool accepted) {
+// Tells the source whether the drop was taken; the drop under way, if any, is over.
+void Finish(Display* display, Window source, Window target, bool accepted) {
   const DndAtoms& atoms = Dnd(display);
-  SendToSource(display, target, atoms.finished, accepted ? 1 : 0,
+  SendToSource(display, source, target, atoms.finished, accepted ? 1 : 0,
                accepted ? static_cast<long>(atoms.actionCopy) : 0, 0, 0);
-  session = Session{};
+  if (session.source == source) session = Session{};
 }
 
 // Whether the source offers text/uri-list: among the three types of its enter message, or in
@@ -164,7 +166,7 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     }
     *handled = true;
     if (notice.property == None) {
-      Finish(display, window, false);
+      Finish(display, session.source, window, false);
       return nullptr;
     }
     Atom type = None;
@@ -180,7 +182,16 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     }
     if (data != nullptr) XFree(data);
     HDROP__* drop = DropOf(list);
-    Finish(display, window, !drop->files.empty());
+    if (drop->files.empty()) {
+      Finish(display, session.source, window, false);
+      delete drop;
+      return nullptr;
+    }
+    // The window answers once it has tried the file (DragFinish).
+    drop->display = display;
+    drop->target = window;
+    drop->source = session.source;
+    session = Session{};
     return drop;
   }
   if (event.type != ClientMessage || event.xclient.window != window) return nullptr;
@@ -196,7 +207,7 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     *handled = true;
     if (session.source != static_cast<Window>(message.data.l[0])) return nullptr;
     // Anywhere in the window, for a copy; no rectangle to spare the source further positions.
-    SendToSource(display, window, atoms.status, session.offersUris ? 1 : 0, 0, 0,
+    SendToSource(display, session.source, window, atoms.status, session.offersUris ? 1 : 0, 0, 0,
                  session.offersUris ? static_cast<long>(atoms.actionCopy) : 0);
   } else if (type == atoms.leave) {
     *handled = true;
@@ -205,7 +216,7 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     *handled = true;
     if (session.source != static_cast<Window>(message.data.l[0])) return nullptr;
     if (!session.offersUris) {
-      Finish(display, window, false);
+      Finish(display, session.source, window, false);
       return nullptr;
     }
     session.dropping = true;
@@ -217,6 +228,8 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
 }
 
 void DragFinish(HDROP drop) {
+  if (drop == nullptr) return;
+  if (drop->display != nullptr) Finish(drop->display, drop->source, drop->target, drop->taken);
   delete drop;
 }
 
@@ -228,6 +241,11 @@ bool TakeDroppedFile(WPARAM dropParameter, std::string* name) {
   }
   const bool found = !drop->files.empty();
   *name = found ? drop->files.front() : drop->other;
-  DragFinish(drop);
   return found;
+}
+
+void FinishDrop(WPARAM dropParameter, bool taken) {
+  HDROP drop = reinterpret_cast<HDROP>(dropParameter);
+  if (drop != nullptr) drop->taken = taken;
+  DragFinish(drop);
 }

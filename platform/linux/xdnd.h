@@ -10,15 +10,21 @@
 struct HDROP__ {
   std::vector<std::string> files;
   std::string other;  // the first URI that names no local file, when there is no file
+  // Who waits for the answer: DragFinish tells the source whether the window took the drop.
+  Display* display = nullptr;
+  Window target = None;
+  Window source = None;
+  bool taken = false;
 };
 
 // Marks the window as a drop target (XdndAware, version 5).
 void AcceptDrops(Display* display, Window window);
 
 // Takes the XDND client messages and the selection notices for window: answers the source
-// as the protocol asks, and returns a drop once its data have arrived (the caller frees it);
-// nullptr for every other event and while a drop is under way. *handled tells whether the event
-// was one of the drop's.
+// as the protocol asks, and returns a drop that names files once its data have arrived (the
+// caller answers it and frees it with DragFinish); nullptr for every other event, while a drop
+// is under way, and for a drop that names no file, which is refused at once. *handled tells
+// whether the event was one of the drop's.
 HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, bool* handled);
 
 // The local file a URI of text/uri-list names: file:///path or file://host/path of this

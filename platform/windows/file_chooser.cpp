@@ -46,6 +46,9 @@ bool TakeDroppedFile(WPARAM dropParameter, std::string* name) {
     utf8.resize(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0);
     *name = utf8;
   }
-  DragFinish(drop);
   return found;
+}
+
+void FinishDrop(WPARAM drop, bool) {
+  DragFinish(reinterpret_cast<HDROP>(drop));
 }

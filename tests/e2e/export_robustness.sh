@@ -96,6 +96,23 @@ if command -v gpsbabel > /dev/null; then
 fi
 echo "GPX: named with its conversion, status 1, the other tracks written"
 
+echo "== files that hold no track are named and left out"
+cp "$(dirname "$0")/../../README.md" README.md
+head -c 102400 /dev/urandom > noise.plt
+head -c 1100000 /dev/zero > zeros.plt
+for other in README.md noise.plt zeros.plt; do
+  status=0
+  "$tool" --stats full.plt "$other" > other.csv 2> errors.txt || status=$?
+  [ "$status" = 1 ] || fail "$other among tracks ended with status $status"
+  [ "$(cat errors.txt)" = "trackchart-export: $other: not a track: most of its lines hold no latitude and longitude" ] ||
+    fail "$other was named as: $(cat errors.txt)"
+  [ "$(cut -d, -f1 other.csv | tr '\n' ' ')" = "file full.plt " ] || fail "the CSV with $other: $(cat other.csv)"
+  status=0
+  "$tool" -o "other-charts-$other/" "$other" 2> errors.txt || status=$?
+  [ "$status" = 1 ] && [ -z "$(ls "other-charts-$other")" ] || fail "a chart of $other: status $status"
+done
+echo "README, random bytes, zeros: named, status 1, no row and no chart"
+
 echo "== names as long as the file system takes"
 long=$(printf 'n%.0s' $(seq 251))  # with .png, .svg or .csv: 255 bytes
 for out in "$long.png" "$long.svg" "$long.csv"; do
@@ -124,7 +141,8 @@ for odd in fifo zero folder; do
   grep -qx "trackchart-export: $odd.plt: not a regular file" errors.txt ||
     fail "$odd.plt is not named as no regular file: $(cat errors.txt)"
 done
-grep -q '^sparse.plt,0,' odd.csv || fail "the sparse file is not a track of no fixes: $(cat odd.csv)"
+grep -qx "trackchart-export: sparse.plt: not a track: most of its lines hold no latitude and longitude" errors.txt &&
+  ! grep -q '^sparse.plt,' odd.csv || fail "the sparse file is not named as no track: $(cat errors.txt)"
 grep -q '^full.plt,1376,' odd.csv || fail "the batch did not go on after the odd files"
 mkdir trace-run && cd trace-run
 for odd in fifo zero folder sparse; do
@@ -134,7 +152,8 @@ for odd in fifo zero folder sparse; do
   timeout 30 "$trace_tool" 3 > trace.txt 2> errors.txt || status=$?
   echo "trackchart-trace on $odd.plt: status $status, 3 loads in $((($(date +%s%N) - start) / 1000000)) ms"
   case $odd in
-    sparse) [ "$status" = 0 ] && [ ! -s trace.txt ] || fail "the sparse file gave status $status" ;;
+    sparse) [ "$status" = 1 ] && [ ! -s trace.txt ] && grep -q "plt.plt: not a track" errors.txt ||
+              fail "the sparse file gave status $status: $(cat errors.txt)" ;;
     *) [ "$status" = 1 ] && grep -q "not a regular file" errors.txt ||
       fail "$odd.plt: status $status, $(cat errors.txt)" ;;
   esac

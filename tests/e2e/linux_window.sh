@@ -113,10 +113,19 @@ wait_until 10 window_equals_png "$work/dropped-expected.png" ||
   fail "the dropped walk is not shown: $(compare -metric AE "$work/followed.png" "$work/dropped-expected.png" null: 2>&1) pixels differ"
 mkdir "$work/folder.plt"
 : > "$work/stderr-before-drop.txt"
-[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/folder.plt"$'\r\n')" = "finished 1" ] ||
-  fail "the folder's drop was not finished"
+# A drop the window does not take is refused to its source.
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/folder.plt"$'\r\n')" = "finished 0" ] ||
+  fail "the folder's drop was not refused"
 wait_until 5 grep -q "folder.plt: not a regular file; the window keeps its track" "$work/stderr.txt" ||
   fail "the dropped folder is not named: $(cat "$work/stderr.txt")"
+printf '# Walks\n\nDrop a walk on the window.\n\n1. Open\n2. Drop\n3. Look\n' > "$work/README.md"
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/README.md"$'\r\n')" = "finished 0" ] ||
+  fail "the README's drop was not refused"
+wait_until 5 grep -q "README.md: not a track: .*; the window keeps its track" "$work/stderr.txt" ||
+  fail "the dropped README is not named: $(cat "$work/stderr.txt")"
+head -c 100000 /dev/urandom > "$work/noise.plt"
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/noise.plt"$'\r\n')" = "finished 0" ] ||
+  fail "the random bytes' drop was not refused"
 [ "$("$xdnd_drop" "$id" text/plain "hello")" = refused ] || fail "plain text was not refused"
 window_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
 # The window keeps the dropped walk for later sections: the file it follows is plt.plt again
@@ -125,7 +134,7 @@ cp plt.plt "$work/followed.plt"
 cp "$work/dropped walk.plt" plt.plt
 [ "$("$xdnd_drop" "$id" text/uri-list "file://$PWD/plt.plt"$'\r\n')" = "finished 1" ] ||
   fail "dropping plt.plt back"
-echo "dropped: a walk (shown), a folder (named), plain text (refused)"
+echo "dropped: a walk (shown), a folder, a README and random bytes (named, refused), plain text (refused)"
 
 echo "== no smaller than its texts need"
 grep -q "program specified minimum size: 365 by 416" <(xprop -id "$id" WM_NORMAL_HINTS) ||
@@ -371,14 +380,17 @@ expect_exit_zero "a stalled reader"
 exec 7>&-
 cp "$work/small.plt" plt.plt
 
-echo "== a track that is no regular file"
-# kind|set-up: each is refused as a file that cannot be opened, with the box, at once.
+echo "== a track that is no regular file, or holds no track"
+# kind|set-up: each is refused as a file that cannot be opened, with the box, at once. A 2 GB
+# file of zero bytes has no line end in its first MiB: no text, no track.
 mkdir "$work/odd"
 cd "$work/odd"
 odd_kinds=(
   "a FIFO without a writer|mkfifo plt.plt"
   "a device without an end|ln -s /dev/zero plt.plt"
   "a directory|mkdir plt.plt"
+  "a 2 GB sparse file|truncate -s 2G plt.plt"
+  "a README|printf '# Walks\\n\\nDrop a walk on the window.\\n\\n## Steps\\n\\n1. Open\\n2. Drop\\n3. Look\\n\\nSee the manual.\\n' > plt.plt"
 )
 for kind in "${odd_kinds[@]}"; do
   rm -rf plt.plt
@@ -390,15 +402,6 @@ for kind in "${odd_kinds[@]}"; do
   expect_exit_zero "${kind%%|*}"
   echo "${kind%%|*}: the box, then status 0"
 done
-# A 2 GB file of zero bytes has no line end in its first MiB: it reads as a track of no fixes.
-rm -rf plt.plt
-truncate -s 2G plt.plt
-start_chart
-xdotool windowsize --sync "$id" 640 480
-for i in $(seq 10); do xdotool mousemove --window "$id" $((20 + i * 9)) $((20 + i * 7)); done
-shoot "$id" "$work/sparse.png" 640
-"$x_close" "$id"
-expect_exit_zero "a 2 GB sparse file"
 rm plt.plt
 cd "$work/run"
 
