@@ -46,11 +46,19 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
       return std::string("cannot open: ") + std::strerror(ErrnoOfSystemError(load.error));
     case kTrackReadFailed:
       return std::string("cannot read: ") + std::strerror(ErrnoOfSystemError(load.error));
+    case kTrackNoTimes:
+      return load.fixesInFile == 0 ? "a GPX file without track points"
+                                   : "a GPX track that has no times: its speeds cannot be known";
+    case kTrackBadGpx: {
+      std::string said = load.problem;
+      if (load.problemLine > 0) said += " at line " + std::to_string(load.problemLine);
+      if (load.problemColumn > 0) said += ", column " + std::to_string(load.problemColumn);
+      return said;
+    }
     case kTrackNotATrack:
       return "not a track: most of its lines hold no latitude and longitude";
     case kTrackNotOzi:
-      return "not an OziExplorer track but XML (GPX, KML): convert it with " +
-             ConversionCommand(track);
+      return "XML that is no GPX (KML, ...): convert it with " + ConversionCommand(track);
   }
   return "";
 }

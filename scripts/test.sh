@@ -22,7 +22,7 @@ for arch in i686:win32 x86_64:win64; do
 done
 
 # The track core and the trace tool for 32-bit x86 Linux, run under qemu-i386 by the tests.
-cmake -S . -B build/i386 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_GUI=OFF \
+cmake -S . -B build/i386 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_GUI=OFF -DTRACKCHART_XML=OFF \
   -DTRACKCHART_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
 cmake --build build/i386 -j "$jobs"
 

@@ -269,12 +269,30 @@ TEST_F(MainWindow, ATrackThatIsNoRegularFileIsReportedAsMissing) {
               "box 1: can't open plt / fts / 0\n$");
 }
 
-TEST_F(MainWindow, AnXmlFileIsReportedAsATrackItCannotOpen) {
-  WriteFile("plt.plt", "\xEF\xBB\xBF\r\n <?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n");
-  EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-              "^trackchart: plt.plt: not an OziExplorer track but XML \\(GPX, KML\\): convert "
-              "it with gpsbabel -t -i gpx -f plt.plt -o ozi -F plt.ozi.plt\n"
-              "box 1: can't open plt / fts / 0\n$");
+// XML that is no GPX track, and GPX that cannot be charted, get the box as a file that cannot
+// be opened, named with the reason.
+TEST_F(MainWindow, XmlThatIsNoChartableTrackIsReportedAsATrackItCannotOpen) {
+  struct Case {
+    std::string file;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
+       "XML that is no GPX \\(KML, ...\\): convert it with gpsbabel -t -i gpx -f plt.plt -o ozi -F "
+       "plt.ozi.plt"},
+      {"<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", "a GPX file without track points"},
+      {"<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>",
+       "a GPX track that has no times: its speeds cannot be known"},
+      {"<gpx><trk>\n<trkseg></trk></gpx>",
+       "XML that cannot be read \\(.*\\) at line 2, column [0-9]+"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("plt.plt", c.file);
+    EXPECT_EXIT(
+        MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
+        std::string("^trackchart: plt.plt: ") + c.said + "\nbox 1: can't open plt / fts / 0\n$")
+        << c.said;
+  }
 }
 
 // Once painted, the window is painted again, whole and erased, when a message finds another
@@ -395,6 +413,11 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
   WriteFile("README.md", "# Walks\n\nDrop a walk on the window.\n\n1. Open\n2. Drop\n3. Look\n");
   WriteFile("dropped.plt", PltFile({"40,116,0,0,40000", "40,116.07,0,0,40000.25"}));
   WriteFile("walk.gpx", "<?xml version=\"1.0\"?>\n<gpx></gpx>\n");
+  WriteFile("walk.kml", "<?xml version=\"1.0\"?>\n<kml></kml>\n");
+  WriteFile("timed.gpx",
+            "<gpx><trk><trkseg><trkpt lat=\"40\" lon=\"116\"><time>2009-07-06T00:00:00Z</time>"
+            "</trkpt><trkpt lat=\"40\" lon=\"116.05\"><time>2009-07-06T06:00:00Z</time></trkpt>"
+            "</trkseg></trk></gpx>\n");
   ASSERT_EQ(mkdir("folder.plt", 0755), 0);
   RunWinMain({"first.plt"}, 1);
   MainWindowProc(kWindow, WM_PAINT, 0, 0);
@@ -419,8 +442,13 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
        false},
       {{true, "walk.gpx"},
        116.01,
-       "trackchart: walk.gpx: not an OziExplorer track but XML (GPX, KML): convert it with "
-       "gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt; the window keeps its track\n",
+       "trackchart: walk.gpx: a GPX file without track points; the window keeps its track\n",
+       true,
+       false},
+      {{true, "walk.kml"},
+       116.01,
+       "trackchart: walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml "
+       "-f walk.kml -o ozi -F walk.plt; the window keeps its track\n",
        true,
        false},
       {{true, "README.md"},
@@ -429,6 +457,7 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
        "window keeps its track\n",
        true,
        false},
+      {{true, "timed.gpx"}, 116.05, "", true, true},
       {{true, "dropped.plt"}, 116.07, "", true, true},
   };
   for (const Case& c : cases) {

@@ -453,8 +453,8 @@ TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {
 namespace {
 
 // XML is told by its first non-blank byte, within the first kSniffBytes bytes, whatever pieces
-// the bytes come in; nothing of it is stored or traced.
-TEST_F(TrackReader, RefusesXmlBeforeReadingALine) {
+// the bytes come in, and read as XML: no line of it is stored or traced as a track file's.
+TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -462,10 +462,10 @@ TEST_F(TrackReader, RefusesXmlBeforeReadingALine) {
   };
   const std::string blanks(kSniffBytes - 1, ' ');
   const Case cases[] = {
-      {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", kTrackNotOzi},
-      {"after blank lines", "\r\n\n  \t\n<kml>\n", kTrackNotOzi},
-      {"after a byte order mark", "\xEF\xBB\xBF<gpx>\n", kTrackNotOzi},
-      {"the last byte looked at", blanks + "<gpx>\n", kTrackNotOzi},
+      {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", kTrackNoTimes},
+      {"after blank lines", "\r\n\n  \t\n<kml>\n</kml>\n", kTrackNotOzi},
+      {"after a byte order mark", "\xEF\xBB\xBF<gpx></gpx>\n", kTrackNoTimes},
+      {"the last byte looked at", blanks + "<kml/>\n", kTrackNotOzi},
       {"past the bytes looked at", blanks + " <gpx>\n", kTrackLoaded},  // a header line
       {"a track", PltFile({"1,2,0,3,4"}), kTrackLoaded},
       {"'<' later in a track", PltFile({"1,2,0,3,4", "<1,2,0,3,4"}), kTrackLoaded},
@@ -479,7 +479,7 @@ TEST_F(TrackReader, RefusesXmlBeforeReadingALine) {
       FillTable(kUntouched);
       TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
       EXPECT_EQ(load.status, c.status) << c.name << ", pieces of " << piece;
-      if (c.status == kTrackNotOzi) {
+      if (c.status != kTrackLoaded && c.status != kTrackNotATrack) {
         EXPECT_EQ(load.count, 0) << c.name;
         EXPECT_EQ(trace.Text(), "") << c.name;
         EXPECT_TRUE(SamePoint(TrackTable[0], kUntouched)) << c.name;

@@ -10,10 +10,6 @@ inline constexpr double kHoursPerDay = 24;
 // x * 3.1415926 / 180, the product first.
 double DegreesToRadians(double x);
 
-// The segment code of a fix where the logger started a new segment: the file's flag for a
-// restart, and the first point of a later GPX segment.
-inline constexpr double kRestartCode = 1;
-
 // Fills segmentKm, distanceKm, elapsedHours and speedKmh of TrackTable entries 0 .. n-1 from
 // latitudeDeg, longitudeDeg, dateDays and segmentCode. Distances are great circles by the
 // spherical law of cosines; the cosine sum is held to [-1, 1] so that a sum that rounds past 1

@@ -1,5 +1,6 @@
 #include "track/track_reader.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #endif
 
 #include "track/decimal_text.h"
+#include "track/gpx_reader.h"
 #include "track/track_files.h"
 #include "track/track_table.h"
 
@@ -91,6 +93,9 @@ bool keepingTrace = false;  // the trace under way goes into kept.trace too
 std::uint64_t loadVersion = 0;
 
 char readChunk[kReadChunkSize];
+// The bytes of an XML file, read whole before the XML reader takes them.
+GrowingBytes xmlText;
+bool xmlTextWhole = true;  // false when memory for them could not be had
 char traceText[kTraceCapacity];
 std::size_t traceLength = 0;
 
@@ -114,7 +119,7 @@ struct TrackScan {
   char dataNumber[12];          // the trace's number of the next data line, in decimal
   std::size_t dataNumberLength;
   bool sniffed;            // the first non-blank byte, or kSniffBytes blank ones, were seen
-  bool notOzi;             // that byte was '<'
+  bool xml;                // that byte was '<': the bytes are gathered in xmlText, as they are
   std::size_t headLength;  // the blank bytes held in head until then
   char head[kSniffBytes];
 };
@@ -192,6 +197,15 @@ void TraceValue(double value, const DecimalText& text, std::uint32_t scaleTenTho
              : FormatFixed8Scaled(value, text, scaleTenThousandths, out);
   *out++ = ' ';
   traceLength = static_cast<std::size_t>(out - traceText);
+}
+
+// Traces a value that no text of the file wrote as it stands (a day count from a GPX time).
+void TraceNumber(double value) {
+  traceText[traceLength] = ' ';
+  traceText[traceLength + 1] = ' ';
+  traceLength += 2;
+  traceLength += FormatFixed8(value, traceText + traceLength);
+  traceText[traceLength++] = ' ';
 }
 
 // Reads the number at the start of a column, from its first 49 characters at most, times
@@ -426,7 +440,15 @@ bool IsBlank(char c) {
 
 // Takes the next bytes of the file, as ScanLines does once the file is known to be no XML:
 // the blank bytes before its first other byte wait in scan.head until then.
+void GatherXml(const char* data, std::size_t size) {
+  if (xmlTextWhole) xmlTextWhole = PutBytes(xmlText, xmlText.size, data, size);
+}
+
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
+  if (scan.xml) {
+    GatherXml(data, size);
+    return;
+  }
   if (scan.afterEndByte) {
     if (size > 0) BreakOff(scan);
     return;
@@ -443,8 +465,11 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
     }
     scan.sniffed = true;
     if (blank < look && data[blank] == '<') {
-      scan.notOzi = true;
-      scan.finished = true;
+      scan.xml = true;
+      xmlText.size = 0;
+      xmlTextWhole = true;
+      GatherXml(scan.head, scan.headLength);
+      GatherXml(data, size);
       return;
     }
     if (scan.headLength > 0) ScanLines(scan, scan.head, scan.headLength);
@@ -479,23 +504,115 @@ void StartScan(TrackScan& scan) {
   scan.dataNumber[0] = '1';
   scan.dataNumberLength = 1;
   scan.sniffed = false;
-  scan.notOzi = false;
+  scan.xml = false;
   scan.headLength = 0;
 }
 
+// A load of no fixes that ended as status says.
+TrackLoad EmptyLoad(TrackLoadStatus status, int error = 0, std::uint64_t version = 0) {
+  TrackLoad load{};
+  load.status = status;
+  load.error = error;
+  load.version = version;
+  return load;
+}
+
+// The trace of one GPX point, in the shape of a data line's: its number, then latitude,
+// longitude, altitude and day count.
+void TraceGpxPoint(const TrackScan& scan, const GpxPoint& point) {
+  ReserveTrace(kTraceLineReserve);
+  std::memcpy(traceText + traceLength, "\n point ", 8);
+  traceLength += 8;
+  traceLength += FormatInteger(scan.stored + 1, traceText + traceLength);
+  TraceValue(point.latitudeDeg, point.latitudeText, kUnscaled);
+  TraceValue(point.longitudeDeg, point.longitudeText, kUnscaled);
+  if (point.hasAltitude) {
+    TraceValue(point.altitudeM, point.altitudeText, kUnscaled);
+  } else {
+    TraceNumber(point.altitudeM);
+  }
+  TraceNumber(point.dateDays);
+}
+
+// Takes a GPX point into the table and the trace, as a data line is taken.
+void TakeGpxPoint(void* context, const GpxPoint& point) {
+  TrackScan& scan = *static_cast<TrackScan*>(context);
+  const bool tracing = Tracing();
+  if (scan.stored == kMaxTrackPoints) {
+    if (!scan.limitReached && tracing) {
+      ReserveTrace(sizeof kLimitMessage);
+      std::memcpy(traceText + traceLength, kLimitMessage, sizeof kLimitMessage - 1);
+      traceLength += sizeof kLimitMessage - 1;
+    }
+    scan.limitReached = true;
+    ++scan.fixesPastLimit;
+    return;
+  }
+  if (tracing) TraceGpxPoint(scan, point);
+  TrackPoint& entry = TrackTable[scan.stored];
+  entry.latitudeDeg = point.latitudeDeg;
+  entry.longitudeDeg = point.longitudeDeg;
+  entry.altitudeM = point.altitudeM;
+  entry.dateDays = point.dateDays;
+  entry.segmentCode = point.restart ? kRestartCode : 0;
+  ++scan.stored;
+}
+
+// The load of the gathered XML: a GPX track, or what is wrong with it.
+TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
+  if (!xmlTextWhole) return EmptyLoad(kTrackReadFailed, ENOMEM);
+  const GpxRead read = ReadGpx(xmlText.data, xmlText.size, TakeGpxPoint, &scan);
+  NoteTrackEntriesUsed(scan.stored);
+  TrackLoad load = EmptyLoad(kTrackLoaded);
+  switch (read.status) {
+    case kGpxRead:
+      load.count = scan.stored;
+      load.limitReached = scan.limitReached;
+      load.fixesInFile = FixesInFile(scan);
+      load.byteLimitReached = byteLimitReached;
+      return load;
+    case kGpxNotGpx:
+    case kGpxNoReader:
+      load.status = kTrackNotOzi;
+      break;
+    case kGpxNoTimes:
+      load.status = kTrackNoTimes;
+      break;
+    case kGpxBadPoint:
+    case kGpxBadXml:
+      // A file cut at the byte bound ends where XML cannot: the points before the cut are the
+      // track, as a cut track file's lines are.
+      if (read.status == kGpxBadXml && byteLimitReached && scan.stored > 0) {
+        load.count = scan.stored;
+        load.limitReached = scan.limitReached;
+        load.fixesInFile = FixesInFile(scan);
+        load.byteLimitReached = true;
+        return load;
+      }
+      load.status = kTrackBadGpx;
+      break;
+  }
+  load.fixesInFile = read.points;
+  load.problemLine = read.line;
+  load.problemColumn = read.column;
+  std::memcpy(load.problem, read.problem, sizeof load.problem);
+  return load;
+}
+
 // The load a finished scan makes.
-TrackLoad ScanResult(const TrackScan& scan, TrackLoadStatus status, int error,
-                     bool byteLimitReached) {
-  if (scan.notOzi) return {0, kTrackNotOzi, 0, false, 0, false, false, 0};
+TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool byteLimitReached) {
+  if (scan.xml) return ReadGatheredXml(scan, byteLimitReached);
   NoteTrackEntriesUsed(scan.stored);
   // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
   const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);
   const int fixLines = scan.stored - scan.blankLines - scan.otherLines;
-  if (status == kTrackLoaded && fixLines < otherLines) {
-    return {0, kTrackNotATrack, 0, false, 0, false, false, 0};
-  }
-  return {scan.stored,       status,           error, scan.limitReached,
-          FixesInFile(scan), byteLimitReached, false, 0};
+  if (status == kTrackLoaded && fixLines < otherLines) return EmptyLoad(kTrackNotATrack);
+  TrackLoad load = EmptyLoad(status, error);
+  load.count = scan.stored;
+  load.limitReached = scan.limitReached;
+  load.fixesInFile = FixesInFile(scan);
+  load.byteLimitReached = byteLimitReached;
+  return load;
 }
 
 }  // namespace
@@ -514,11 +631,9 @@ TrackLoad TryOpeningTrack(const char* path) {
   TrackFileHandle file;
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;
-  if (!OpenTrackFile(path, &file, &refused, &error)) {
-    return {0, refused, error, false, 0, false, false, 0};
-  }
+  if (!OpenTrackFile(path, &file, &refused, &error)) return EmptyLoad(refused, error);
   CloseTrackFile(file);
-  return {0, kTrackLoaded, 0, false, 0, false, false, 0};
+  return EmptyLoad(kTrackLoaded);
 }
 
 void KeepTrackLoads(bool on) {
@@ -547,7 +662,7 @@ TrackLoad LoadFile(const char* path) {
   TrackLoadStatus refused = kTrackOpenFailed;
   if (!OpenTrackFile(path, &file, &refused, &error)) {
     // Nothing was read, and the table is as the last load left it: that load stays kept.
-    return {0, refused, error, false, 0, false, false, loadVersion};
+    return EmptyLoad(refused, error, loadVersion);
   }
   TrackScan scan;
   StartScan(scan);
@@ -617,9 +732,9 @@ TrackLoad LoadFile(const char* path) {
     startScanning(at);
   }
   FinishScan(scan);
-  EndTrace();
   TrackLoad load = ScanResult(scan, end == kReadFailed ? kTrackReadFailed : kTrackLoaded, error,
                               end == kReadToByteBound);
+  EndTrace();
   load.version = sameBytes ? loadVersion : ++loadVersion;
   if (keeping && load.status == kTrackLoaded) {
     kept.valid = true;
@@ -640,8 +755,8 @@ TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
   FinishScan(scan);
-  EndTrace();
   TrackLoad load = ScanResult(scan, kTrackLoaded, 0, byteLimitReached);
+  EndTrace();
   load.version = ++loadVersion;
   return load;
 }

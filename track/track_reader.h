@@ -37,16 +37,27 @@ enum TrackLoadStatus {
   kTrackOpenFailed,  // the file cannot be opened: nothing read, count 0
   kTrackNotRegular,  // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
-  kTrackNotOzi,      // XML (GPX, KML, ...): the first non-blank byte is '<'; nothing stored
+  kTrackNotOzi,      // XML other than GPX (KML, ...): the first non-blank byte is '<' and the
+                     // root is no gpx element; nothing stored
   kTrackNotATrack,   // fewer than half of the data lines (blank ones aside) begin with a number
                      // in both the latitude and the longitude column, a line that ends reading
                      // where no text file ends counted among the others: a README, a picture,
                      // random bytes. Read and traced, but count 0: nothing of it is a track
+  kTrackNoTimes,     // GPX without a time at any track point (or without track points): its
+                     // speeds cannot be known; count 0
+  kTrackBadGpx,      // GPX that cannot be read: malformed XML, XML with a DTD, a track point
+                     // without a place or a time, a time that cannot be read. problem says
+                     // what, problemLine (and problemColumn) where; count 0
 };
 
-// A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML, not a
-// track: it is refused before a line of it is read or traced.
+// A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML: read whole
+// (up to kMaxTrackBytes), then through the system's XML reader as GPX; no line of it is read as
+// a track file's. The trace of a GPX point has the shape of a data line's: "\n point N", then
+// latitude, longitude, altitude in metres (0 without ele) and the day count of its time, each
+// as "  %.8f ".
 inline constexpr std::size_t kSniffBytes = 4096;
+
+inline constexpr std::size_t kTrackProblemSize = 160;
 
 struct TrackLoad {
   int count;  // fixes stored, 0 to kMaxTrackPoints
@@ -61,6 +72,9 @@ struct TrackLoad {
   std::uint64_t version;  // changes with every load that may have read other bytes than the
                           // load before it; stays while the same bytes are read again, and
                           // with a file that cannot be opened, which reads nothing
+  int problemLine;        // kTrackBadGpx: the line of the file where the problem is
+  int problemColumn;      // and its column, where the XML reader tells it; 0 otherwise
+  char problem[kTrackProblemSize];  // kTrackBadGpx: what the problem is, in words
 };
 
 // Whether the load read a track, fixes or not, as far as it could: anything else (a file that
@@ -70,7 +84,8 @@ inline bool IsTrack(const TrackLoad& load) {
 }
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
-// latitudeDeg, longitudeDeg, altitudeM and dateDays of entries 0 .. count-1, and nothing else.
+// latitudeDeg, longitudeDeg, altitudeM, dateDays and segmentCode of entries 0 .. count-1, and
+// nothing else. A GPX file fills them from its track points.
 // Writes the trace of every line and stored value. Past the table's limit the rest of the file
 // is read only to count its fix lines, with the same rules of where the file ends; nothing of
 // it is traced. Nothing past the first kMaxTrackBytes bytes is read. Failures are the caller's

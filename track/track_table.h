@@ -18,6 +18,10 @@ struct TrackPoint {
                         // 0 on a line with fewer than three columns
 };
 
+// The segment code of a fix where the logger started a new segment: the track file's flag for a
+// restart, and the first point of a later GPX segment.
+inline constexpr double kRestartCode = 1;
+
 // Entry i holds data line i + 1 (file line i + 7). Zero at start, never cleared: a load
 // writes only the fields it parses, entries past the current count keep old values.
 extern TrackPoint TrackTable[kMaxTrackPoints];

@@ -1,0 +1,212 @@
+// XML through XmlLite (xmllite.dll, part of Windows since Vista), from memory. mingw-w64 has
+// its header but no import library: CreateXmlReader is found at run time. DTDs are prohibited,
+// so that no entity is declared, expanded or fetched; the reader resolves nothing outside the
+// bytes.
+#include "track/xml_pull.h"
+
+#include <shlwapi.h>
+#include <windows.h>
+#include <xmllite.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+struct XmlPull {
+  IStream* stream = nullptr;
+  IXmlReader* reader = nullptr;
+  XmlEvent last = kXmlStart;
+  bool endPending = false;  // the element just started was empty: its end comes next
+  int errorLine = 0;
+  int errorColumn = 0;
+  std::string errorText;
+};
+
+namespace {
+
+// IID_IXmlReader, spelt out: mingw-w64 declares it without a library that defines it.
+constexpr GUID kXmlReaderInterface = {
+    0x7279fc81, 0x709d, 0x4095, {0xb6, 0x3d, 0x69, 0xfe, 0x4b, 0x0d, 0x90, 0x30}};
+
+using CreateXmlReaderCall = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+
+CreateXmlReaderCall XmlReaderMaker() {
+  static CreateXmlReaderCall maker = [] {
+    HMODULE library = LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library == nullptr) return CreateXmlReaderCall{};
+    return reinterpret_cast<CreateXmlReaderCall>(
+        reinterpret_cast<void*>(GetProcAddress(library, "CreateXmlReader")));
+  }();
+  return maker;
+}
+
+// UTF-16 as UTF-8, into out (size bytes with its zero), cut to fit.
+std::size_t Utf8Into(const wchar_t* text, UINT length, char* out, std::size_t size) {
+  if (size == 0) return 0;
+  int bytes = length == 0 ? 0
+                          : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out,
+                                                static_cast<int>(size - 1), nullptr, nullptr);
+  if (bytes <= 0 && length > 0) {
+    // Too long for out: the whole text, then as much of it as fits.
+    const int whole = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string all(static_cast<std::size_t>(whole > 0 ? whole : 0), '\0');
+    if (whole > 0) {
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), all.data(), whole, nullptr,
+                          nullptr);
+    }
+    bytes = static_cast<int>(all.size() < size - 1 ? all.size() : size - 1);
+    std::memcpy(out, all.data(), static_cast<std::size_t>(bytes));
+  }
+  out[bytes > 0 ? bytes : 0] = '\0';
+  return static_cast<std::size_t>(bytes > 0 ? bytes : 0);
+}
+
+// The UTF-8 length of a UTF-16 text.
+std::size_t Utf8Length(const wchar_t* text, UINT length) {
+  if (length == 0) return 0;
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+}
+
+bool SameName(const wchar_t* wide, UINT length, const char* name) {
+  const std::size_t size = std::strlen(name);
+  if (length != size) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (wide[i] != static_cast<wchar_t>(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+void NotePosition(XmlPull* pull) {
+  UINT line = 0;
+  UINT column = 0;
+  pull->reader->GetLineNumber(&line);
+  pull->reader->GetLinePosition(&column);
+  pull->errorLine = static_cast<int>(line);
+  pull->errorColumn = static_cast<int>(column);
+}
+
+XmlEvent Fail(XmlPull* pull, HRESULT result) {
+  NotePosition(pull);
+  if (static_cast<unsigned long>(result) == static_cast<unsigned long>(WC_E_DTDPROHIBITED)) {
+    pull->errorText = "a document type declaration, which is not read";
+  } else {
+    char text[48];
+    std::snprintf(text, sizeof text, "malformed, XmlLite error 0x%08lx",
+                  static_cast<unsigned long>(result));
+    pull->errorText = text;
+  }
+  return pull->last = kXmlError;
+}
+
+}  // namespace
+
+XmlPull* OpenXmlPull(const char* bytes, std::size_t size) {
+  const CreateXmlReaderCall create = XmlReaderMaker();
+  if (create == nullptr || size > 0x7fffffff) return nullptr;
+  XmlPull* pull = new (std::nothrow) XmlPull;
+  if (pull == nullptr) return nullptr;
+  pull->stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes), static_cast<UINT>(size));
+  void* reader = nullptr;
+  if (pull->stream == nullptr || FAILED(create(kXmlReaderInterface, &reader, nullptr)) ||
+      reader == nullptr) {
+    CloseXmlPull(pull);
+    return nullptr;
+  }
+  pull->reader = static_cast<IXmlReader*>(reader);
+  if (FAILED(pull->reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit)) ||
+      FAILED(pull->reader->SetProperty(XmlReaderProperty_XmlResolver, 0)) ||
+      FAILED(pull->reader->SetInput(pull->stream))) {
+    CloseXmlPull(pull);
+    return nullptr;
+  }
+  return pull;
+}
+
+void CloseXmlPull(XmlPull* pull) {
+  if (pull == nullptr) return;
+  if (pull->reader != nullptr) pull->reader->Release();
+  if (pull->stream != nullptr) pull->stream->Release();
+  delete pull;
+}
+
+XmlEvent NextXmlEvent(XmlPull* pull) {
+  if (pull->last == kXmlDone || pull->last == kXmlError) return pull->last;
+  if (pull->endPending) {
+    pull->endPending = false;
+    return pull->last = kXmlEnd;
+  }
+  for (;;) {
+    XmlNodeType type = XmlNodeType_None;
+    const HRESULT result = pull->reader->Read(&type);
+    if (result == S_FALSE) return pull->last = kXmlDone;
+    if (result != S_OK) return Fail(pull, result);
+    switch (type) {
+      case XmlNodeType_Element:
+        pull->endPending = pull->reader->IsEmptyElement() != FALSE;
+        return pull->last = kXmlStart;
+      case XmlNodeType_EndElement:
+        return pull->last = kXmlEnd;
+      case XmlNodeType_Text:
+      case XmlNodeType_CDATA:
+        return pull->last = kXmlText;
+      default:
+        break;  // the declaration, comments, processing instructions, white space
+    }
+  }
+}
+
+bool XmlNameIs(XmlPull* pull, const char* name) {
+  const wchar_t* local = nullptr;
+  UINT length = 0;
+  return SUCCEEDED(pull->reader->GetLocalName(&local, &length)) && local != nullptr &&
+         SameName(local, length, name);
+}
+
+bool XmlAttribute(XmlPull* pull, const char* name, char* out, std::size_t size) {
+  bool found = false;
+  if (pull->reader->MoveToFirstAttribute() == S_OK) {
+    do {
+      const wchar_t* local = nullptr;
+      const wchar_t* space = nullptr;
+      UINT length = 0;
+      UINT spaceLength = 0;
+      if (SUCCEEDED(pull->reader->GetLocalName(&local, &length)) && local != nullptr &&
+          SameName(local, length, name) &&
+          SUCCEEDED(pull->reader->GetNamespaceUri(&space, &spaceLength)) && spaceLength == 0) {
+        const wchar_t* value = nullptr;
+        UINT valueLength = 0;
+        if (SUCCEEDED(pull->reader->GetValue(&value, &valueLength)) && value != nullptr) {
+          Utf8Into(value, valueLength, out, size);
+          found = true;
+        }
+        break;
+      }
+    } while (pull->reader->MoveToNextAttribute() == S_OK);
+    pull->reader->MoveToElement();
+  }
+  return found;
+}
+
+void XmlAppendText(XmlPull* pull, char* out, std::size_t size, std::size_t* length) {
+  const wchar_t* value = nullptr;
+  UINT valueLength = 0;
+  if (FAILED(pull->reader->GetValue(&value, &valueLength)) || value == nullptr) return;
+  const std::size_t kept = *length < size - 1 ? *length : size - 1;
+  Utf8Into(value, valueLength, out + kept, size - kept);
+  *length += Utf8Length(value, valueLength);
+  out[*length < size - 1 ? *length : size - 1] = '\0';
+}
+
+void XmlPosition(XmlPull* pull, int* line, int* column) {
+  if (pull->last != kXmlError) NotePosition(pull);
+  *line = pull->errorLine;
+  *column = pull->errorColumn;
+}
+
+const char* XmlErrorText(XmlPull* pull) {
+  return pull->errorText.c_str();
+}

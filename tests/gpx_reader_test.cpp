@@ -1,0 +1,310 @@
+// GPX read through the system's XML reader: times, points, segments, refusals and safety.
+#include "track/gpx_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "track/speed_bands.h"
+#include "track/track_pipeline.h"
+#include "track/track_table.h"
+
+namespace {
+
+// Day counts of whole UTC times, from the calendar: 2009-07-06 is day 40000.
+constexpr double kDay40000 = 40000;
+
+TEST(GpxTimes, ReadIso8601IntoDayCounts) {
+  struct Case {
+    const char* text;
+    double days;  // NAN: refused
+  };
+  const Case cases[] = {
+      {"2009-07-06T00:00:00Z", kDay40000},
+      {"2009-07-06T06:00:00Z", kDay40000 + 0.25},
+      {"  2009-07-06T06:00:00Z\n", kDay40000 + 0.25},
+      {"2009-07-06t06:00:00z", kDay40000 + 0.25},
+      {"2009-07-06T06:00:00", kDay40000 + 0.25},  // no zone: UTC
+      {"2009-07-06T08:00:00+02:00", kDay40000 + 0.25},
+      {"2009-07-06T08:00:00+0200", kDay40000 + 0.25},
+      {"2009-07-06T01:30:00-04:30", kDay40000 + 0.25},
+      {"2009-07-06T01:00:00+01:00", kDay40000},
+      {"2009-07-05T23:00:00-01:00", kDay40000},
+      {"2009-07-06T06:00:00.5Z", kDay40000 + (21600 + 0.5) / 86400},
+      {"2009-07-06T06:00:00,250Z", kDay40000 + (21600 + 0.25) / 86400},
+      {"1899-12-30T00:00:00Z", 0},
+      {"1899-12-29T18:00:00Z", -0.25},
+      {"2024-02-29T00:00:00Z", 45351},
+      {"2009-07-06T24:00:00Z", kDay40000 + 1},
+      {"", NAN},
+      {"yesterday", NAN},
+      {"2009-07-06", NAN},
+      {"2009-07-06T06:00Z", NAN},
+      {"2009-13-06T06:00:00Z", NAN},
+      {"2023-02-29T06:00:00Z", NAN},
+      {"2009-07-06T25:00:00Z", NAN},
+      {"2009-07-06T06:61:00Z", NAN},
+      {"2009-07-06T06:00:00.Z", NAN},
+      {"2009-07-06T06:00:00+24:00", NAN},
+      {"2009-07-06T06:00:00Z garbage", NAN},
+      {"2009-07-06T24:00:01Z", NAN},
+  };
+  for (const Case& c : cases) {
+    double days = -1;
+    const bool read = DaysOfIsoTime(c.text, std::string(c.text).size(), &days);
+    EXPECT_EQ(read, !std::isnan(c.days)) << c.text;
+    if (read && !std::isnan(c.days)) EXPECT_EQ(days, c.days) << c.text;
+  }
+}
+
+struct TakenPoints {
+  std::vector<GpxPoint> points;
+};
+
+void Take(void* context, const GpxPoint& point) {
+  static_cast<TakenPoints*>(context)->points.push_back(point);
+}
+
+GpxRead Read(const std::string& gpx, TakenPoints* taken) {
+  return ReadGpx(gpx.data(), gpx.size(), Take, taken);
+}
+
+std::string Point(const char* lat, const char* lon, const char* time, const char* more = "") {
+  return std::string("<trkpt lat=\"") + lat + "\" lon=\"" + lon + "\">" + more + "<time>" + time +
+         "</time></trkpt>\n";
+}
+
+// Every trkpt of every trk and trkseg, in file order; the first of a later segment or track is a
+// restart; waypoints, routes and extensions are not the walk.
+TEST(GpxReader, ReadsTheTrackPointsInOrder) {
+  const std::string gpx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\" creator=\"a phone\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<metadata><time>2000-01-01T00:00:00Z</time></metadata>\n"
+      "<wpt lat=\"1\" lon=\"1\"><time>2009-07-06T00:00:00Z</time></wpt>\n"
+      "<rte><rtept lat=\"2\" lon=\"2\"><time>2009-07-06T00:00:00Z</time></rtept></rte>\n"
+      "<trk><name>morning</name><trkseg>\n" +
+      Point("40.0", "116.0", "2009-07-06T06:00:00Z", "<ele>100.5</ele>") +
+      Point("40.01", "116.0", "2009-07-06T07:00:00Z",
+            "<extensions><time>1999-01-01T00:00:00Z</time></extensions>") +
+      "</trkseg><trkseg>\n" + Point("40.02", "116.0", "2009-07-06T08:00:00Z") +
+      "</trkseg></trk>\n<trk><trkseg>\n" +
+      "<trkpt lat=\" 40.03 \" lon=\"116.0\"><time><![CDATA[2009-07-06T09:00:00Z]]></time>"
+      "</trkpt>\n</trkseg></trk>\n</gpx>\n";
+  TakenPoints taken;
+  const GpxRead read = Read(gpx, &taken);
+  ASSERT_EQ(read.status, kGpxRead) << read.problem;
+  EXPECT_EQ(read.points, 4);
+  ASSERT_EQ(taken.points.size(), 4u);
+  const double latitudes[] = {40, 40.01, 40.02, 40.03};
+  const bool restarts[] = {false, false, true, true};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(taken.points[i].latitudeDeg, latitudes[i]) << i;
+    EXPECT_EQ(taken.points[i].longitudeDeg, 116) << i;
+    EXPECT_EQ(taken.points[i].dateDays, kDay40000 + (6.0 + static_cast<double>(i)) / 24) << i;
+    EXPECT_EQ(taken.points[i].restart, restarts[i]) << i;
+  }
+  EXPECT_TRUE(taken.points[0].hasAltitude);
+  EXPECT_EQ(taken.points[0].altitudeM, 100.5);
+  EXPECT_FALSE(taken.points[1].hasAltitude);
+  EXPECT_EQ(taken.points[1].altitudeM, 0);
+}
+
+TEST(GpxReader, ReadsGpx10WithPrefixesAndEmptySegments) {
+  const std::string gpx =
+      "<?xml version=\"1.0\"?>\n"
+      "<g:gpx version=\"1.0\" xmlns:g=\"http://www.topografix.com/GPX/1/0\">\n"
+      "<g:trk><g:trkseg></g:trkseg><g:trkseg>\n"
+      "<g:trkpt lat=\"-33.5\" lon=\"151.25\"><g:time>2009-07-06T00:00:00Z</g:time></g:trkpt>\n"
+      "</g:trkseg></g:trk></g:gpx>\n";
+  TakenPoints taken;
+  const GpxRead read = Read(gpx, &taken);
+  ASSERT_EQ(read.status, kGpxRead) << read.problem;
+  ASSERT_EQ(taken.points.size(), 1u);
+  EXPECT_EQ(taken.points[0].latitudeDeg, -33.5);
+  EXPECT_EQ(taken.points[0].longitudeDeg, 151.25);
+  EXPECT_FALSE(taken.points[0].restart) << "the first point of the file starts no new segment";
+}
+
+// What cannot be charted is named, with its line (and column, for malformed XML).
+TEST(GpxReader, NamesWhatItCannotRead) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<gpx>\n<trk><trkseg>\n";
+  const std::string tail = "</trkseg></trk>\n</gpx>\n";
+  struct Case {
+    const char* name;
+    std::string gpx;
+    GpxStatus status;
+    int line;     // -1: some line, as far as the reader has read
+    bool column;  // whether a column is given
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"KML", "<?xml version=\"1.0\"?>\n<kml><Document/></kml>\n", kGpxNotGpx, 0, false,
+       "XML, but no GPX"},
+      {"no track points", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", kGpxNoTimes, 0, false,
+       "no track points"},
+      {"no times", head + "<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,
+       kGpxNoTimes, 0, false, "no times"},
+      {"a time that cannot be read",
+       head + Point("1", "2", "2009-07-06T00:00:00Z") + Point("1", "3", "noon") + tail,
+       kGpxBadPoint, 5, false, "the time \"noon\" cannot be read"},
+      {"a point without a time among timed ones",
+       head + Point("1", "2", "2009-07-06T00:00:00Z") + "<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,
+       kGpxBadPoint, 5, false, "a track point without a time"},
+      {"a point without a place",
+       head + "<trkpt lat=\"1\"><time>2009-07-06T00:00:00Z</time>" + "</trkpt>\n" + tail,
+       kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
+      {"a latitude that is no number", head + Point("north", "2", "2009-07-06T00:00:00Z") + tail,
+       kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
+      {"tags that do not match", head + "<trkpt lat=\"1\" lon=\"2\">\n</trkseg>" + tail, kGpxBadXml,
+       5, true, nullptr},
+      {"cut short", head + Point("1", "2", "2009-07-06T00:00:00Z"), kGpxBadXml, 4, true, nullptr},
+      {"not XML after all", "<gpx> & </gpx>", kGpxBadXml, 1, true, nullptr},
+      {"a DTD", "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"b\">]>\n<gpx/>\n", kGpxBadXml,
+       -1, false, "XML that cannot be read (a document type declaration, which is not read)"},
+  };
+  for (const Case& c : cases) {
+    TakenPoints taken;
+    const GpxRead read = Read(c.gpx, &taken);
+    EXPECT_EQ(read.status, c.status) << c.name << ": " << read.problem;
+    if (c.line >= 0) EXPECT_EQ(read.line, c.line) << c.name;
+    if (c.line < 0) EXPECT_GT(read.line, 0) << c.name;
+    EXPECT_EQ(read.column > 0, c.column) << c.name;
+    if (c.problem != nullptr) EXPECT_STREQ(read.problem, c.problem) << c.name;
+    if (c.status == kGpxBadXml) {
+      EXPECT_EQ(std::string(read.problem).rfind("XML that cannot be read (", 0), 0u) << c.name;
+    }
+  }
+}
+
+// No entity is expanded and nothing outside the bytes is opened: a DTD ends the reading at once,
+// however many entities it declares, and an external one names a file that is never read.
+TEST(GpxReader, ExpandsNoEntityAndOpensNoFile) {
+  std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY lol \"lol\">\n";
+  laughs += "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n";
+  for (int i = 2; i <= 9; ++i) {
+    laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) laughs += "&lol" + std::to_string(i - 1) + ";";
+    laughs += "\">\n";
+  }
+  laughs +=
+      "]>\n<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>&lol9;</time></trkpt>"
+      "</trkseg></trk></gpx>\n";
+  const std::string external =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]>\n"
+      "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>&secret;</time></trkpt>"
+      "</trkseg></trk></gpx>\n";
+  for (const std::string& gpx : {laughs, external}) {
+    TakenPoints taken;
+    const GpxRead read = Read(gpx, &taken);
+    EXPECT_EQ(read.status, kGpxBadXml) << read.problem;
+    EXPECT_TRUE(taken.points.empty());
+  }
+}
+
+using GpxTracks = ScratchDirTest;
+
+// The bus ride as the GPX of a phone, its two walks in two segments: the same figures as the
+// track file with the restart flag.
+TEST_F(GpxTracks, ABusRideBetweenSegmentsAddsNoDistance) {
+  std::string gpx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\">\n"
+      "<trk><trkseg>\n";
+  char line[200];
+  for (const MadeFix& fix : BusRideWalk()) {
+    if (fix.restart) gpx += "</trkseg><trkseg>\n";
+    std::int64_t seconds = std::llround((fix.dateDays - 40000) * 86400);
+    std::snprintf(line, sizeof line,
+                  "<trkpt lat=\"%.10f\" lon=\"%.10f\"><ele>45.72</ele>"
+                  "<time>2009-07-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
+                  fix.latitudeDeg, fix.longitudeDeg, 6 + static_cast<int>(seconds / 86400),
+                  static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60));
+    gpx += line;
+  }
+  gpx += "</trkseg></trk>\n</gpx>\n";
+  WriteFile("walk.gpx", gpx);
+  WriteFile("walk.plt", BusRidePlt());
+  struct Figures {
+    double hours, km;
+    std::vector<double> bands;
+  };
+  std::vector<Figures> figures;
+  for (const char* path : {"walk.gpx", "walk.plt"}) {
+    SetTrackTraceStream(nullptr);
+    const TrackLoad load = RunTrackPipeline(TrackFile(path));
+    SetTrackTraceStream(stdout);
+    ASSERT_EQ(load.status, kTrackLoaded) << path << ": " << load.problem;
+    ASSERT_EQ(load.count, 122) << path;
+    figures.push_back({TrackTotalHours(load.count), TrackTotalKm(load.count),
+                       std::vector<double>(SpeedBandTotals, SpeedBandTotals + kSpeedBandCount)});
+  }
+  const Figures& fromGpx = figures[0];
+  EXPECT_NEAR(fromGpx.km, 9, 1e-5);
+  EXPECT_NEAR(fromGpx.hours, 2.5, 1e-9);
+  EXPECT_NEAR(fromGpx.bands[kBandBelowHalf], 0.5, 1e-9);
+  EXPECT_EQ(fromGpx.bands[kBandAtLeast6], 0);
+  EXPECT_NEAR(fromGpx.km, figures[1].km, 1e-9);
+  EXPECT_NEAR(fromGpx.hours, figures[1].hours, 1e-9);
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    EXPECT_NEAR(fromGpx.bands[band], figures[1].bands[band], 1e-9) << band;
+  }
+}
+
+// The trace of a GPX point has the shape of a data line's; an unchanged GPX file is replayed as
+// a track file is, and a full load after it gives the same trace and table.
+TEST_F(GpxTracks, TracesEachPointAndRepeatsAnUnchangedFile) {
+  WriteFile("plt.plt", "<gpx><trk><trkseg>\n" +
+                           Point("40.5", "116.25", "2009-07-06T06:00:00Z", "<ele>12</ele>") +
+                           Point("40.51", "116.25", "2009-07-06T06:00:30.5Z") +
+                           "</trkseg></trk></gpx>\n");
+  KeepTrackLoads(true);
+  std::string traces[2];
+  TrackLoad loads[2];
+  for (int i = 0; i < 2; ++i) {
+    TraceCapture trace;
+    loads[i] = RunTrackPipeline();
+    traces[i] = trace.Text();
+  }
+  KeepTrackLoads(false);
+  EXPECT_EQ(traces[0],
+            "\n point 1  40.50000000   116.25000000   12.00000000   40000.25000000 "
+            "\n point 2  40.51000000   116.25000000   0.00000000   40000.25035301 ");
+  EXPECT_FALSE(loads[0].repeated);
+  EXPECT_TRUE(loads[1].repeated);
+  EXPECT_EQ(loads[1].version, loads[0].version);
+  EXPECT_EQ(traces[1], traces[0]);
+  EXPECT_EQ(TrackTable[1].latitudeDeg, 40.51);
+}
+
+// Past 100,000 points the rest is counted, not stored, and the limit is said once.
+TEST_F(GpxTracks, KeepsTheFirst100000Points) {
+  std::string gpx = "<gpx><trk><trkseg>\n";
+  gpx.reserve(100020 * 90);
+  char line[128];
+  for (int i = 0; i < kMaxTrackPoints + 20; ++i) {
+    std::snprintf(
+        line, sizeof line,
+        "<trkpt lat=\"40\" lon=\"%.6f\"><time>2009-07-06T%02d:%02d:%02dZ</time></trkpt>\n",
+        116 + i * 1e-5, i / 3600 % 24, i / 60 % 60, i % 60);
+    gpx += line;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  WriteFile("plt.plt", gpx);
+  TraceCapture trace;
+  const TrackLoad load = LoadTrack();
+  EXPECT_EQ(load.status, kTrackLoaded);
+  EXPECT_EQ(load.count, kMaxTrackPoints);
+  EXPECT_TRUE(load.limitReached);
+  EXPECT_EQ(load.fixesInFile, kMaxTrackPoints + 20);
+  const std::string text = trace.Text();
+  const std::string limit = "\nplease constract your point number less  than 100000\n";
+  ASSERT_NE(text.find(limit), std::string::npos);
+  EXPECT_EQ(text.find(limit), text.size() - limit.size()) << "said once, at the end";
+}
+
+}  // namespace
