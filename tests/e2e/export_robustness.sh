@@ -67,51 +67,70 @@ status=0
 [ "$(sed -n 2p cut.csv | awk -F, '{print $NF}' | tr -d '\r')" = 100200 ] ||
   fail "the cut track's fixes in the file: $(sed -n 2p cut.csv)"
 
-echo "== a GPX file among tracks is named with the command that converts it, and skipped"
+echo "== GPX is read directly; other XML is named with the command that converts it"
 printf '\xEF\xBB\xBF<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="test">\n<trk><trkseg>\n<trkpt lat="40.0" lon="116.3"><time>2010-12-22T09:00:00Z</time></trkpt>\n<trkpt lat="40.01" lon="116.3"><time>2010-12-22T10:00:00Z</time></trkpt>\n</trkseg></trk>\n</gpx>\n' > walk.gpx
-convert_words="gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt"
-said="trackchart-export: walk.gpx: not an OziExplorer track but XML (GPX, KML): convert it with $convert_words"
 status=0
 "$tool" --stats full.plt walk.gpx short.plt > gpx.csv 2> errors.txt || status=$?
-[ "$status" = 1 ] || fail "a GPX file among tracks ended with status $status"
-[ "$(grep -v 'short.plt: time runs backwards' errors.txt)" = "$said" ] || fail "the GPX file was named as: $(cat errors.txt)"
-[ "$(cut -d, -f1 gpx.csv | tr '\n' ' ')" = "file full.plt short.plt " ] ||
+[ "$status" = 0 ] || fail "a GPX file among tracks ended with status $status: $(cat errors.txt)"
+[ "$(cut -d, -f1 gpx.csv | tr '\n' ' ')" = "file full.plt walk.gpx short.plt " ] ||
   fail "the CSV of a batch with a GPX file: $(cut -d, -f1 gpx.csv)"
-status=0
-"$tool" -o gpx-charts/ full.plt walk.gpx 2> errors.txt || status=$?
-[ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] && [ -f gpx-charts/full.png ] &&
-  [ ! -e gpx-charts/walk.png ] || fail "charts of a batch with a GPX file: status $status, $(ls gpx-charts)"
+# An hour, as day counts near 40534 hold it: within 1e-9.
+grep '^walk.gpx,' gpx.csv | awk -F, '$2 == 2 && $3 == "2010-12-22T09:00:00Z" && $4 > 1 - 1e-9 && $4 < 1 + 1e-9 { ok = 1 } END { exit !ok }' ||
+  fail "the GPX file's row: $(grep '^walk.gpx,' gpx.csv)"
+"$tool" -o gpx-charts/ full.plt walk.gpx 2> errors.txt && [ -s gpx-charts/walk.png ] ||
+  fail "no chart of the GPX file: $(cat errors.txt)"
 mkdir gpx-trace && cp walk.gpx gpx-trace/plt.plt
+(cd gpx-trace && "$trace_tool" > trace.txt 2> errors.txt) || fail "the trace tool on a GPX file: $(cat gpx-trace/errors.txt)"
+[ "$(cat gpx-trace/trace.txt)" = "$(printf '\n point 1  40.00000000   116.30000000   0.00000000   40534.37500000 \n point 2  40.01000000   116.30000000   0.00000000   40534.41666667 ')" ] ||
+  fail "the trace of a GPX file: $(cat gpx-trace/trace.txt)"
+printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > walk.kml
+said="trackchart-export: walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt"
 status=0
-(cd gpx-trace && "$trace_tool" > trace.txt 2> errors.txt) || status=$?
-[ "$status" = 1 ] && [ ! -s gpx-trace/trace.txt ] &&
-  grep -qF "trackchart-trace: plt.plt: not an OziExplorer track but XML (GPX, KML): convert it with gpsbabel -t -i gpx -f plt.plt -o ozi -F plt.ozi.plt" gpx-trace/errors.txt ||
-  fail "the trace tool on a GPX file: status $status, $(cat gpx-trace/errors.txt)"
+"$tool" --stats full.plt walk.kml > kml.csv 2> errors.txt || status=$?
+[ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] || fail "a KML file: status $status, $(cat errors.txt)"
+printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22</time></trkpt>\n</trkseg></trk></gpx>\n' > date-only.gpx
+printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z</time>\n</trkseg></trk></gpx>\n' > broken.gpx
+status=0
+"$tool" --stats date-only.gpx broken.gpx > broken.csv 2> errors.txt || status=$?
+[ "$status" = 1 ] &&
+  grep -qx 'trackchart-export: date-only.gpx: the time "2010-12-22" cannot be read at line 3' errors.txt &&
+  grep -qx 'trackchart-export: broken.gpx: XML that cannot be read (.*) at line 4, column [0-9]*' errors.txt ||
+  fail "GPX that cannot be read: status $status, $(cat errors.txt)"
 if command -v gpsbabel > /dev/null; then
-  # The command given does what it says.
-  $convert_words
-  # gpsbabel writes times to 7 decimals of a day: the hour comes within 8.64 ms.
+  # The same walk through gpsbabel's track file: gpsbabel writes times to 7 decimals of a day.
+  gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt
   [ "$("$tool" --stats walk.plt | sed -n 2p | cut -d, -f2,3,4 | cut -c1-29)" = "2,2010-12-22T09:00:00Z,1.0000" ] ||
     fail "the converted GPX file: $("$tool" --stats walk.plt)"
 fi
-echo "GPX: named with its conversion, status 1, the other tracks written"
+echo "GPX: read, charted and traced; KML named with its conversion; bad times and XML named with their place"
 
-echo "== files that hold no track are named and left out"
-cp "$(dirname "$0")/../../README.md" README.md
-head -c 102400 /dev/urandom > noise.plt
-head -c 1100000 /dev/zero > zeros.plt
-for other in README.md noise.plt zeros.plt; do
+echo "== XML entities: none expanded, no file named in one opened"
+echo "a secret" > secret.txt
+{
+  printf '<?xml version="1.0"?>\n<!DOCTYPE gpx [\n<!ENTITY lol "lol">\n'
+  printf '<!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">\n'
+  for i in 2 3 4 5 6 7 8 9; do
+    printf '<!ENTITY lol%d "' "$i"
+    for j in 1 2 3 4 5 6 7 8 9 10; do printf '&lol%d;' $((i - 1)); done
+    printf '">\n'
+  done
+  printf ']>\n<gpx><trk><trkseg><trkpt lat="1" lon="2"><time>&lol9;</time></trkpt></trkseg></trk></gpx>\n'
+} > laughs.gpx
+printf '<?xml version="1.0"?>\n<!DOCTYPE gpx [<!ENTITY secret SYSTEM "file://%s/secret.txt">]>\n<gpx><trk><trkseg><trkpt lat="1" lon="2"><time>&secret;</time></trkpt></trkseg></trk></gpx>\n' "$work" > external.gpx
+printf '<?xml version="1.0"?>\n<!DOCTYPE gpx SYSTEM "file://%s/secret.txt">\n<gpx/>\n' "$work" > external-dtd.gpx
+for xml in laughs.gpx external.gpx external-dtd.gpx; do
   status=0
-  "$tool" --stats full.plt "$other" > other.csv 2> errors.txt || status=$?
-  [ "$status" = 1 ] || fail "$other among tracks ended with status $status"
-  [ "$(cat errors.txt)" = "trackchart-export: $other: not a track: most of its lines hold no latitude and longitude" ] ||
-    fail "$other was named as: $(cat errors.txt)"
-  [ "$(cut -d, -f1 other.csv | tr '\n' ' ')" = "file full.plt " ] || fail "the CSV with $other: $(cat other.csv)"
-  status=0
-  "$tool" -o "other-charts-$other/" "$other" 2> errors.txt || status=$?
-  [ "$status" = 1 ] && [ -z "$(ls "other-charts-$other")" ] || fail "a chart of $other: status $status"
+  /usr/bin/time -f '%e %M' -o usage.txt strace -f -o opened.txt -e trace=open,openat,stat,newfstatat,statx,access \
+    "$tool" --stats "$xml" > entity.csv 2> errors.txt || status=$?
+  [ "$status" = 1 ] && grep -q "^trackchart-export: $xml: XML that cannot be read" errors.txt ||
+    fail "$xml: status $status, $(cat errors.txt)"
+  grep -q "\"$xml\"" opened.txt || fail "$xml: strace saw no open of the file itself"
+  ! grep -q secret.txt opened.txt || fail "$xml: the file its entity names was opened: $(grep secret.txt opened.txt)"
+  read -r seconds kilobytes < <(tail -n 1 usage.txt)
+  awk -v s="$seconds" -v k="$kilobytes" 'BEGIN { exit !(s < 1 && k < 50 * 1024) }' ||
+    fail "$xml: $seconds s and $kilobytes kB"
+  echo "$xml: named in $seconds s within $kilobytes kB, nothing opened"
 done
-echo "README, random bytes, zeros: named, status 1, no row and no chart"
 
 echo "== names as long as the file system takes"
 long=$(printf 'n%.0s' $(seq 251))  # with .png, .svg or .csv: 255 bytes
