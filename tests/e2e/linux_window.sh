@@ -128,13 +128,21 @@ head -c 100000 /dev/urandom > "$work/noise.plt"
   fail "the random bytes' drop was not refused"
 [ "$("$xdnd_drop" "$id" text/plain "hello")" = refused ] || fail "plain text was not refused"
 window_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
+# A phone's GPX, dropped, is shown as the exporter draws it.
+write_gpx "$work/dropped walk.gpx" 0.009
+"$export_tool" --size 700x500 -o "$work/gpx-expected.png" "$work/dropped walk.gpx"
+! cmp -s "$work/gpx-expected.png" "$work/dropped-expected.png" || fail "the GPX walk draws as the walk before"
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$(sed 's/ /%20/g' <<< "$work/dropped walk.gpx")"$'\r\n')" = "finished 1" ] ||
+  fail "the GPX drop was not taken"
+wait_until 10 window_equals_png "$work/gpx-expected.png" ||
+  fail "the dropped GPX is not shown: $(compare -metric AE "$work/followed.png" "$work/gpx-expected.png" null: 2>&1) pixels differ"
 # The window keeps the dropped walk for later sections: the file it follows is plt.plt again
 # once this one is gone.
 cp plt.plt "$work/followed.plt"
 cp "$work/dropped walk.plt" plt.plt
 [ "$("$xdnd_drop" "$id" text/uri-list "file://$PWD/plt.plt"$'\r\n')" = "finished 1" ] ||
   fail "dropping plt.plt back"
-echo "dropped: a walk (shown), a folder, a README and random bytes (named, refused), plain text (refused)"
+echo "dropped: a walk and a GPX (shown), a folder, a README and random bytes (named, refused), plain text (refused)"
 
 echo "== no smaller than its texts need"
 grep -q "program specified minimum size: 365 by 416" <(xprop -id "$id" WM_NORMAL_HINTS) ||
@@ -189,7 +197,8 @@ echo "200 pending moves: $pending loads"
 echo "== Alt+F4"
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "Alt+F4"
-check_trace "$work/trace.txt" "$work/first.plt" "$work/second.plt" "$work/followed.plt" plt.plt
+check_trace "$work/trace.txt" "$work/first.plt" "$work/second.plt" "$work/followed.plt" "$work/dropped walk.plt" \
+  "$work/dropped walk.gpx" plt.plt
 
 echo "== a track cut at 100000 fixes says so in the title, and only while it is cut"
 cut_track="$work/cut.plt"

@@ -118,6 +118,19 @@ write_track() {
   mv "$1.new" "$1"  # at once: a load sees the old file or the new one
 }
 
+# write_gpx FILE STEP: the walk write_track writes, as a phone's GPX: the same places, its times
+# as ISO 8601 in UTC.
+write_gpx() {
+  {
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="test">\n<trk><trkseg>\n'
+    for i in $(seq 0 10); do
+      awk -v i="$i" -v step="$2" 'BEGIN { printf "<trkpt lat=\"%.6f\" lon=\"116.300000\"><ele>30.48</ele><time>2009-07-06T%02d:%02d:00Z</time></trkpt>\n", 40 + i * step * (1 + (i % 3) / 4), int(i * 15 / 60), (i * 15) % 60 }'
+    done
+    printf '</trkseg></trk>\n</gpx>\n'
+  } > "$1.new"
+  mv "$1.new" "$1"
+}
+
 # check_picture SHOT TRACK WIDTH HEIGHT: frame, speed grid, curve vertices and panel, where
 # the export of the same track at the same size puts them.
 check_picture() {
