@@ -13,7 +13,7 @@ enum ChooserAnswer {
 };
 
 // Windows: the open dialog (GetOpenFileNameW). Linux: zenity, or kdialog on a KDE desktop, each
-// a program of its own whose answer is read back. Both offer the OziExplorer tracks, *.plt,
+// a program of its own whose answer is read back. Both offer the tracks, *.gpx and *.plt,
 // and all files. The path is UTF-8.
 ChooserAnswer ChooseTrackFile(std::string* path);
 

@@ -544,7 +544,6 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
       if (piece == 1 && c.bytes.size() > 10000) continue;
       TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
       EXPECT_EQ(load.status, expected) << c.name << ", pieces of " << piece;
-      if (!c.track) EXPECT_EQ(load.count, 0) << c.name;
     }
     WriteFile("plt.plt", c.bytes);
     EXPECT_EQ(LoadTrack().status, expected) << c.name << ", from the file";

@@ -51,9 +51,9 @@ std::string Usage() {
 std::string Help() {
   return WithFolderEndings(
       "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
-      "statistics of many track files as CSV. A TRACK is an OziExplorer track point file (.plt);\n"
-      "convert GPX and other formats with gpsbabel, for example\n"
-      "  gpsbabel -t -i gpx -f walk.gpx -o ozi -F walk.plt\n"
+      "statistics of many track files as CSV. A TRACK is a GPX file or an OziExplorer track\n"
+      "point file (.plt); convert other formats with gpsbabel, for example\n"
+      "  gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt\n"
       "\n"
       "Options:\n"
       "  --size WxH   client area of the chart in pixels, each side 1 to 16384 (default 800x600)\n"

@@ -564,9 +564,9 @@ TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
   const GpxRead read = ReadGpx(xmlText.data, xmlText.size, TakeGpxPoint, &scan);
   NoteTrackEntriesUsed(scan.stored);
   TrackLoad load = EmptyLoad(kTrackLoaded);
+  load.count = scan.stored;
   switch (read.status) {
     case kGpxRead:
-      load.count = scan.stored;
       load.limitReached = scan.limitReached;
       load.fixesInFile = FixesInFile(scan);
       load.byteLimitReached = byteLimitReached;
@@ -583,7 +583,6 @@ TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
       // A file cut at the byte bound ends where XML cannot: the points before the cut are the
       // track, as a cut track file's lines are.
       if (read.status == kGpxBadXml && byteLimitReached && scan.stored > 0) {
-        load.count = scan.stored;
         load.limitReached = scan.limitReached;
         load.fixesInFile = FixesInFile(scan);
         load.byteLimitReached = true;
@@ -606,9 +605,12 @@ TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool by
   // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
   const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);
   const int fixLines = scan.stored - scan.blankLines - scan.otherLines;
-  if (status == kTrackLoaded && fixLines < otherLines) return EmptyLoad(kTrackNotATrack);
   TrackLoad load = EmptyLoad(status, error);
   load.count = scan.stored;
+  if (status == kTrackLoaded && fixLines < otherLines) {
+    load.status = kTrackNotATrack;
+    return load;
+  }
   load.limitReached = scan.limitReached;
   load.fixesInFile = FixesInFile(scan);
   load.byteLimitReached = byteLimitReached;

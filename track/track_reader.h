@@ -42,12 +42,13 @@ enum TrackLoadStatus {
   kTrackNotATrack,   // fewer than half of the data lines (blank ones aside) begin with a number
                      // in both the latitude and the longitude column, a line that ends reading
                      // where no text file ends counted among the others: a README, a picture,
-                     // random bytes. Read and traced, but count 0: nothing of it is a track
+                     // random bytes. Read and traced; count is what the table took of it
   kTrackNoTimes,     // GPX without a time at any track point (or without track points): its
-                     // speeds cannot be known; count 0
+                     // speeds cannot be known
   kTrackBadGpx,      // GPX that cannot be read: malformed XML, XML with a DTD, a track point
                      // without a place or a time, a time that cannot be read. problem says
-                     // what, problemLine (and problemColumn) where; count 0
+                     // what, problemLine (and problemColumn) where; count is what the table
+                     // took of the points before it
 };
 
 // A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML: read whole
@@ -60,7 +61,7 @@ inline constexpr std::size_t kSniffBytes = 4096;
 inline constexpr std::size_t kTrackProblemSize = 160;
 
 struct TrackLoad {
-  int count;  // fixes stored, 0 to kMaxTrackPoints
+  int count;  // fixes stored, 0 to kMaxTrackPoints: the entries the load wrote, whatever status
   TrackLoadStatus status;
   int error;          // errno (Windows: GetLastError) of the call that failed; 0 when none did
   bool limitReached;  // the file holds more fixes than the table: the first ones are stored

@@ -20,13 +20,14 @@ constexpr char kTitle[] = "Open a walk";
 const char* const kZenity[] = {"zenity",
                                "--file-selection",
                                "--title=Open a walk",
-                               "--file-filter=OziExplorer tracks (*.plt) | *.plt *.PLT",
+                               "--file-filter=Tracks (*.gpx, *.plt) | *.gpx *.GPX *.plt *.PLT",
                                "--file-filter=All files | *",
                                nullptr};
-const char* const kKdialog[] = {"kdialog", "--title",
-                                kTitle,    "--getopenfilename",
-                                ".",       "*.plt *.PLT|OziExplorer tracks (*.plt)\n*|All files",
-                                nullptr};
+const char* const kKdialog[] = {
+    "kdialog", "--title",
+    kTitle,    "--getopenfilename",
+    ".",       "*.gpx *.GPX *.plt *.PLT|Tracks (*.gpx, *.plt)\n*|All files",
+    nullptr};
 
 enum RunResult { kRunChose, kRunCancelled, kRunMissing };
 

@@ -89,16 +89,36 @@ void NotePosition(XmlPull* pull) {
   pull->errorColumn = static_cast<int>(column);
 }
 
+// XmlLite's errors that malformed tracks most often show, in words; the others by their code.
+struct ErrorWords {
+  unsigned long code;
+  const char* words;
+};
+constexpr ErrorWords kErrorWords[] = {
+    {0xc00cee01, "the document ends inside an element"},
+    {static_cast<unsigned long>(WC_E_DTDPROHIBITED),
+     "a document type declaration, which is not read"},
+    {static_cast<unsigned long>(WC_E_ELEMENTMATCH), "an end tag that does not match its start"},
+    {static_cast<unsigned long>(WC_E_ROOTELEMENT), "more than one root element"},
+    {static_cast<unsigned long>(WC_E_NAME), "a name expected"},
+    {static_cast<unsigned long>(WC_E_GREATERTHAN), "'>' expected"},
+    {static_cast<unsigned long>(WC_E_SEMICOLON), "';' expected after an entity name"},
+    {static_cast<unsigned long>(WC_E_XMLCHARACTER), "a character that XML does not allow"},
+    {static_cast<unsigned long>(WC_E_UNDECLAREDENTITY), "an entity that is not declared"},
+};
+
 XmlEvent Fail(XmlPull* pull, HRESULT result) {
   NotePosition(pull);
-  if (static_cast<unsigned long>(result) == static_cast<unsigned long>(WC_E_DTDPROHIBITED)) {
-    pull->errorText = "a document type declaration, which is not read";
-  } else {
-    char text[48];
-    std::snprintf(text, sizeof text, "malformed, XmlLite error 0x%08lx",
-                  static_cast<unsigned long>(result));
-    pull->errorText = text;
+  const unsigned long code = static_cast<unsigned long>(result);
+  for (const ErrorWords& known : kErrorWords) {
+    if (known.code == code) {
+      pull->errorText = known.words;
+      return pull->last = kXmlError;
+    }
   }
+  char text[48];
+  std::snprintf(text, sizeof text, "malformed, XmlLite error 0x%08lx", code);
+  pull->errorText = text;
   return pull->last = kXmlError;
 }
 

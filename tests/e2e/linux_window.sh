@@ -454,7 +454,7 @@ sleep 0.3
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
 grep -qx -- "--file-selection" "$CHOOSER_LOG" &&
-  grep -qx -- "--file-filter=OziExplorer tracks (\*.plt) | \*.plt \*.PLT" "$CHOOSER_LOG" ||
+  grep -qx -- "--file-filter=Tracks (\*.gpx, \*.plt) | \*.gpx \*.GPX \*.plt \*.PLT" "$CHOOSER_LOG" ||
   fail "the chooser was not asked for a track: $(cat "$CHOOSER_LOG" 2>&1)"
 
 echo "== the chooser's walk is the window's track"

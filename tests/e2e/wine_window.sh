@@ -398,6 +398,21 @@ echo "statistics of ${#tracks[@]} tracks as on Linux; the same messages:"
 tr -d '\r' < windows-errors.txt | tail -n 2
 rmdir folder.plt
 
+echo "== a GPX file, read through XmlLite: the same figures as Linux's through libxml2"
+write_gpx phone.gpx 0.004
+# A second segment after a pause: the logger restarted, no distance.
+sed -i 's|</trkseg></trk>|</trkseg><trkseg>\n<trkpt lat="40.2" lon="116.3"><time>2009-07-06T04:00:00+01:00</time></trkpt>\n<trkpt lat="40.21" lon="116.3"><time>2009-07-06T03:15:30.5Z</time></trkpt>\n</trkseg></trk>|' phone.gpx
+"$wine" "$win_export" --stats phone.gpx > windows-gpx.csv 2> errors.txt || fail "the GPX file: $(cat errors.txt)"
+"$export_tool" --stats phone.gpx > linux-gpx.csv
+sed -i '1s/^\xEF\xBB\xBF//' windows-gpx.csv
+grep -q '^phone.gpx,13,' linux-gpx.csv || fail "the GPX file on Linux: $(cat linux-gpx.csv)"
+same_figures windows-gpx.csv linux-gpx.csv || fail "the GPX figures differ from Linux's"
+printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z</time>\n</trkseg></trk></gpx>\n' > broken.gpx
+"$wine" "$win_export" --stats broken.gpx > /dev/null 2> errors.txt && fail "a malformed GPX file gave status 0"
+grep -q "broken.gpx: XML that cannot be read (an end tag that does not match its start) at line 4, column" errors.txt ||
+  fail "the malformed GPX file: $(cat errors.txt)"
+echo "GPX: $(sed -n 2p windows-gpx.csv | cut -d, -f1-5) as on Linux; malformed XML named with its place"
+
 echo "== trackchart-export.exe --by: the same periods as on Linux, in the system's time zone"
 # Wine takes the system's time zone from the host's, TZ here: two hours east of UTC.
 for by in day week month year; do
