@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <string>
 
@@ -33,7 +34,13 @@ using CreateXmlReaderCall = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
 CreateXmlReaderCall XmlReaderMaker() {
   static CreateXmlReaderCall maker = [] {
-    HMODULE library = LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // From the system folder by its full name, never from the working folder or the PATH
+    // (LOAD_LIBRARY_SEARCH_SYSTEM32 is missing on a Windows 7 without its updates).
+    wchar_t path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return CreateXmlReaderCall{};
+    std::wcscpy(path + length, L"\\xmllite.dll");
+    HMODULE library = LoadLibraryW(path);
     if (library == nullptr) return CreateXmlReaderCall{};
     return reinterpret_cast<CreateXmlReaderCall>(
         reinterpret_cast<void*>(GetProcAddress(library, "CreateXmlReader")));
