@@ -123,43 +123,82 @@ WindowOptions ReadArguments(const std::vector<std::string>& arguments) {
   return options;
 }
 
+constexpr char kCannotOpen[] = "can't open plt";
+constexpr char kBoxCaption[] = "fts";
+
+// Names what a drop left on the screen as well, in the box, unless one is up already (a drop
+// while the box is up is named on standard error alone).
+void ShowDropProblems(HWND window, const std::string& lines) {
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
+  GbkMessageBoxWithDetail(window, kCannotOpen, lines.c_str(), kBoxCaption, MB_OK);
+  showing = false;
+}
+
 // A walk dropped on the window becomes its track, read as a message reads it: the load of the
-// new track is returned. A drop that holds no file, or a file that is no track, is named on
-// standard error and changes nothing: the current track is loaded again.
-TrackLoad TakeDroppedTrack(WPARAM drop, const TrackLoad& current) {
-  std::string name;
-  if (!TakeDroppedFile(drop, &name)) {
+// new track is returned. Of several files, the first that holds a track is taken. What is not
+// taken (a drop of no file, files that hold no track, the files after the one taken) is named
+// on standard error and in a box, and changes nothing: the current track is loaded again.
+TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, const TrackLoad& current) {
+  std::vector<std::string> names;
+  std::string other;
+  if (!TakeDroppedFiles(drop, &names, &other)) {
     FinishDrop(drop, false);
     std::fprintf(stderr, "trackchart: the drop holds no file%s%s; the window keeps its track\n",
-                 name.empty() ? "" : ": ", name.c_str());
+                 other.empty() ? "" : ": ", other.c_str());
+    ShowDropProblems(window, "the drop holds no file" + (other.empty() ? "" : ": " + other) +
+                                 "\nthe window keeps its walk");
     return current;
   }
-  // Looked at first without a trace: what the window does not take leaves none.
-  TrackLoad load = ExamineTrack(name.c_str());
-  const bool taken = load.status == kTrackLoaded;
-  FinishDrop(drop, taken);
-  if (taken) {
-    trackPath = name;
-    return RunTrackPipeline(TrackFile(name.c_str()));
+  std::string taken;
+  std::vector<std::string> refused;  // "NAME: REASON" of each file not taken
+  for (const std::string& name : names) {
+    if (!taken.empty()) {
+      refused.push_back(name + ": one walk at a time: not opened");
+      continue;
+    }
+    // Looked at first without a trace: what the window does not take leaves none.
+    const TrackLoad examined = ExamineTrack(name.c_str());
+    if (examined.status == kTrackLoaded) {
+      taken = name;
+    } else {
+      refused.push_back(name + ": " + LoadProblem(examined, name));
+    }
   }
-  std::fprintf(stderr, "trackchart: %s: %s; the window keeps its track\n", name.c_str(),
-               LoadProblem(load, name).c_str());
-  return RunTrackPipeline(TrackFile(trackPath.c_str()));
+  FinishDrop(drop, !taken.empty());
+  if (!taken.empty()) trackPath = taken;
+  const TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
+  if (refused.empty()) return load;
+  const std::string outcome =
+      taken.empty() ? "the window keeps its track" : "the window shows " + taken;
+  std::string lines;
+  for (const std::string& line : refused) {
+    std::fprintf(stderr, "trackchart: %s; %s\n", line.c_str(), outcome.c_str());
+    lines += line + "\n";
+  }
+  ShowDropProblems(window,
+                   lines + (taken.empty() ? "the window keeps its walk" : "opened " + taken));
+  return load;
+}
+
+// Says why there is no walk to show, once, on standard error and in the box, and ends the
+// process with status 0. Messages sent while the box is up load the track again and fail
+// again: they return quietly, and the first report ends the process once it is dismissed.
+void ReportAndEnd(const std::string& reason) {
+  static bool reporting = false;
+  if (reporting) return;
+  reporting = true;
+  std::fprintf(stderr, "trackchart: %s\n", reason.c_str());
+  GbkMessageBoxWithDetail(nullptr, kCannotOpen, reason.c_str(), kBoxCaption, MB_OK);
+  FinishTrace();
+  std::exit(0);
 }
 
 }  // namespace
 
 void ReportMissingTrack(const TrackLoad& load) {
-  // Messages sent while the box is up load the track again and fail again: they return
-  // quietly, and the first report ends the process once it is dismissed.
-  static bool reporting = false;
-  if (reporting) return;
-  reporting = true;
-  std::fprintf(stderr, "trackchart: %s: %s\n", trackPath.c_str(),
-               LoadProblem(load, trackPath).c_str());
-  GbkMessageBox(nullptr, "can't open plt", "fts", MB_OK);
-  FinishTrace();
-  std::exit(0);
+  ReportAndEnd(trackPath + ": " + LoadProblem(load, trackPath));
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -171,7 +210,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   LRESULT result = 0;
   switch (message) {
     case WM_DROPFILES:
-      load = TakeDroppedTrack(wParam, load);
+      load = TakeDroppedTrack(window, wParam, load);
       break;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -234,15 +273,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
           trackPath = chosen;
           break;
         case kChooserMissing:
-          std::fprintf(stderr,
-                       "trackchart: no track named, and no file chooser to ask for one: "
-                       "install %s\n",
-                       chosen.c_str());
-          ReportMissingTrack(probe);
+          ReportAndEnd("no walk named, and no file chooser to ask for one: install " + chosen);
+          break;
+        case kChooserFailed:
+          ReportAndEnd("the file chooser failed: " + chosen);
           break;
         case kChooserCancelled:
-          ReportMissingTrack(probe);
-          break;
+          // The walker chose not to open a walk: nothing to report.
+          return 0;
       }
     }
   }

@@ -16,5 +16,7 @@ extern ClientExtent ClientSize;
 // the caption with the fixes charted and the fixes in its file.
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Reports a track file that cannot be opened, once, and ends the process with status 0.
+// Reports a track file that cannot be opened, once, and ends the process with status 0: on
+// standard error, and in the box "can't open plt", which names the file and the reason under
+// its first line.
 void ReportMissingTrack(const TrackLoad& load);

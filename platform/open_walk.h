@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -10,6 +11,7 @@ enum ChooserAnswer {
   kChooserChose,      // *path names the file chosen
   kChooserCancelled,  // the user closed it without choosing
   kChooserMissing,    // there is no chooser to ask: *path says which to install
+  kChooserFailed,     // the chooser itself failed: *path says how ("zenity ended with status 5")
 };
 
 // Windows: the open dialog (GetOpenFileNameW). Linux: zenity, or kdialog on a KDE desktop, each
@@ -17,9 +19,9 @@ enum ChooserAnswer {
 // and all files. The path is UTF-8.
 ChooserAnswer ChooseTrackFile(std::string* path);
 
-// The first file of a drop (the wParam of WM_DROPFILES), in UTF-8, into *name; false when the
-// drop names no file of this machine, with what it held instead in *name.
-bool TakeDroppedFile(WPARAM drop, std::string* name);
+// The files of a drop (the wParam of WM_DROPFILES), in UTF-8 and in order, into *names; false
+// when the drop names no file of this machine, with what it held instead in *other.
+bool TakeDroppedFiles(WPARAM drop, std::vector<std::string>* names, std::string* other);
 
 // Ends a drop the window has looked at: tells the source whether the window took it (XDND's
 // XdndFinished; Windows has no such answer) and frees it.

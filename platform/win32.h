@@ -22,6 +22,10 @@ LRESULT GbkDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 BOOL GbkGetMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 LRESULT GbkDispatchMessage(const MSG* message);
 int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The same box, its GBK text followed by more lines in UTF-8 (names and reasons in any script),
+// each ended by a line feed but the last.
+int GbkMessageBoxWithDetail(HWND owner, LPCSTR text, const char* utf8Detail, LPCSTR caption,
+                            UINT type);
 BOOL GbkSetWindowText(HWND window, LPCSTR text);
 
 // What a paint draws on: the canvas of the device context BeginPaint gave, valid until

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  libx11-dev libcairo2-dev libpng-dev libxml2-dev fonts-unifont fonts-wqy-zenhei fonts-wqy-microhei fontconfig
+  libx11-dev libcairo2-dev libpng-dev libexpat1-dev fonts-unifont fonts-wqy-zenhei fonts-wqy-microhei fontconfig
   xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox time
   gpsbabel strace
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file
@@ -12,7 +12,7 @@ packages=(
   lintian desktop-file-utils librsvg2-bin chromium
 )
 if [ "${1:-}" = "--run-only" ]; then
-  packages=(build-essential cmake ninja-build pkg-config libx11-dev libcairo2-dev libpng-dev libxml2-dev fonts-unifont fonts-wqy-zenhei fontconfig x11-utils imagemagick)
+  packages=(build-essential cmake ninja-build pkg-config libx11-dev libcairo2-dev libpng-dev libexpat1-dev fonts-unifont fonts-wqy-zenhei fontconfig x11-utils imagemagick)
 fi
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -138,7 +138,7 @@ TEST(GpxReader, NamesWhatItCannotRead) {
     const char* name;
     std::string gpx;
     GpxStatus status;
-    int line;     // -1: some line, as far as the reader has read
+    int line;
     bool column;  // whether a column is given
     const char* problem;
   };
@@ -162,17 +162,17 @@ TEST(GpxReader, NamesWhatItCannotRead) {
        kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
       {"tags that do not match", head + "<trkpt lat=\"1\" lon=\"2\">\n</trkseg>" + tail, kGpxBadXml,
        5, true, nullptr},
-      {"cut short", head + Point("1", "2", "2009-07-06T00:00:00Z"), kGpxBadXml, 4, true, nullptr},
+      // The document ends on line 5, after the line feed of the last point's line.
+      {"cut short", head + Point("1", "2", "2009-07-06T00:00:00Z"), kGpxBadXml, 5, true, nullptr},
       {"not XML after all", "<gpx> & </gpx>", kGpxBadXml, 1, true, nullptr},
       {"a DTD", "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"b\">]>\n<gpx/>\n", kGpxBadXml,
-       -1, false, "XML that cannot be read (a document type declaration, which is not read)"},
+       2, true, "XML that cannot be read (a document type declaration, which is not read)"},
   };
   for (const Case& c : cases) {
     TakenPoints taken;
     const GpxRead read = Read(c.gpx, &taken);
     EXPECT_EQ(read.status, c.status) << c.name << ": " << read.problem;
-    if (c.line >= 0) EXPECT_EQ(read.line, c.line) << c.name;
-    if (c.line < 0) EXPECT_GT(read.line, 0) << c.name;
+    EXPECT_EQ(read.line, c.line) << c.name;
     EXPECT_EQ(read.column > 0, c.column) << c.name;
     if (c.problem != nullptr) EXPECT_STREQ(read.problem, c.problem) << c.name;
     if (c.status == kGpxBadXml) {

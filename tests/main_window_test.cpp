@@ -33,14 +33,20 @@ const LRESULT kDefaultResult = 77;
 
 }  // namespace
 
-// A drop in these tests: what TakeDroppedFile finds in it.
+// A drop in these tests: what TakeDroppedFiles finds in it, files or what it held instead.
 struct TestDrop {
   bool file;
-  std::string name;
+  std::vector<std::string> names;
 };
-bool TakeDroppedFile(WPARAM drop, std::string* name) {
+bool TakeDroppedFiles(WPARAM drop, std::vector<std::string>* names, std::string* other) {
   const TestDrop* held = reinterpret_cast<const TestDrop*>(drop);
-  *name = held->name;
+  names->clear();
+  other->clear();
+  if (held->file) {
+    *names = held->names;
+  } else {
+    *other = held->names.front();
+  }
   return held->file;
 }
 void FinishDrop(WPARAM, bool taken) {
@@ -130,12 +136,16 @@ DWORD GetLastError() {
 void PostQuitMessage(int code) {
   quitCode = code;
 }
-int GbkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int GbkMessageBoxWithDetail(HWND, LPCSTR text, const char* detail, LPCSTR caption, UINT type) {
   ++boxes;
   std::fprintf(stderr, "box %d: %s / %s / %u\n", boxes, text, caption, type);
+  if (detail[0] != '\0') std::fprintf(stderr, "box %d says: %s\n", boxes, detail);
   // A message sent to the window while the box is up loads the track again.
   if (boxSendsAMessage) MainWindowProc(kWindow, WM_PAINT, 0, 0);
   return IDOK;
+}
+int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return GbkMessageBoxWithDetail(owner, text, "", caption, type);
 }
 // The stand-ins' device context: the recording target.
 struct HDC__ {
@@ -259,39 +269,47 @@ TEST_F(MainWindow, AMissingTrackIsReportedOnceAndEndsTheProcess) {
   boxSendsAMessage = true;
   EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
               "^trackchart: plt.plt: cannot open: No such file or directory\n"
-              "box 1: can't open plt / fts / 0\n$");
+              "box 1: can't open plt / fts / 0\n"
+              "box 1 says: plt.plt: cannot open: No such file or directory\n$");
 }
 
-TEST_F(MainWindow, ATrackThatIsNoRegularFileIsReportedAsMissing) {
-  ASSERT_EQ(mkfifo("plt.plt", 0644), 0);  // opening it would wait for a writer for ever
-  EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-              "^trackchart: plt.plt: not a regular file\n"
-              "box 1: can't open plt / fts / 0\n$");
-}
-
-// XML that is no GPX track, and GPX that cannot be charted, get the box as a file that cannot
-// be opened, named with the reason.
-TEST_F(MainWindow, XmlThatIsNoChartableTrackIsReportedAsATrackItCannotOpen) {
+// The box keeps its caption and first line, and names the file and the reason under it, as
+// standard error does: a file that cannot be opened, no regular file, no track, GPX without
+// times or with malformed XML, and other XML with the command that converts it.
+TEST_F(MainWindow, TheBoxSaysWhy) {
   struct Case {
-    std::string file;
-    const char* said;
+    const char* name;
+    std::string file;  // empty: none; "fifo": a FIFO
+    const char* reason;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
+      {"missing", "", "cannot open: No such file or directory"},
+      {"a FIFO", "fifo", "not a regular file"},
+      {"a README",
+       "# Walks\n\nDrop a walk on the window.\n\n## Steps\n\n1. Open\n2. Drop\n3. Look\n",
+       "not a track: most of its lines hold no latitude and longitude"},
+      {"KML", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
        "XML that is no GPX \\(KML, ...\\): convert it with gpsbabel -t -i gpx -f plt.plt -o ozi -F "
        "plt.ozi.plt"},
-      {"<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", "a GPX file without track points"},
-      {"<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>",
+      {"GPX without points", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n",
+       "a GPX file without track points"},
+      {"GPX without times", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>",
        "a GPX track that has no times: its speeds cannot be known"},
-      {"<gpx><trk>\n<trkseg></trk></gpx>",
+      {"malformed GPX", "<gpx><trk>\n<trkseg></trk></gpx>",
        "XML that cannot be read \\(.*\\) at line 2, column [0-9]+"},
   };
   for (const Case& c : cases) {
-    WriteFile("plt.plt", c.file);
-    EXPECT_EXIT(
-        MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
-        std::string("^trackchart: plt.plt: ") + c.said + "\nbox 1: can't open plt / fts / 0\n$")
-        << c.said;
+    std::remove("plt.plt");
+    if (c.file == "fifo") {
+      ASSERT_EQ(mkfifo("plt.plt", 0644), 0);  // opening it would wait for a writer for ever
+    } else if (!c.file.empty()) {
+      WriteFile("plt.plt", c.file);
+    }
+    const std::string reason = std::string("plt.plt: ") + c.reason;
+    EXPECT_EXIT(MainWindowProc(kWindow, WM_CREATE, 0, 0), testing::ExitedWithCode(0),
+                "^trackchart: " + reason +
+                    "\nbox 1: can't open plt / fts / 0\nbox 1 says: " + reason + "\n$")
+        << c.name;
   }
 }
 
@@ -382,19 +400,26 @@ TEST_F(MainWindow, AsksTheChooserForATrackWhenThereIsNone) {
     const char* said;
   };
   const Case cases[] = {
-      {kChooserCancelled,
-       "^trackchart: plt.plt: cannot open: No such file or directory\n"
-       "box 1: can't open plt / fts / 0\n$"},
       {kChooserMissing,
-       "^trackchart: no track named, and no file chooser to ask for one: install zenity\n"
-       "trackchart: plt.plt: cannot open: No such file or directory\n"
-       "box 1: can't open plt / fts / 0\n$"},
+       "^trackchart: no walk named, and no file chooser to ask for one: install zenity\n"
+       "box 1: can't open plt / fts / 0\n"
+       "box 1 says: no walk named, and no file chooser to ask for one: install zenity\n$"},
+      {kChooserFailed,
+       "^trackchart: the file chooser failed: zenity ended with status 5\n"
+       "box 1: can't open plt / fts / 0\n"
+       "box 1 says: the file chooser failed: zenity ended with status 5\n$"},
   };
   for (const Case& c : cases) {
     chooserAnswer = c.answer;
-    chooserPath = "zenity";
-    EXPECT_EXIT(RunWinMain({}, 1), testing::ExitedWithCode(0), c.said);
+    chooserPath = c.answer == kChooserFailed ? "zenity ended with status 5" : "zenity";
+    EXPECT_EXIT(RunWinMain({}, 1), testing::ExitedWithCode(0), c.said) << c.said;
   }
+  // Cancelled, the walker chose not to open a walk: no box, status 0, nothing said.
+  chooserAnswer = kChooserCancelled;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunWinMain({}, 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(boxes, 0);
   // A track named on the command line that cannot be opened gets no chooser.
   chooserAnswer = kChooserChose;
   EXPECT_EXIT(
@@ -424,60 +449,80 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
   struct Case {
     TestDrop drop;
     double longitude;  // of the track read afterwards
-    std::string said;  // on standard error
+    std::string said;  // on standard error, and in the box
     bool repainted;
     bool taken;  // as the source is told
   };
+  // What a refused drop says on standard error, and in the box.
+  auto refusal = [](const std::string& line, const std::string& outcome, const std::string& box) {
+    return "trackchart: " + line + "; " + outcome +
+           "\nbox 1: can't open plt / fts / 0\nbox 1 says: " + line + "\n" + box + "\n";
+  };
+  const std::string keeps = "the window keeps its track";
+  const std::string readme =
+      "README.md: not a track: most of its lines hold no latitude and longitude";
   const Case cases[] = {
-      {{false, "https://example.org/walk.plt"},
+      {{false, {"https://example.org/walk.plt"}},
        116.01,
        "trackchart: the drop holds no file: https://example.org/walk.plt; the window keeps its "
-       "track\n",
+       "track\nbox 1: can't open plt / fts / 0\nbox 1 says: the drop holds no file: "
+       "https://example.org/walk.plt\nthe window keeps its walk\n",
        false,
        false},
-      {{true, "folder.plt"},
+      {{true, {"folder.plt"}},
        116.01,
-       "trackchart: folder.plt: not a regular file; the window keeps its track\n",
+       refusal("folder.plt: not a regular file", keeps, "the window keeps its walk"),
        false,
        false},
-      {{true, "walk.gpx"},
+      {{true, {"walk.gpx"}},
        116.01,
-       "trackchart: walk.gpx: a GPX file without track points; the window keeps its track\n",
+       refusal("walk.gpx: a GPX file without track points", keeps, "the window keeps its walk"),
        true,
        false},
-      {{true, "walk.kml"},
+      {{true, {"walk.kml"}},
        116.01,
-       "trackchart: walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml "
-       "-f walk.kml -o ozi -F walk.plt; the window keeps its track\n",
+       refusal("walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml -f "
+               "walk.kml -o ozi -F walk.plt",
+               keeps, "the window keeps its walk"),
        true,
        false},
-      {{true, "README.md"},
+      {{true, {"README.md"}},
        116.01,
-       "trackchart: README.md: not a track: most of its lines hold no latitude and longitude; the "
-       "window keeps its track\n",
+       refusal(readme, keeps, "the window keeps its walk"),
        true,
        false},
-      {{true, "timed.gpx"}, 116.05, "", true, true},
-      {{true, "dropped.plt"}, 116.07, "", true, true},
+      {{true, {"timed.gpx"}}, 116.05, "", true, true},
+      {{true, {"dropped.plt"}}, 116.07, "", true, true},
+      // Several at once: the first track among them is opened, the others named.
+      {{true, {"README.md", "timed.gpx", "dropped.plt"}},
+       116.05,
+       "trackchart: " + readme + "; the window shows timed.gpx\n" +
+           "trackchart: dropped.plt: one walk at a time: not opened; the window shows timed.gpx\n" +
+           "box 1: can't open plt / fts / 0\nbox 1 says: " + readme +
+           "\ndropped.plt: one walk at a time: not opened\nopened timed.gpx\n",
+       true,
+       true},
   };
   for (const Case& c : cases) {
     MainWindowProc(kWindow, WM_PAINT, 0, 0);
     events.clear();
+    boxes = 0;
     testing::internal::CaptureStderr();
     MainWindowProc(kWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(&c.drop), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.drop.name;
-    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << c.drop.name;
+    const std::string name = c.drop.names.front();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << name;
+    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << name;
     const bool repainted =
         std::find(events.begin(), events.end(), "invalidate all, erased") != events.end();
-    EXPECT_EQ(repainted, c.repainted) << c.drop.name;
+    EXPECT_EQ(repainted, c.repainted) << name;
     const int answers = static_cast<int>(std::count(events.begin(), events.end(), "drop taken") +
                                          std::count(events.begin(), events.end(), "drop refused"));
-    EXPECT_EQ(answers, 1) << c.drop.name;
+    EXPECT_EQ(answers, 1) << name;
     EXPECT_NE(std::find(events.begin(), events.end(), c.taken ? "drop taken" : "drop refused"),
               events.end())
-        << c.drop.name;
+        << name;
     MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << c.drop.name << ", the next message";
+    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << name << ", the next message";
   }
 }
 

@@ -1,5 +1,5 @@
 // XML read as a pull of its nodes, from bytes in memory, through the system's own reader:
-// libxml2's xmlTextReader on Linux (linux/xml_pull.cpp), XmlLite on Windows
+// expat on Linux (linux/xml_pull.cpp), XmlLite on Windows
 // (windows/xml_pull.cpp). Declared here for the GPX reader, which includes no system header.
 //
 // Safe for any input: no DTD is processed (a document that has one is refused at its DOCTYPE),

@@ -1,6 +1,7 @@
 #include "platform/open_walk.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,10 +30,19 @@ const char* const kKdialog[] = {
     ".",       "*.gpx *.GPX *.plt *.PLT|Tracks (*.gpx, *.plt)\n*|All files",
     nullptr};
 
-enum RunResult { kRunChose, kRunCancelled, kRunMissing };
+enum RunResult { kRunChose, kRunCancelled, kRunMissing, kRunFailed };
+
+// How the chooser ended, in words: "zenity ended with status 5", "zenity was killed by signal 11".
+std::string EndOf(const char* chooser, int status) {
+  if (WIFSIGNALED(status)) {
+    return std::string(chooser) + " was killed by signal " + std::to_string(WTERMSIG(status));
+  }
+  return std::string(chooser) + " ended with status " + std::to_string(WEXITSTATUS(status));
+}
 
 // Runs the chooser with its standard output read back and its standard error (toolkits' chatter)
-// dropped.
+// dropped. Its answer is what it wrote by the time it ended: a process it left behind that holds
+// the pipe open keeps nobody waiting.
 RunResult Run(const char* const* arguments, std::string* path) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return kRunMissing;
@@ -49,22 +59,38 @@ RunResult Run(const char* const* arguments, std::string* path) {
     close(pipeEnds[0]);
     return kRunMissing;
   }
+  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
   std::string answer;
   char buffer[4096];
+  int status = 0;
+  bool ended = false;
   for (;;) {
-    ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
     if (got > 0) {
       answer.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
+      continue;
     }
+    if (got < 0 && errno == EINTR) continue;
+    // Nothing to read for now, or ever (every writer gone): once the chooser has ended and what
+    // it wrote is read, that is its answer.
+    if (ended) break;
+    const pid_t waited = waitpid(child, &status, got == 0 ? 0 : WNOHANG);
+    if (waited == child || (waited < 0 && errno != EINTR)) {
+      ended = true;
+      continue;
+    }
+    // Until the chooser writes or ends: its end is looked for every 100 ms.
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    poll(&readable, 1, 100);
   }
   close(pipeEnds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return kRunMissing;
+  // zenity and kdialog end with 1 when cancelled; anything else but 0 is a failure.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return kRunCancelled;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *path = EndOf(arguments[0], status);
+    return kRunFailed;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return kRunMissing;
-  if (WEXITSTATUS(status) != 0) return kRunCancelled;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
   if (answer.empty()) return kRunCancelled;
   *path = answer;
@@ -87,6 +113,8 @@ ChooserAnswer ChooseTrackFile(std::string* path) {
         return kChooserChose;
       case kRunCancelled:
         return kChooserCancelled;
+      case kRunFailed:
+        return kChooserFailed;
       case kRunMissing:
         break;
     }

@@ -1,4 +1,6 @@
-// GbkMessageBox: a small modal window with the caption as its title, the text and an OK button.
+// GbkMessageBox: a small modal window with the caption as its title, the text and an OK button;
+// GbkMessageBoxWithDetail: the same, with more lines in UTF-8 under the text, drawn in the
+// desktop's sans-serif face.
 // Return, Escape, space, a click on OK or the close button dismiss it. The box has a display
 // connection of its own: events for the chart windows wait in theirs until it is gone. It is
 // drawn once into an image of our own and put on the window at every exposure, so that nothing
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/linux/text_font.h"
 #include "platform/linux/x11_display.h"
@@ -26,6 +29,9 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 28;
 constexpr int kMinWidth = 240;
 constexpr int kIconSize = 32;
+constexpr double kDetailFontSize = 13;
+constexpr int kDetailLineHeight = 18;
+constexpr int kDetailGap = 8;  // between the text's cells and the detail's first line
 
 struct BoxLayout {
   int width;
@@ -37,7 +43,41 @@ struct BoxLayout {
   bool icon;
 };
 
-void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk) {
+// The detail's lines, split at line feeds.
+std::vector<std::string> LinesOf(const char* utf8) {
+  std::vector<std::string> lines;
+  if (utf8 == nullptr || utf8[0] == '\0') return lines;
+  std::string rest = utf8;
+  for (std::size_t end; (end = rest.find('\n')) != std::string::npos; rest.erase(0, end + 1)) {
+    lines.push_back(rest.substr(0, end));
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
+void UseDetailFace(cairo_t* cr) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kDetailFontSize);
+}
+
+// The width of the widest detail line.
+int DetailWidth(const std::vector<std::string>& lines) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  UseDetailFace(cr);
+  double widest = 0;
+  for (const std::string& line : lines) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, line.c_str(), &extents);
+    widest = std::max(widest, extents.x_advance);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return static_cast<int>(std::ceil(widest));
+}
+
+void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk,
+             const std::vector<std::string>& detail) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -49,6 +89,13 @@ void DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk) {
   }
   cairo_set_source_rgb(cr, 0, 0, 0);
   DrawCellText(cr, box.textX, box.textY, gbk, std::strlen(gbk));
+  UseDetailFace(cr);
+  for (std::size_t i = 0; i < detail.size(); ++i) {
+    cairo_move_to(cr, box.textX,
+                  box.textY + kCellHeight + kDetailGap + static_cast<int>(i) * kDetailLineHeight +
+                      kDetailFontSize);
+    cairo_show_text(cr, detail[i].c_str());
+  }
   cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
   cairo_rectangle(cr, box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
   cairo_fill_preserve(cr);
@@ -92,11 +139,17 @@ std::string FromGbk(LPCSTR text) {
 
 }  // namespace
 
-int GbkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return GbkMessageBoxWithDetail(owner, text, "", caption, type);
+}
+
+int GbkMessageBoxWithDetail(HWND, LPCSTR text, const char* utf8Detail, LPCSTR caption, UINT type) {
   std::string utf8 = FromGbk(text);
+  const std::vector<std::string> detail = LinesOf(utf8Detail);
   Display* display = OpenDisplay();
   if (display == nullptr) {
     std::fprintf(stderr, "%s: %s\n", FromGbk(caption).c_str(), utf8.c_str());
+    for (const std::string& line : detail) std::fprintf(stderr, "%s\n", line.c_str());
     return IDOK;
   }
   int screen = DefaultScreen(display);
@@ -106,9 +159,11 @@ int GbkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   box.textX = kPadding + (box.icon ? kIconSize + 12 : 0);
   box.textY = kPadding;
   const char* gbk = text != nullptr ? text : "";
-  int textWidth = CellTextWidth(gbk, std::strlen(gbk));
+  const int textWidth = std::max(CellTextWidth(gbk, std::strlen(gbk)), DetailWidth(detail));
+  const int detailHeight =
+      detail.empty() ? 0 : kDetailGap + static_cast<int>(detail.size()) * kDetailLineHeight;
   box.width = std::max(kMinWidth, box.textX + textWidth + kPadding);
-  box.height = kPadding + 20 + kPadding + kButtonHeight + 16;
+  box.height = kPadding + 20 + detailHeight + kPadding + kButtonHeight + 16;
   box.buttonX = (box.width - kButtonWidth) / 2;
   box.buttonY = box.height - 16 - kButtonHeight;
 
@@ -116,11 +171,11 @@ int GbkMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
       display, {(DisplayWidth(display, screen) - box.width) / 2,
                 (DisplayHeight(display, screen) - box.height) / 2, box.width, box.height,
                 ExposureMask | KeyPressMask | ButtonReleaseMask | StructureNotifyMask,
-                FromGbk(caption), "MessageBox", true});
+                FromGbk(caption), "MessageBox", true, true});
   XMapRaised(display, window);
 
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
-  DrawBox(picture, box, gbk);
+  DrawBox(picture, box, gbk, detail);
   bool done = false;
   bool gone = false;  // another client destroyed the box: it ends as if dismissed
   while (!done) {

@@ -229,6 +229,8 @@ HWND GbkCreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD
     lastError = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
+  // A default position is the window manager's to choose, as Windows chooses it.
+  const bool placed = x != CW_USEDEFAULT && y != CW_USEDEFAULT;
   if (x == CW_USEDEFAULT) x = kDefaultX;
   if (y == CW_USEDEFAULT) y = kDefaultY;
   if (width == CW_USEDEFAULT) width = kDefaultWidth;
@@ -241,7 +243,7 @@ HWND GbkCreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD
       display, {x * scale, y * scale, std::max(width, 1) * scale, std::max(height, 1) * scale,
                 ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
-                GbkToUtf8(title, std::strlen(title)), windowClass->first.c_str(), false});
+                GbkToUtf8(title, std::strlen(title)), windowClass->first.c_str(), false, placed});
 
   WindowRecord* window = new WindowRecord{};
   window->handle = HandleOf(slot, slots[slot].generation);

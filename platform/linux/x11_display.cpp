@@ -151,7 +151,7 @@ Window CreateTopLevelWindow(Display* display, const TopLevelWindow& description)
   hint.res_class = const_cast<char*>(description.className);
   XSetClassHint(display, window, &hint);
   XSizeHints sizeHints{};
-  sizeHints.flags = PPosition | PSize;
+  sizeHints.flags = description.placed ? PPosition | PSize : PSize;
   sizeHints.x = description.x;
   sizeHints.y = description.y;
   sizeHints.width = description.width;

@@ -48,7 +48,7 @@ Display* OpenDisplayOrExit();
 void CloseDisplay(Display* display);
 
 struct TopLevelWindow {
-  int x;
+  int x;  // where the window goes when placed
   int y;
   int width;
   int height;
@@ -56,6 +56,7 @@ struct TopLevelWindow {
   std::string title;  // UTF-8
   const char* className;
   bool dialog;
+  bool placed;  // the program asks for x and y; otherwise the window manager places it
 };
 
 // Sets the title the window manager shows for the window.

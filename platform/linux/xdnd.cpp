@@ -233,15 +233,14 @@ void DragFinish(HDROP drop) {
   delete drop;
 }
 
-bool TakeDroppedFile(WPARAM dropParameter, std::string* name) {
+bool TakeDroppedFiles(WPARAM dropParameter, std::vector<std::string>* names, std::string* other) {
   HDROP drop = reinterpret_cast<HDROP>(dropParameter);
-  if (drop == nullptr) {
-    name->clear();
-    return false;
-  }
-  const bool found = !drop->files.empty();
-  *name = found ? drop->files.front() : drop->other;
-  return found;
+  names->clear();
+  other->clear();
+  if (drop == nullptr) return false;
+  *names = drop->files;
+  *other = drop->other;
+  return !names->empty();
 }
 
 void FinishDrop(WPARAM dropParameter, bool taken) {

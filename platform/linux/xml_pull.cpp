@@ -1,19 +1,42 @@
-// XML through libxml2's xmlTextReader, from memory. The reader is asked for no entity
-// substitution, no DTD loading and no network; the loader of external entities refuses every
-// one, and a document type declaration ends the reading before anything it declares is used.
+// XML through expat, from memory, pulled a node at a time: the parser is suspended once its
+// handlers have queued a batch of nodes, and resumed when they are pulled. expat is small (no ICU behind it, so that programs
+// under a tight memory limit still start). A document type declaration ends the parse where it
+// starts, before anything it declares is read; parameter entities are never parsed, and with no
+// handler for external entities none is ever opened.
 #include "track/xml_pull.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlreader.h>
+#include <expat.h>
 
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Between a namespace's URI and the local name in the names expat gives.
+constexpr char kNamespaceSeparator = '\x01';
+
+struct Node {
+  XmlEvent event;
+  std::string localName;                                        // kXmlStart
+  std::vector<std::pair<std::string, std::string>> attributes;  // kXmlStart, without namespace
+  std::string text;                                             // kXmlText
+  int line;
+};
+
+}  // namespace
 
 struct XmlPull {
-  xmlTextReaderPtr reader = nullptr;
-  XmlEvent last = kXmlStart;
-  bool endPending = false;  // the element just started was empty: its end comes next
+  XML_Parser parser = nullptr;
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  bool started = false;
+  bool finished = false;    // the parse ended, well-formed or not
+  std::deque<Node> queued;  // nodes the handlers gave that were not pulled yet
+  Node current{kXmlStart, "", {}, "", 0};
   int errorLine = 0;
   int errorColumn = 0;
   std::string errorText;
@@ -21,140 +44,154 @@ struct XmlPull {
 
 namespace {
 
-// No external entity, DTD or schema is ever opened, whatever a document names.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-  return nullptr;
+const char* LocalPart(const char* name) {
+  const char* separator = std::strrchr(name, kNamespaceSeparator);
+  return separator != nullptr ? separator + 1 : name;
 }
 
-void NoteError(void* argument, xmlErrorPtr error) {
-  XmlPull* pull = static_cast<XmlPull*>(argument);
-  // Warnings (a relative namespace URI, say) do not stop the reading.
-  if (error == nullptr || error->level < XML_ERR_ERROR || !pull->errorText.empty()) return;
-  pull->errorLine = error->line;
-  pull->errorColumn = error->int2;
-  pull->errorText = error->message != nullptr ? error->message : "";
-  while (!pull->errorText.empty() &&
-         (pull->errorText.back() == '\n' || pull->errorText.back() == ' '))
-    pull->errorText.pop_back();
-  if (pull->errorText.empty()) pull->errorText = "malformed";
+int LineNow(XmlPull* pull) {
+  return static_cast<int>(XML_GetCurrentLineNumber(pull->parser));
 }
 
-// Ends the reading. Where the parser told no error, the place is the node's own line: the
-// parser itself may already be further on.
-XmlEvent Fail(XmlPull* pull, const char* text) {
-  if (pull->errorText.empty()) {
-    xmlNodePtr node = xmlTextReaderCurrentNode(pull->reader);
-    pull->errorLine = node != nullptr ? static_cast<int>(xmlGetLineNo(node)) : 0;
-    if (pull->errorLine <= 0) pull->errorLine = xmlTextReaderGetParserLineNumber(pull->reader);
-    pull->errorColumn = 0;
-    pull->errorText = text;
+// Nodes the handlers give before the parser is suspended: pulled one by one, parsed a batch at
+// a time.
+constexpr std::size_t kBatch = 256;
+
+void Queue(XmlPull* pull, Node node) {
+  pull->queued.push_back(std::move(node));
+  // Resumable: the pull that finds the queue empty goes on from here.
+  if (pull->queued.size() == kBatch) XML_StopParser(pull->parser, XML_TRUE);
+}
+
+void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+  XmlPull* pull = static_cast<XmlPull*>(data);
+  Node node{kXmlStart, LocalPart(name), {}, "", LineNow(pull)};
+  for (const XML_Char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
+    if (std::strchr(attribute[0], kNamespaceSeparator) == nullptr) {
+      node.attributes.emplace_back(attribute[0], attribute[1]);
+    }
   }
-  return pull->last = kXmlError;
+  Queue(pull, std::move(node));
+}
+
+void XMLCALL EndElement(void* data, const XML_Char*) {
+  XmlPull* pull = static_cast<XmlPull*>(data);
+  Queue(pull, Node{kXmlEnd, "", {}, "", LineNow(pull)});
+}
+
+void XMLCALL Characters(void* data, const XML_Char* text, int length) {
+  XmlPull* pull = static_cast<XmlPull*>(data);
+  Queue(pull,
+        Node{kXmlText, "", {}, std::string(text, static_cast<std::size_t>(length)), LineNow(pull)});
+}
+
+void XMLCALL RefuseDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  XmlPull* pull = static_cast<XmlPull*>(data);
+  pull->errorLine = LineNow(pull);
+  pull->errorColumn = static_cast<int>(XML_GetCurrentColumnNumber(pull->parser)) + 1;
+  pull->errorText = "a document type declaration, which is not read";
+  XML_StopParser(pull->parser, XML_FALSE);
+}
+
+// Parses on until the handlers give a node or the document ends.
+void ParseOn(XmlPull* pull) {
+  XML_Status status;
+  if (!pull->started) {
+    pull->started = true;
+    status = XML_Parse(pull->parser, pull->bytes, static_cast<int>(pull->size), XML_TRUE);
+  } else {
+    status = XML_ResumeParser(pull->parser);
+  }
+  if (status == XML_STATUS_SUSPENDED) return;
+  pull->finished = true;
+  if (status == XML_STATUS_OK) {
+    pull->queued.push_back(Node{kXmlDone, "", {}, "", LineNow(pull)});
+    return;
+  }
+  if (pull->errorText.empty()) {
+    pull->errorLine = LineNow(pull);
+    pull->errorColumn = static_cast<int>(XML_GetCurrentColumnNumber(pull->parser)) + 1;
+    const XML_LChar* words = XML_ErrorString(XML_GetErrorCode(pull->parser));
+    pull->errorText = words != nullptr ? words : "malformed";
+  }
+  // What the handlers gave before the error is still pulled; the error comes after it.
+  pull->queued.push_back(Node{kXmlError, "", {}, "", pull->errorLine});
 }
 
 }  // namespace
 
 XmlPull* OpenXmlPull(const char* bytes, std::size_t size) {
   if (size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  xmlSetExternalEntityLoader(RefuseExternalEntity);
   XmlPull* pull = new (std::nothrow) XmlPull;
   if (pull == nullptr) return nullptr;
-  pull->reader = xmlReaderForMemory(bytes, static_cast<int>(size), nullptr, nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_BIG_LINES);
-  if (pull->reader == nullptr) {
+  pull->parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+  if (pull->parser == nullptr) {
     delete pull;
     return nullptr;
   }
-  xmlTextReaderSetStructuredErrorHandler(pull->reader, NoteError, pull);
+  pull->bytes = bytes;
+  pull->size = size;
+  XML_SetUserData(pull->parser, pull);
+  XML_SetElementHandler(pull->parser, StartElement, EndElement);
+  XML_SetCharacterDataHandler(pull->parser, Characters);
+  XML_SetStartDoctypeDeclHandler(pull->parser, RefuseDoctype);
+  XML_SetParamEntityParsing(pull->parser, XML_PARAM_ENTITY_PARSING_NEVER);
   return pull;
 }
 
 void CloseXmlPull(XmlPull* pull) {
   if (pull == nullptr) return;
-  xmlFreeTextReader(pull->reader);
+  XML_ParserFree(pull->parser);
   delete pull;
 }
 
 XmlEvent NextXmlEvent(XmlPull* pull) {
-  if (pull->last == kXmlDone || pull->last == kXmlError) return pull->last;
-  if (pull->endPending) {
-    pull->endPending = false;
-    return pull->last = kXmlEnd;
+  if (pull->current.event == kXmlDone || pull->current.event == kXmlError) {
+    return pull->current.event;
   }
-  for (;;) {
-    const int read = xmlTextReaderRead(pull->reader);
-    if (read < 0) return Fail(pull, "malformed");
-    if (read == 0) {
-      if (!pull->errorText.empty()) return Fail(pull, "malformed");
-      return pull->last = kXmlDone;
-    }
-    switch (xmlTextReaderNodeType(pull->reader)) {
-      case XML_READER_TYPE_ELEMENT:
-        pull->endPending = xmlTextReaderIsEmptyElement(pull->reader) == 1;
-        return pull->last = kXmlStart;
-      case XML_READER_TYPE_END_ELEMENT:
-        return pull->last = kXmlEnd;
-      case XML_READER_TYPE_TEXT:
-      case XML_READER_TYPE_CDATA:
-        return pull->last = kXmlText;
-      case XML_READER_TYPE_DOCUMENT_TYPE:
-        return Fail(pull, "a document type declaration, which is not read");
-      case XML_READER_TYPE_ENTITY_REFERENCE:
-        return Fail(pull, "an entity reference, which is not expanded");
-      default:
-        break;  // comments, processing instructions, white space
-    }
+  while (pull->queued.empty() && !pull->finished) ParseOn(pull);
+  if (pull->queued.empty()) {
+    pull->current = Node{kXmlError, "", {}, "", pull->errorLine};
+  } else {
+    pull->current = std::move(pull->queued.front());
+    pull->queued.pop_front();
   }
+  return pull->current.event;
 }
 
 bool XmlNameIs(XmlPull* pull, const char* name) {
-  const xmlChar* local = xmlTextReaderConstLocalName(pull->reader);
-  return local != nullptr && std::strcmp(reinterpret_cast<const char*>(local), name) == 0;
+  return pull->current.localName == name;
 }
 
 bool XmlAttribute(XmlPull* pull, const char* name, char* out, std::size_t size) {
-  bool found = false;
-  if (xmlTextReaderMoveToFirstAttribute(pull->reader) == 1) {
-    do {
-      const xmlChar* local = xmlTextReaderConstLocalName(pull->reader);
-      if (local != nullptr && std::strcmp(reinterpret_cast<const char*>(local), name) == 0 &&
-          xmlTextReaderConstNamespaceUri(pull->reader) == nullptr) {
-        const xmlChar* value = xmlTextReaderConstValue(pull->reader);
-        const char* text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-        std::size_t length = std::strlen(text);
-        if (length > size - 1) length = size - 1;
-        std::memcpy(out, text, length);
-        out[length] = '\0';
-        found = true;
-        break;
-      }
-    } while (xmlTextReaderMoveToNextAttribute(pull->reader) == 1);
-    xmlTextReaderMoveToElement(pull->reader);
+  for (const auto& [attribute, value] : pull->current.attributes) {
+    if (attribute == name) {
+      const std::size_t length = value.size() < size - 1 ? value.size() : size - 1;
+      std::memcpy(out, value.data(), length);
+      out[length] = '\0';
+      return true;
+    }
   }
-  return found;
+  return false;
 }
 
 void XmlAppendText(XmlPull* pull, char* out, std::size_t size, std::size_t* length) {
-  const xmlChar* value = xmlTextReaderConstValue(pull->reader);
-  const char* text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-  const std::size_t add = std::strlen(text);
+  const std::string& text = pull->current.text;
   std::size_t kept = *length < size - 1 ? *length : size - 1;
   const std::size_t room = size - 1 - kept;
-  std::memcpy(out + kept, text, add < room ? add : room);
-  *length += add;
+  std::memcpy(out + kept, text.data(), text.size() < room ? text.size() : room);
+  *length += text.size();
   kept = *length < size - 1 ? *length : size - 1;
   out[kept] = '\0';
 }
 
 void XmlPosition(XmlPull* pull, int* line, int* column) {
-  if (pull->last == kXmlError) {
+  if (pull->current.event == kXmlError) {
     *line = pull->errorLine;
     *column = pull->errorColumn;
     return;
   }
-  // The line of the node itself; the parser may already be further on.
-  xmlNodePtr node = xmlTextReaderCurrentNode(pull->reader);
-  *line = node != nullptr ? static_cast<int>(xmlGetLineNo(node)) : 0;
+  *line = pull->current.line;
   *column = 0;
 }
 

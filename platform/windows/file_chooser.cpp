@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <vector>
 
@@ -19,9 +20,13 @@ ChooserAnswer ChooseTrackFile(std::string* path) {
   dialog.lpstrTitle = L"Open a walk";
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES;
   if (!GetOpenFileNameW(&dialog)) {
-    if (CommDlgExtendedError() == 0) return kChooserCancelled;
-    *path = "the system's open dialog";
-    return kChooserMissing;
+    const DWORD error = CommDlgExtendedError();
+    if (error == 0) return kChooserCancelled;
+    char words[64];
+    std::snprintf(words, sizeof words, "the open dialog failed with error 0x%04lx",
+                  static_cast<unsigned long>(error));
+    *path = words;
+    return kChooserFailed;
   }
   int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), -1, nullptr, 0, nullptr, nullptr);
   if (length <= 1) return kChooserCancelled;
@@ -32,21 +37,25 @@ ChooserAnswer ChooseTrackFile(std::string* path) {
   return kChooserChose;
 }
 
-bool TakeDroppedFile(WPARAM dropParameter, std::string* name) {
+bool TakeDroppedFiles(WPARAM dropParameter, std::vector<std::string>* names, std::string* other) {
   HDROP drop = reinterpret_cast<HDROP>(dropParameter);
-  name->clear();
-  UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-  bool found = length > 0;
-  if (found) {
+  names->clear();
+  other->clear();
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) continue;
     std::vector<wchar_t> wide(length + 1, L'\0');
-    DragQueryFileW(drop, 0, wide.data(), length + 1);
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
+    DragQueryFileW(drop, i, wide.data(), length + 1);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) continue;
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.resize(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0);
-    *name = utf8;
+    utf8.resize(static_cast<std::size_t>(bytes - 1));
+    names->push_back(utf8);
   }
-  return found;
+  return !names->empty();
 }
 
 void FinishDrop(WPARAM drop, bool) {

@@ -4,6 +4,8 @@
 
 #include "platform/text_cells.h"
 
+#include <string>
+
 namespace {
 
 constexpr UINT kGbkCodePage = 936;
@@ -70,11 +72,25 @@ LRESULT GbkDispatchMessage(const MSG* message) {
 }
 
 int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return GbkMessageBoxWithDetail(owner, text, "", caption, type);
+}
+
+int GbkMessageBoxWithDetail(HWND owner, LPCSTR text, const char* utf8Detail, LPCSTR caption,
+                            UINT type) {
   WCHAR wideText[kMaxWideText];
   WCHAR wideCaption[kMaxWideText];
-  Decode(text, -1, wideText, kMaxWideText);
+  std::wstring whole(wideText, static_cast<std::size_t>(Decode(text, -1, wideText, kMaxWideText)));
+  if (utf8Detail != nullptr && utf8Detail[0] != '\0') {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8Detail, -1, nullptr, 0);
+    if (length > 1) {
+      std::wstring detail(static_cast<std::size_t>(length), L'\0');
+      MultiByteToWideChar(CP_UTF8, 0, utf8Detail, -1, detail.data(), length);
+      detail.resize(static_cast<std::size_t>(length - 1));
+      whole += L"\n" + detail;
+    }
+  }
   Decode(caption, -1, wideCaption, kMaxWideText);
-  return MessageBoxW(owner, wideText, wideCaption, type);
+  return MessageBoxW(owner, whole.c_str(), wideCaption, type);
 }
 
 BOOL GbkSetWindowText(HWND window, LPCSTR text) {

@@ -112,28 +112,40 @@ uri="file://$(sed 's/ /%20/g' <<< "$work/dropped walk.plt")"
 wait_until 10 window_equals_png "$work/dropped-expected.png" ||
   fail "the dropped walk is not shown: $(compare -metric AE "$work/followed.png" "$work/dropped-expected.png" null: 2>&1) pixels differ"
 mkdir "$work/folder.plt"
-: > "$work/stderr-before-drop.txt"
-# A drop the window does not take is refused to its source.
-[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/folder.plt"$'\r\n')" = "finished 0" ] ||
-  fail "the folder's drop was not refused"
-wait_until 5 grep -q "folder.plt: not a regular file; the window keeps its track" "$work/stderr.txt" ||
-  fail "the dropped folder is not named: $(cat "$work/stderr.txt")"
+# refused_drop FILE SAID: a drop of FILE is refused to its source, named on standard error as
+# SAID, and in the box, whose lines under "can't open plt" name the file and the outcome; the
+# box is dismissed, and the window keeps its picture.
+refused_drop() {
+  [ "$("$xdnd_drop" "$id" text/uri-list "file://$1"$'\r\n')" = "finished 0" ] ||
+    fail "the drop of $1 was not refused"
+  wait_until 5 grep -q "$2" "$work/stderr.txt" || fail "$1 is not named: $(cat "$work/stderr.txt")"
+  local box
+  box=$(wait_for_window --onlyvisible --name '^fts$') || fail "$1: no box"
+  # Under its first line, the box has two more: the file and its reason, and the outcome.
+  [ "$(xwininfo -id "$box" | awk '/Height:/ {print $2}')" -ge 150 ] ||
+    fail "$1: the box has no lines under its first: $(xwininfo -id "$box" | grep -E 'Width|Height')"
+  xdotool windowactivate --sync "$box" key Return
+  wait_until 5 sh -c "! xdotool search --onlyvisible --name '^fts\$' > /dev/null 2>&1" ||
+    fail "$1: the box stays"
+}
+refused_drop "$work/folder.plt" "folder.plt: not a regular file; the window keeps its track"
 printf '# Walks\n\nDrop a walk on the window.\n\n1. Open\n2. Drop\n3. Look\n' > "$work/README.md"
-[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/README.md"$'\r\n')" = "finished 0" ] ||
-  fail "the README's drop was not refused"
-wait_until 5 grep -q "README.md: not a track: .*; the window keeps its track" "$work/stderr.txt" ||
-  fail "the dropped README is not named: $(cat "$work/stderr.txt")"
+refused_drop "$work/README.md" "README.md: not a track: .*; the window keeps its track"
 head -c 100000 /dev/urandom > "$work/noise.plt"
-[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/noise.plt"$'\r\n')" = "finished 0" ] ||
-  fail "the random bytes' drop was not refused"
+refused_drop "$work/noise.plt" "noise.plt: not a track: .*; the window keeps its track"
 [ "$("$xdnd_drop" "$id" text/plain "hello")" = refused ] || fail "plain text was not refused"
 window_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
-# A phone's GPX, dropped, is shown as the exporter draws it.
+# A phone's GPX, dropped with a README, is shown as the exporter draws it; the box names the
+# README.
 write_gpx "$work/dropped walk.gpx" 0.009
 "$export_tool" --size 700x500 -o "$work/gpx-expected.png" "$work/dropped walk.gpx"
 ! cmp -s "$work/gpx-expected.png" "$work/dropped-expected.png" || fail "the GPX walk draws as the walk before"
-[ "$("$xdnd_drop" "$id" text/uri-list "file://$(sed 's/ /%20/g' <<< "$work/dropped walk.gpx")"$'\r\n')" = "finished 1" ] ||
+[ "$("$xdnd_drop" "$id" text/uri-list "file://$work/README.md"$'\r\n'"file://$(sed 's/ /%20/g' <<< "$work/dropped walk.gpx")"$'\r\n')" = "finished 1" ] ||
   fail "the GPX drop was not taken"
+box=$(wait_for_window --onlyvisible --name '^fts$') || fail "no box names the README dropped with the GPX"
+grep -q "README.md: not a track: .*; the window shows .*dropped walk.gpx" "$work/stderr.txt" ||
+  fail "the README dropped with the GPX is not named: $(cat "$work/stderr.txt")"
+xdotool windowactivate --sync "$box" key Return
 wait_until 10 window_equals_png "$work/gpx-expected.png" ||
   fail "the dropped GPX is not shown: $(compare -metric AE "$work/followed.png" "$work/gpx-expected.png" null: 2>&1) pixels differ"
 # The window keeps the dropped walk for later sections: the file it follows is plt.plt again
@@ -142,7 +154,7 @@ cp plt.plt "$work/followed.plt"
 cp "$work/dropped walk.plt" plt.plt
 [ "$("$xdnd_drop" "$id" text/uri-list "file://$PWD/plt.plt"$'\r\n')" = "finished 1" ] ||
   fail "dropping plt.plt back"
-echo "dropped: a walk and a GPX (shown), a folder, a README and random bytes (named, refused), plain text (refused)"
+echo "dropped: a walk, and a GPX with a README (shown, the README named); a folder, a README and random bytes (named in a box, refused); plain text (refused)"
 
 echo "== no smaller than its texts need"
 grep -q "program specified minimum size: 365 by 416" <(xprop -id "$id" WM_NORMAL_HINTS) ||
@@ -431,20 +443,33 @@ box=$(xdotool search --onlyvisible --name '^fts$' | head -n 1)
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
 
-echo "== no track file at start: a chooser that is cancelled, then the box"
+echo "== no track file at start: a chooser that is cancelled ends quietly"
 mkdir "$work/empty" "$work/choosers"
 cd "$work/empty"
 # A stand-in for zenity: it notes its arguments, then answers what CHOOSER_ANSWER says: a path,
-# or nothing and status 1, as zenity does when cancelled.
+# or nothing and status 1, as zenity does when cancelled, or the status CHOOSER_STATUS says. With
+# CHOOSER_LINGER it leaves a process behind that holds its output for a minute.
 cat > "$work/choosers/zenity" <<'CHOOSER'
 #!/bin/sh
 printf '%s\n' "$@" > "$CHOOSER_LOG"
+[ -n "$CHOOSER_LINGER" ] && sleep 60.25 &
+[ -n "$CHOOSER_STATUS" ] && exit "$CHOOSER_STATUS"
 [ -n "$CHOOSER_ANSWER" ] || exit 1
 printf '%s\n' "$CHOOSER_ANSWER"
 CHOOSER
 chmod +x "$work/choosers/zenity"
 export CHOOSER_LOG="$work/chooser-arguments.txt"
-CHOOSER_ANSWER="" PATH="$work/choosers:$PATH" "$trackchart" > /dev/null 2> "$work/stderr.txt" &
+status=0
+CHOOSER_ANSWER="" PATH="$work/choosers:$PATH" timeout 20 "$trackchart" > /dev/null \
+  2> "$work/stderr.txt" || status=$?
+[ "$status" = 0 ] && [ ! -s "$work/stderr.txt" ] ||
+  fail "a cancelled chooser: status $status, $(cat "$work/stderr.txt")"
+grep -qx -- "--file-selection" "$CHOOSER_LOG" &&
+  grep -qx -- "--file-filter=Tracks (\*.gpx, \*.plt) | \*.gpx \*.GPX \*.plt \*.PLT" "$CHOOSER_LOG" ||
+  fail "the chooser was not asked for a track: $(cat "$CHOOSER_LOG" 2>&1)"
+
+echo "== a chooser that fails is named, in the box"
+CHOOSER_STATUS=5 PATH="$work/choosers:$PATH" "$trackchart" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
 box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
 if [ -n "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; then
@@ -453,14 +478,13 @@ fi
 sleep 0.3
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
-grep -qx -- "--file-selection" "$CHOOSER_LOG" &&
-  grep -qx -- "--file-filter=Tracks (\*.gpx, \*.plt) | \*.gpx \*.GPX \*.plt \*.PLT" "$CHOOSER_LOG" ||
-  fail "the chooser was not asked for a track: $(cat "$CHOOSER_LOG" 2>&1)"
+grep -qx "trackchart: the file chooser failed: zenity ended with status 5" "$work/stderr.txt" ||
+  fail "the failed chooser is not named: $(cat "$work/stderr.txt")"
 
-echo "== the chooser's walk is the window's track"
+echo "== the chooser's walk is the window's track, whatever the chooser leaves behind"
 write_track "$work/chosen walk.plt" 0.005
 rm -f "$CHOOSER_LOG"
-CHOOSER_ANSWER="$work/chosen walk.plt" PATH="$work/choosers:$PATH" "$trackchart" \
+CHOOSER_LINGER=1 CHOOSER_ANSWER="$work/chosen walk.plt" PATH="$work/choosers:$PATH" "$trackchart" \
   > "$work/trace.txt" 2> "$work/stderr.txt" &
 pid=$!
 id=$(wait_for_window --onlyvisible --class SineWave)
@@ -470,6 +494,7 @@ check_picture "$work/chosen.png" "$work/chosen walk.plt" 640 480
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the chosen walk's window"
 check_trace "$work/trace.txt" "$work/chosen walk.plt"
+pkill -f "sleep 60.25" || true
 
 echo "== no chooser to ask: said, then the box"
 mkdir "$work/no-choosers"

@@ -21,8 +21,8 @@ expect() {
     fail "$* did not say /$pattern/: $(cat errors.txt)"
 }
 
-# helper sparse FILE MIB: a fix, then a line feed at the end of every MiB, zeros between, up to
-# MIB MiB. helper run COMMAND...: COMMAND with SIGINT, SIGTERM and SIGHUP as a terminal's
+# helper sparse FILE MIB: a fix, then at the end of every MiB a line of zeros and a fix (as many
+# fixes as other lines: still a track), up to MIB MiB. helper run COMMAND...: COMMAND with SIGINT, SIGTERM and SIGHUP as a terminal's
 # process has them, not ignored as they are for a background job.
 cat > helper.c << 'C'
 #include <fcntl.h>
@@ -35,8 +35,12 @@ int main(int argc, char** argv) {
     int file = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const char head[] = "h\nh\nh\nh\nh\nh\n40,116,0,0,40000\n";
     if (file < 0 || write(file, head, sizeof head - 1) != sizeof head - 1) return 1;
+    const char fix[] = "\n40,116,0,0,40000\n";
     for (long mib = 1; mib <= atol(argv[3]); ++mib) {
-      if (pwrite(file, "\n", 1, mib * 1048576L - 1) != 1) return 1;
+      if (pwrite(file, fix, sizeof fix - 1, mib * 1048576L - (long)(sizeof fix - 1)) !=
+          (ssize_t)(sizeof fix - 1)) {
+        return 1;
+      }
     }
     return close(file);
   }
@@ -196,7 +200,7 @@ else
 fi
 (cd huge && "$tool" --stats plt.plt > ../huge.csv 2> ../errors.txt)
 [ "$(grep -c 'only its first 64 MiB are read' errors.txt)" = 1 ] || fail "the bound was not said once: $(cat errors.txt)"
-[ "$(sed -n 2p huge.csv | cut -d, -f2)" = 65 ] || fail "the first 64 MiB hold 65 fixes: $(sed -n 2p huge.csv)"
+[ "$(sed -n 2p huge.csv | cut -d, -f2)" = 129 ] || fail "the first 64 MiB hold 129 fixes: $(sed -n 2p huge.csv)"
 (cd huge && "$trace_tool" 2 > /dev/null 2> ../errors.txt)
 [ "$(grep -c 'only its first 64 MiB are read' errors.txt)" = 1 ] || fail "the trace tool: $(cat errors.txt)"
 

@@ -398,7 +398,7 @@ echo "statistics of ${#tracks[@]} tracks as on Linux; the same messages:"
 tr -d '\r' < windows-errors.txt | tail -n 2
 rmdir folder.plt
 
-echo "== a GPX file, read through XmlLite: the same figures as Linux's through libxml2"
+echo "== a GPX file, read through XmlLite: the same figures as Linux's through expat"
 write_gpx phone.gpx 0.004
 # A second segment after a pause: the logger restarted, no distance.
 sed -i 's|</trkseg></trk>|</trkseg><trkseg>\n<trkpt lat="40.2" lon="116.3"><time>2009-07-06T04:00:00+01:00</time></trkpt>\n<trkpt lat="40.21" lon="116.3"><time>2009-07-06T03:15:30.5Z</time></trkpt>\n</trkseg></trk>|' phone.gpx
