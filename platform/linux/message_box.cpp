@@ -1,6 +1,6 @@
 // GbkMessageBox: a small modal window with the caption as its title, the text and an OK button;
 // GbkMessageBoxWithDetail: the same, with more lines in UTF-8 under the text, drawn in the
-// desktop's sans-serif face.
+// face WenQuanYi Zen Hei, whose glyphs cover Latin and Chinese names alike.
 // Return, Escape, space, a click on OK or the close button dismiss it. The box has a display
 // connection of its own: events for the chart windows wait in theirs until it is gone. It is
 // drawn once into an image of our own and put on the window at every exposure, so that nothing
@@ -56,7 +56,10 @@ std::vector<std::string> LinesOf(const char* utf8) {
 }
 
 void UseDetailFace(cairo_t* cr) {
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // A face with the Chinese characters as well as the Latin ones (the package brings it); without
+  // it, fontconfig gives the nearest it has.
+  cairo_select_font_face(cr, "WenQuanYi Zen Hei", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kDetailFontSize);
 }
 
@@ -162,7 +165,9 @@ int GbkMessageBoxWithDetail(HWND, LPCSTR text, const char* utf8Detail, LPCSTR ca
   const int textWidth = std::max(CellTextWidth(gbk, std::strlen(gbk)), DetailWidth(detail));
   const int detailHeight =
       detail.empty() ? 0 : kDetailGap + static_cast<int>(detail.size()) * kDetailLineHeight;
-  box.width = std::max(kMinWidth, box.textX + textWidth + kPadding);
+  // No wider than the screen: a very long name is cut at the box's edge.
+  box.width = std::min(std::max(kMinWidth, box.textX + textWidth + kPadding),
+                       std::max(kMinWidth, DisplayWidth(display, screen) - 2 * kPadding));
   box.height = kPadding + 20 + detailHeight + kPadding + kButtonHeight + 16;
   box.buttonX = (box.width - kButtonWidth) / 2;
   box.buttonY = box.height - 16 - kButtonHeight;
