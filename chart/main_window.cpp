@@ -1,5 +1,6 @@
 #include "chart/main_window.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,10 @@
 #include "chart/trace_output.h"
 #include "platform/open_walk.h"
 #include "platform/tool_files.h"
+#include "track/day_count.h"
+#include "track/speed_bands.h"
 #include "track/track_pipeline.h"
+#include "track/track_table.h"
 
 ClientExtent ClientSize;
 
@@ -42,19 +46,64 @@ constexpr char kUsage[] =
     "Every load writes a trace of the file to standard output; --no-trace writes none.\n"
     "-- ends the options.\n";
 
-// What the caption tells of the track: 0 while it is the caption the window was made with, the
-// fixes in the file while it names a cut track; -1 while there is no window to name it.
-std::int64_t captionFixesInFile = -1;
+// The track the window shows: plt.plt in the working directory, or the file the command line
+// names.
+std::string trackPath = kTrackFileName;
 
-// Names a track cut at the table's limit in the caption, and takes the name away again when
-// the file no longer needs cutting. The window procedure comes back here from the caption
-// change's own message, which then finds the caption as wanted.
+// What the title tells of the walk after the caption, each part after a middle dot: the file's
+// name, the local date and time of its first fix, its kilometres and its duration as h:mm, as
+// far as there are fixes to tell them and they are numbers.
+std::string WalkTitle(const TrackLoad& load) {
+  constexpr char kDot[] = " \xC2\xB7 ";
+  const std::size_t slash = trackPath.find_last_of(kFolderSeparators);
+  std::string title = kDot + (slash == std::string::npos ? trackPath : trackPath.substr(slash + 1));
+  const int n = load.count;
+  if (n == 0) return title;
+  char part[64];
+  std::int64_t seconds = 0;
+  LocalDate local{};
+  if (UnixSecondsOfDays(TrackTable[0].dateDays, &seconds) && LocalDateOf(seconds, &local)) {
+    std::snprintf(part, sizeof part, "%s%04d-%02d-%02d %02d:%02d", kDot, local.year, local.month,
+                  local.day, local.hour, local.minute);
+    title += part;
+  }
+  const double km = TrackTotalKm(n);
+  if (std::isfinite(km)) {
+    std::snprintf(part, sizeof part, "%s%.2f km", kDot, km);
+    title += part;
+  }
+  const double hours = TrackTotalHours(n);
+  if (hours >= 0 && hours < 1e9) {
+    const long long minutes = std::llround(hours * 60);
+    std::snprintf(part, sizeof part, "%s%lld:%02lld", kDot, minutes / 60, minutes % 60);
+    title += part;
+  }
+  return title;
+}
+
+// What the title tells of the track: the version of the load it names (0 while it is the caption
+// the window was made with), and the fixes in the file while it names a cut track; no window to
+// name it while shown is false.
+struct ShownTitle {
+  bool shown = false;
+  std::uint64_t version = 0;
+  std::int64_t fixesInFile = 0;
+} titleShown;
+
+// Names the walk in the title, after the caption, and a track cut at the table's limit with the
+// fixes charted and in its file. The title changes only when the window shows another load: the
+// window procedure comes back here from the title change's own message, which then finds the
+// title as wanted.
 void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
-  if (message == WM_NCCREATE) captionFixesInFile = 0;  // the default handling set the caption
-  if (message == WM_NCDESTROY || message == WM_DESTROY) captionFixesInFile = -1;
+  if (message == WM_NCCREATE) titleShown = {true, 0, 0};  // the default handling set the caption
+  if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
   const std::int64_t wanted = load.limitReached ? load.fixesInFile : 0;
-  if (captionFixesInFile < 0 || captionFixesInFile == wanted) return;
-  captionFixesInFile = wanted;
+  if (!titleShown.shown ||
+      (titleShown.version == load.version && titleShown.fixesInFile == wanted)) {
+    return;
+  }
+  titleShown.version = load.version;
+  titleShown.fixesInFile = wanted;
   char caption[sizeof kCaption + 64];
   if (wanted == 0) {
     std::snprintf(caption, sizeof caption, "%s", kCaption);
@@ -62,7 +111,7 @@ void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
     std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes)", kCaption, load.count,
                   static_cast<long long>(wanted));
   }
-  GbkSetWindowText(window, caption);
+  GbkSetWindowTextWithDetail(window, caption, WalkTitle(load).c_str());
 }
 
 // The version of the load the window was last painted from; 0 before the first paint.
@@ -81,10 +130,6 @@ void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
     InvalidateRect(window, nullptr, TRUE);
   }
 }
-
-// The track the window shows: plt.plt in the working directory, or the file the command line
-// names.
-std::string trackPath = kTrackFileName;
 
 struct WindowOptions {
   bool help = false;

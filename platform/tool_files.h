@@ -108,13 +108,15 @@ struct FileIdentity {
 };
 FileIdentity IdentifyFile(const std::string& path);
 
-// The local calendar date of a moment given as seconds since 1970-01-01 00:00 UTC: on Linux in
-// the time zone TZ names, as date(1) takes it; on Windows in the system's time zone. False when
-// the system cannot tell (a moment outside the calendar it knows).
+// The local calendar date and time of day of a moment given as seconds since 1970-01-01 00:00
+// UTC: on Linux in the time zone TZ names, as date(1) takes it; on Windows in the system's time
+// zone. False when the system cannot tell (a moment outside the calendar it knows).
 struct LocalDate {
   int year;
   int month;
   int day;
+  int hour;
+  int minute;
 };
 bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date);
 

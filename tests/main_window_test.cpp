@@ -111,10 +111,13 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
                    (rect == nullptr ? " all" : " part") + (erase ? ", erased" : ""));
   return TRUE;
 }
-BOOL GbkSetWindowText(HWND window, LPCSTR text) {
-  events.push_back(std::string("caption ") + text);
+BOOL GbkSetWindowTextWithDetail(HWND window, LPCSTR text, const char* detail) {
+  events.push_back(std::string("caption ") + text + detail);
   // As Win32 does, the new caption goes through the window procedure.
   return MainWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+}
+BOOL GbkSetWindowText(HWND window, LPCSTR text) {
+  return GbkSetWindowTextWithDetail(window, text, "");
 }
 BOOL GbkGetMessage(MSG* message, HWND, UINT, UINT) {
   *message = MSG{nullptr, WM_QUIT, 5, 0, 0, {0, 0}};
@@ -544,26 +547,64 @@ std::string ManyFixes(int count) {
 
 // Only a track cut at the table's limit changes the caption, once, and the caption goes back
 // when the file is cut no more.
-TEST_F(MainWindow, TheCaptionNamesACutTrack) {
+// The title names the walk after the caption: the file, the local date and time of its first
+// fix, its kilometres and its duration, whatever the name's characters; names in the file system's
+// UTF-8 stay whole.
+TEST_F(MainWindow, TheTitleNamesTheWalk) {
+  setenv("TZ", "UTC0", 1);
   const std::string caption =
       "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
       "trackchart developers";
+  // Two fixes an hour apart, 0.006 degree north: 0.67 km.
+  const std::string walk = PltFile({"40,116,0,0,40000.375", "40.006,116,0,0,40000.41666666667"});
+  for (const char* name :
+       {"morning walk.plt", "\xE6\x95\xA3\xE6\xAD\xA5.plt", "\xF0\x9F\x9A\xB6 walk.plt"}) {
+    WriteFile(name, walk);
+    RunWinMain({name}, 1);
+    events.clear();
+    MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+    const std::string title = "caption " + caption + " \xC2\xB7 " + name +
+                              " \xC2\xB7 2009-07-06 09:00 \xC2\xB7 0.67 km \xC2\xB7 1:00";
+    EXPECT_NE(std::find(events.begin(), events.end(), title), events.end()) << name;
+    events.clear();
+    MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(events, std::vector<std::string>({"default 512"})) << name << ": set once";
+    MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+  }
+  unsetenv("TZ");
+}
+
+// A track cut at the table's limit is named in the title, with the fixes charted and in its file,
+// only while it is cut.
+TEST_F(MainWindow, TheTitleNamesACutTrack) {
+  setenv("TZ", "UTC0", 1);
+  const std::string caption =
+      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
+      "trackchart developers";
+  // The walk of ManyFixes: a day a fix, from 2009-07-06, at one place.
+  auto walk = [](int hours) {
+    return " \xC2\xB7 plt.plt \xC2\xB7 2009-07-06 00:00 \xC2\xB7 0.00 km \xC2\xB7 " +
+           std::to_string(hours) + ":00";
+  };
+  const std::string full = walk(99999 * 24);
   const std::string setText = "default " + std::to_string(WM_SETTEXT);
   WriteFile("plt.plt", ManyFixes(100000));
   RunWinMain({"plt.plt"}, 1);  // the track a test named before
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(events, std::vector<std::string>({"default 129", "default 512"}))
-      << "100000 fixes: the caption stays";
+  EXPECT_EQ(events, std::vector<std::string>(
+                        {"default 129", "caption " + caption + full, setText, "default 512"}))
+      << "100000 fixes: not cut";
 
   events.clear();
   WriteFile("plt.plt", ManyFixes(100075));
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(events, std::vector<std::string>(
-                        {"default 512", "caption " + caption + " (first 100000 of 100075 fixes)",
-                         setText, "default 512"}));
+  EXPECT_EQ(events,
+            std::vector<std::string>(
+                {"default 512", "caption " + caption + " (first 100000 of 100075 fixes)" + full,
+                 setText, "default 512"}));
 
   events.clear();
   WriteFile("plt.plt", ManyFixes(100076));
@@ -572,18 +613,20 @@ TEST_F(MainWindow, TheCaptionNamesACutTrack) {
   MainWindowProc(kWindow, WM_SIZE, 0, 0);
   EXPECT_EQ(events, std::vector<std::string>(
                         {"begin paint", "end paint",
-                         "caption " + caption + " (first 100000 of 100076 fixes)", setText,
-                         "caption " + caption, setText, "invalidate all, erased"}));
+                         "caption " + caption + " (first 100000 of 100076 fixes)" + full, setText,
+                         "caption " + caption + walk(11 * 24), setText, "invalidate all, erased"}));
 
   // A new window starts with the caption it was made with.
   MainWindowProc(kWindow, WM_DESTROY, 0, 0);
   WriteFile("plt.plt", ManyFixes(100001));
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
-  EXPECT_EQ(events, std::vector<std::string>(
-                        {"default 129", "caption " + caption + " (first 100000 of 100001 fixes)",
-                         setText}));
+  EXPECT_EQ(events,
+            std::vector<std::string>(
+                {"default 129", "caption " + caption + " (first 100000 of 100001 fixes)" + full,
+                 setText}));
   MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+  unsetenv("TZ");
 }
 
 // Without a window the message loop would wait for ever: the program says so and ends.

@@ -223,6 +223,6 @@ bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
   if (static_cast<std::int64_t>(moment) != unixSeconds) return false;  // beyond a 32-bit time_t
   std::tm local{};
   if (localtime_r(&moment, &local) == nullptr) return false;
-  *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
   return true;
 }

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include <string>
+
 #include "platform/linux/program_icon.h"
 #include "platform/linux/raster_target.h"
 #include "platform/win32.h"
@@ -28,6 +30,7 @@ struct WindowRecord {
   int screenHeight;
   bool shown;
   bool minimized;
+  std::string titleDetail;  // UTF-8 that follows the GBK title (GbkSetWindowTextWithDetail)
   bool needsPaint;
   bool needsErase;
   RasterTarget* backBuffer;

@@ -347,8 +347,16 @@ BOOL DestroyWindow(HWND handle) {
   return TRUE;
 }
 BOOL GbkSetWindowText(HWND handle, LPCSTR text) {
-  return RecordOf(handle) != nullptr &&
-         Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
+  return GbkSetWindowTextWithDetail(handle, text, "");
+}
+
+BOOL GbkSetWindowTextWithDetail(HWND handle, LPCSTR text, const char* utf8Detail) {
+  WindowRecord* record = RecordOf(handle);
+  if (record == nullptr) return FALSE;
+  // The new title goes through the window procedure as WM_SETTEXT, its GBK text in lParam; the
+  // default handling adds the detail to what the window manager shows.
+  record->titleDetail = utf8Detail != nullptr ? utf8Detail : "";
+  return Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
 }
 
 DWORD GetLastError() {
@@ -368,7 +376,8 @@ LRESULT GbkDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       const char* text = reinterpret_cast<const char*>(lParam);
       if (record == nullptr || text == nullptr) return FALSE;
       VanishingWindowRequests onWindow(WindowDisplay());
-      SetWindowTitle(WindowDisplay(), record->xid, GbkToUtf8(text, std::strlen(text)));
+      SetWindowTitle(WindowDisplay(), record->xid,
+                     GbkToUtf8(text, std::strlen(text)) + record->titleDetail);
       XFlush(WindowDisplay());
       return TRUE;
     }

@@ -1,8 +1,8 @@
 // XML through expat, from memory, pulled a node at a time: the parser is suspended once its
-// handlers have queued a batch of nodes, and resumed when they are pulled. expat is small (no ICU behind it, so that programs
-// under a tight memory limit still start). A document type declaration ends the parse where it
-// starts, before anything it declares is read; parameter entities are never parsed, and with no
-// handler for external entities none is ever opened.
+// handlers have queued a batch of nodes, and resumed when they are pulled. expat is small (no ICU
+// behind it, so that programs under a tight memory limit still start). A document type declaration
+// ends the parse where it starts, before anything it declares is read; parameter entities are never
+// parsed, and with no handler for external entities none is ever opened.
 #include "track/xml_pull.h"
 
 #include <expat.h>

@@ -25,6 +25,17 @@ int Decode(LPCSTR text, int length, WCHAR* out, int capacity) {
   return count;
 }
 
+// UTF-8 as UTF-16; empty for none.
+std::wstring FromUtf8(const char* utf8) {
+  if (utf8 == nullptr || utf8[0] == '\0') return std::wstring();
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (length <= 1) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}
+
 }  // namespace
 
 ATOM GbkRegisterClass(const WNDCLASSA* description) {
@@ -80,23 +91,21 @@ int GbkMessageBoxWithDetail(HWND owner, LPCSTR text, const char* utf8Detail, LPC
   WCHAR wideText[kMaxWideText];
   WCHAR wideCaption[kMaxWideText];
   std::wstring whole(wideText, static_cast<std::size_t>(Decode(text, -1, wideText, kMaxWideText)));
-  if (utf8Detail != nullptr && utf8Detail[0] != '\0') {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8Detail, -1, nullptr, 0);
-    if (length > 1) {
-      std::wstring detail(static_cast<std::size_t>(length), L'\0');
-      MultiByteToWideChar(CP_UTF8, 0, utf8Detail, -1, detail.data(), length);
-      detail.resize(static_cast<std::size_t>(length - 1));
-      whole += L"\n" + detail;
-    }
-  }
+  const std::wstring detail = FromUtf8(utf8Detail);
+  if (!detail.empty()) whole += L"\n" + detail;
   Decode(caption, -1, wideCaption, kMaxWideText);
   return MessageBoxW(owner, whole.c_str(), wideCaption, type);
 }
 
 BOOL GbkSetWindowText(HWND window, LPCSTR text) {
+  return GbkSetWindowTextWithDetail(window, text, "");
+}
+
+BOOL GbkSetWindowTextWithDetail(HWND window, LPCSTR text, const char* utf8Detail) {
   WCHAR wide[kMaxWideText];
-  Decode(text, -1, wide, kMaxWideText);
-  return SetWindowTextW(window, wide);
+  std::wstring title(wide, static_cast<std::size_t>(Decode(text, -1, wide, kMaxWideText)));
+  title += FromUtf8(utf8Detail);
+  return SetWindowTextW(window, title.c_str());
 }
 
 namespace {

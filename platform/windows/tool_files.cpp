@@ -356,6 +356,6 @@ bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
       !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     return false;
   }
-  *date = {local.wYear, local.wMonth, local.wDay};
+  *date = {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute};
   return true;
 }

@@ -4,7 +4,7 @@
 // bytes.
 #include "track/xml_pull.h"
 
-#include <shlwapi.h>
+#include <objbase.h>
 #include <windows.h>
 #include <xmllite.h>
 
@@ -136,7 +136,23 @@ XmlPull* OpenXmlPull(const char* bytes, std::size_t size) {
   if (create == nullptr || size > 0x7fffffff) return nullptr;
   XmlPull* pull = new (std::nothrow) XmlPull;
   if (pull == nullptr) return nullptr;
-  pull->stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes), static_cast<UINT>(size));
+  // A stream over a copy of the bytes, which it frees (OLE32's, as the programs already use);
+  // its size is set, as the block may be larger than asked for.
+  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size > 0 ? size : 1);
+  if (copy != nullptr) {
+    void* at = GlobalLock(copy);
+    if (at != nullptr && size > 0) std::memcpy(at, bytes, size);
+    GlobalUnlock(copy);
+    ULARGE_INTEGER length;
+    length.QuadPart = size;
+    if (at == nullptr || FAILED(CreateStreamOnHGlobal(copy, TRUE, &pull->stream))) {
+      pull->stream = nullptr;
+      GlobalFree(copy);
+    } else if (FAILED(pull->stream->SetSize(length))) {
+      pull->stream->Release();
+      pull->stream = nullptr;
+    }
+  }
   void* reader = nullptr;
   if (pull->stream == nullptr || FAILED(create(kXmlReaderInterface, &reader, nullptr)) ||
       reader == nullptr) {

@@ -91,7 +91,8 @@ grep -q "_NET_WM_PID(CARDINAL) = $pid$" <<< "$owner" || fail "no _NET_WM_PID $pi
 grep -q "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" <<< "$owner" || fail "no WM_CLIENT_MACHINE: $owner"
 titles=$(LANG=C.UTF-8 xprop -id "$id" WM_NAME WM_ICON_NAME _NET_WM_NAME)
 for property in "WM_NAME(COMPOUND_TEXT)" "WM_ICON_NAME(COMPOUND_TEXT)" "_NET_WM_NAME(UTF8_STRING)"; do
-  grep -qF "$property = \"$caption\"" <<< "$titles" || fail "$property does not read the caption: $titles"
+  grep -qF "$property = \"$caption · plt.plt · 2009-07-06 " <<< "$titles" ||
+    fail "$property does not read the caption and the walk: $titles"
 done
 
 echo "== the program's own icon, big and small"
@@ -226,21 +227,44 @@ start_chart "> /dev/null"
 # The caption is set while the window is made, before it shows.
 cut_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME WM_NAME)
 for property in "_NET_WM_NAME(UTF8_STRING)" "WM_NAME(COMPOUND_TEXT)"; do
-  grep -qF "$property = \"$caption (first 100000 of $cut_fixes fixes)\"" <<< "$cut_title" ||
+  grep -qF "$property = \"$caption (first 100000 of $cut_fixes fixes) · plt.plt · " <<< "$cut_title" ||
     fail "$property does not name the cut: $cut_title"
 done
 head -n 106 "$cut_track" > plt.new && mv plt.new plt.plt  # 100 fixes: nothing cut
 for _ in $(seq 50); do
   xdotool mousemove --window "$id" $((40 + RANDOM % 100)) $((40 + RANDOM % 100))
   whole_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)
-  grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption\"" <<< "$whole_title" && break
+  grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption · plt.plt · " <<< "$whole_title" && break
   sleep 0.1
 done
-grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption\"" <<< "$whole_title" ||
+grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption · plt.plt · " <<< "$whole_title" ||
   fail "the title still names a cut: $whole_title"
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the cut track's window"
 cd "$work/run"
+
+echo "== two walks: titles that tell them apart, windows the window manager places apart"
+write_track "$work/散步 🚶.plt" 0.004
+"$trackchart" --no-trace "$work/散步 🚶.plt" 2> /dev/null &
+first_pid=$!
+first=$(wait_for_window --onlyvisible --class SineWave)
+"$trackchart" --no-trace "$cut_track" 2> /dev/null &
+second_pid=$!
+second=""
+for _ in $(seq 100); do
+  second=$(xdotool search --onlyvisible --class SineWave | grep -vx "$first" | head -n 1 || true)
+  [ -n "$second" ] && break
+  sleep 0.1
+done
+[ -n "$second" ] || fail "no second window"
+title=$(LANG=C.UTF-8 xprop -id "$first" _NET_WM_NAME)
+grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption · 散步 🚶.plt · 2009-07-06 " <<< "$title" ||
+  fail "the title of a walk named in Chinese and an emoji: $title"
+where() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}'; }
+[ "$(where "$first")" != "$(where "$second")" ] || fail "both windows at $(where "$first")"
+echo "titles: $(sed 's/.*= //' <<< "$title"); windows at $(where "$first") and $(where "$second")"
+kill "$first_pid" "$second_pid" 2> /dev/null || true
+wait "$first_pid" "$second_pid" 2> /dev/null || true
 
 echo "== started as the desktop's menu starts it: no trace at all"
 # The menu entry's command line, the program and the track in place of its name and %f.

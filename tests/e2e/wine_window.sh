@@ -43,8 +43,10 @@ write_track plt.plt 0.01
 pid=$!
 tool wait-window
 caption=$(tool caption | tr -d '\r')
-[ "$caption" = "轨迹的 速度-时间 曲线 made by the trackchart developers" ] ||
+# The title names the walk: its file, the local start, the kilometres and the duration.
+[[ "$caption" == "轨迹的 速度-时间 曲线 made by the trackchart developers · plt.plt · 2009-07-0"[56]" "??:??" · "*" km · 2:30" ]] ||
   fail "caption reads \"$caption\""
+echo "the title: $caption"
 tool set-client 640 480
 read -r ox oy < <(tool client-origin | tr -d '\r')
 for _ in $(seq 50); do
@@ -122,15 +124,27 @@ tool close
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "the chosen walk's window: exit code $exit_status"
 
-echo "== the open dialog cancelled: the box, then status 0"
+echo "== the open dialog cancelled: status 0, no box"
 "$wine" "$exe" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
 tool cancel-chooser || fail "no open dialog to cancel"
-box_text=$(tool wait-box fts | tr -d '\r') || fail "no box after cancelling"
-[ "$box_text" = "can't open plt" ] || fail "the box says \"$box_text\""
-tool dismiss-box fts
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "cancelling ended with exit code $exit_status"
+# Wine itself may speak on standard error; the program says nothing.
+! grep -q "trackchart" "$work/stderr.txt" || fail "cancelling said: $(cat "$work/stderr.txt")"
+
+echo "== a file that holds no track: the box names it and the reason"
+printf '# Walks\r\n\r\nDrop a walk.\r\n\r\n1. Open\r\n2. Drop\r\n3. Look\r\nSee the manual.\r\n' > "散步 README.plt"
+"$wine" "$exe" "散步 README.plt" > /dev/null 2> "$work/stderr.txt" &
+pid=$!
+box_text=$(tool wait-box fts | tr -d '\r') || fail "no box for a README"
+[ "$box_text" = "can't open plt
+散步 README.plt: not a track: most of its lines hold no latitude and longitude" ] ||
+  fail "the box says \"$box_text\""
+tool dismiss-box fts
+wait_for_exit "$pid"
+[ "$exit_status" = 0 ] || fail "the README's box ended with exit code $exit_status"
+echo "the box says: $box_text"
 cd "$work/run"
 
 echo "== a track cut at 100000 fixes says so in the caption"
@@ -142,7 +156,7 @@ echo "== a track cut at 100000 fixes says so in the caption"
 pid=$!
 tool wait-window
 caption=$(tool caption | tr -d '\r')
-[ "$caption" = "轨迹的 速度-时间 曲线 made by the trackchart developers (first 100000 of 100123 fixes)" ] ||
+[[ "$caption" == "轨迹的 速度-时间 曲线 made by the trackchart developers (first 100000 of 100123 fixes) · plt.plt · "* ]] ||
   fail "the cut track's caption reads \"$caption\""
 tool close
 wait_for_exit "$pid"
@@ -535,7 +549,8 @@ echo "== a named track that is missing: the box at once, no open dialog"
 "$wine" "$exe" missing.plt > /dev/null 2>&1 &
 pid=$!
 text=$(tool wait-box fts | tr -d '\r')
-[ "$text" = "can't open plt" ] || fail "the box says \"$text\""
+[ "$text" = "can't open plt
+missing.plt: cannot open: No such file or directory" ] || fail "the box says \"$text\""
 tool dismiss-box fts
 wait_for_exit "$pid"
 [ "$exit_status" = 0 ] || fail "dismissing the box ended with exit code $exit_status"
