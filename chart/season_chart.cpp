@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "chart/statistics_panel.h"
@@ -27,6 +29,8 @@ constexpr int kHourLineSpacing = kCellHeight + 4;
 // "时间(小时)" (time in hours) over the hours axis, and "季节" (season) under the periods, GBK.
 constexpr char kHoursCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
 constexpr char kSeasonCaption[] = "\xBC\xBE\xBD\xDA";
+// Over the legend: the unit of the bands' speeds.
+constexpr char kLegendUnit[] = "v in km/h";
 
 // From the fastest band (0) to the slowest (6): blues, greens, oranges, grey; red sits in the
 // lowest byte.
@@ -44,6 +48,63 @@ void Text(Canvas& canvas, int x, int y, const char* text) {
   canvas.GbkText(x, y, text, static_cast<int>(std::strlen(text)));
 }
 
+// Labels spaced by the calendar. For each kind of period, the ways of picking the periods that
+// are labelled, from every one to the fewest, with the fewest periods that lie from one label to
+// the next: days (every one, Mondays, the first of each month, of each quarter, of each year),
+// ISO weeks (every one, odd ones, the first of each month, of each quarter, week 1), months
+// (every one, each quarter's first, each half-year's, January) and years (multiples of 1 to
+// 1000).
+constexpr int kDaysApart[] = {1, 7, 28, 90, 365};
+constexpr int kWeeksApart[] = {1, 2, 4, 12, 52};
+constexpr int kMonthsApart[] = {1, 3, 6, 12};
+constexpr int kYearsApart[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
+
+struct Spacings {
+  const int* apart;
+  int count;
+};
+
+Spacings SpacingsOf(PeriodKind kind) {
+  switch (kind) {
+    case PeriodKind::kDay:
+      return {kDaysApart, 5};
+    case PeriodKind::kWeek:
+      return {kWeeksApart, 5};
+    case PeriodKind::kMonth:
+      return {kMonthsApart, 4};
+    case PeriodKind::kYear:
+      break;
+  }
+  return {kYearsApart, 10};
+}
+
+// Whether the period is labelled when they are picked the way level says.
+bool Labelled(const SeasonPeriod& period, PeriodKind kind, int level) {
+  const CalendarDate first = CalendarDateOf(period.firstDay);
+  const bool quarter = (first.month - 1) % 3 == 0;
+  switch (kind) {
+    case PeriodKind::kDay: {
+      const bool monday = ((period.firstDay + 3) % 7 + 7) % 7 == 0;  // 1970-01-05 was one
+      const bool picked[] = {true, monday, first.day == 1, first.day == 1 && quarter,
+                             first.day == 1 && first.month == 1};
+      return picked[level];
+    }
+    case PeriodKind::kWeek: {
+      const int week = std::atoi(period.name.c_str() + 6);  // "2025-W01"
+      const bool picked[] = {true, week % 2 == 1, first.day <= 7, first.day <= 7 && quarter,
+                             week == 1};
+      return picked[level];
+    }
+    case PeriodKind::kMonth: {
+      const bool picked[] = {true, quarter, (first.month - 1) % 6 == 0, first.month == 1};
+      return picked[level];
+    }
+    case PeriodKind::kYear:
+      break;
+  }
+  return first.year % kYearsApart[level] == 0;
+}
+
 // The y of hours above the plot's bottom, at the scale that puts top hours at the plot's top.
 int HoursY(double hours, double top, int plotTop, int plotBottom) {
   const double height = static_cast<double>(plotBottom - plotTop);
@@ -56,7 +117,8 @@ CanvasColour SeasonBandColour(int band) {
   return kBandColours[band];
 }
 
-void PaintSeason(Canvas& canvas, int width, int height, const std::vector<SeasonPeriod>& periods) {
+void PaintSeason(Canvas& canvas, int width, int height, const std::vector<SeasonPeriod>& periods,
+                 PeriodKind kind) {
   canvas.FillRectangle(0, 0, width, height, kCanvasWhite);
   const int right = std::max(kLeft + 1, width - kLegendWidth);
   const int bottom = std::max(kTop + 1, height - kBottomMargin);
@@ -92,36 +154,54 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
     labelWidth = std::max(labelWidth,
                           CellTextWidth(period.name.data(), period.name.size()) + kHalfCellWidth);
   }
-  // Every k-th period is labelled, k the fewest slots a label and a space take.
-  const std::size_t every =
-      slot > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(labelWidth / slot)))
-               : 1;
+  // The labels are picked as the calendar spaces them, the closest that stand apart.
+  const Spacings spacings = SpacingsOf(kind);
+  int level = 0;
+  while (level + 1 < spacings.count && spacings.apart[level] * slot < labelWidth) ++level;
+  char km[32];
+  int labelsEnd = 0;  // where the last label drawn ends, with a space after it
   for (std::size_t i = 0; i < count; ++i) {
     const SeasonPeriod& period = periods[i];
     const int left = kLeft + static_cast<int>(i * slot) + gap;
     const int barRight = std::max(left + 1, kLeft + static_cast<int>((i + 1) * slot) - gap);
-    double below = 0;
-    for (int band = kSpeedBandCount - 1; band >= 0; --band) {
-      const double above = below + period.bandHours[band];
-      canvas.FillRectangle(left, HoursY(above, top, kTop, bottom), barRight,
-                           HoursY(below, top, kTop, bottom), kBandColours[band]);
-      below = above;
+    if (period.walks > 0) {
+      double below = 0;
+      for (int band = kSpeedBandCount - 1; band >= 0; --band) {
+        const double above = below + period.bandHours[band];
+        canvas.FillRectangle(left, HoursY(above, top, kTop, bottom), barRight,
+                             HoursY(below, top, kTop, bottom), kBandColours[band]);
+        below = above;
+      }
+      // The kilometres over the bar, to one decimal, where its slot is wide enough for them.
+      const int length = std::snprintf(km, sizeof km, "%.1f", period.km);
+      const int kmWidth = CellTextWidth(km, static_cast<std::size_t>(length));
+      if (length > 0 && kmWidth <= static_cast<int>(slot) && std::isfinite(period.km)) {
+        const int barTop = std::min(bottom, HoursY(period.hours, top, kTop, bottom));
+        canvas.GbkText(left + (barRight - left - kmWidth) / 2, barTop - kCellHeight - 1, km,
+                       length);
+      }
     }
-    if (i % every == 0) {
+    // The first period is labelled too, to tell where the calendar starts; a label that would
+    // run into the one before is left out.
+    if (i == 0 || Labelled(period, kind, level)) {
       const int textWidth = CellTextWidth(period.name.data(), period.name.size());
       const int x =
           std::clamp((left + barRight - textWidth) / 2, 0, std::max(0, width - textWidth));
-      canvas.GbkText(x, bottom + kLabelGap, period.name.data(),
-                     static_cast<int>(period.name.size()));
+      if (x >= labelsEnd) {
+        canvas.GbkText(x, bottom + kLabelGap, period.name.data(),
+                       static_cast<int>(period.name.size()));
+        labelsEnd = x + textWidth + kHalfCellWidth;
+      }
     }
   }
   canvas.MoveTo(kLeft, bottom);
   canvas.LineTo(right, bottom);
 
-  // The legend, fastest on top as in the bars.
+  // The legend, fastest on top as in the bars, under the unit of its speeds.
   const int legendX = right + 8;
+  Text(canvas, legendX, kTop, kLegendUnit);
   for (int band = 0; band < kSpeedBandCount; ++band) {
-    const int y = kTop + band * kLegendRow;
+    const int y = kTop + (band + 1) * kLegendRow;
     canvas.FillRectangle(legendX, y + 3, legendX + kLegendBox, y + 3 + kLegendBox,
                          kBandColours[band]);
     Text(canvas, legendX + kLegendBox + 4, y, PanelBandLabel(band));

@@ -172,13 +172,77 @@ TEST(SumWalksByPeriod, AddsInTheOrderTheWalksStart) {
       [](const WalkFigures& a, const WalkFigures& b) { return a.file < b.file; }));
 }
 
+// The season as a calendar: a slot for every period from the first walk's to the last's, the
+// empty ones empty, across the ends of months and years.
+TEST(SeasonCalendar, HasASlotForEveryPeriodBetweenTheWalks) {
+  struct Case {
+    PeriodKind kind;
+    std::vector<CalendarDate> days;  // of the walks
+    std::vector<std::string> slots;  // names, "-" before those without walks
+  };
+  const Case cases[] = {
+      {PeriodKind::kWeek,
+       {{2025, 1, 1}, {2025, 1, 8}, {2025, 1, 29}},
+       {"2025-W01", "2025-W02", "-2025-W03", "-2025-W04", "2025-W05"}},
+      {PeriodKind::kWeek, {{2020, 12, 31}, {2021, 1, 4}}, {"2020-W53", "2021-W01"}},
+      {PeriodKind::kDay,
+       {{2024, 2, 27}, {2024, 3, 1}},
+       {"2024-02-27", "-2024-02-28", "-2024-02-29", "2024-03-01"}},
+      {PeriodKind::kMonth,
+       {{2024, 11, 5}, {2025, 2, 1}},
+       {"2024-11", "-2024-12", "-2025-01", "2025-02"}},
+      {PeriodKind::kYear, {{1999, 6, 1}, {2001, 6, 1}}, {"1999", "-2000", "2001"}},
+      {PeriodKind::kMonth, {{2024, 5, 1}}, {"2024-05"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<WalkFigures> walks;
+    for (std::size_t i = 0; i < c.days.size(); ++i) {
+      walks.push_back(
+          Walk(45000 + static_cast<double>(i), "w.plt", c.days[i], 1, 1, {0, 0, 1, 0, 0, 0, 0}));
+    }
+    const std::vector<SeasonPeriod> calendar =
+        SeasonCalendar(SumWalksByPeriod(walks, c.kind), c.kind, 1000);
+    std::vector<std::string> slots;
+    for (const SeasonPeriod& period : calendar) {
+      slots.push_back((period.walks == 0 ? "-" : "") + period.name);
+      if (period.walks == 0) EXPECT_EQ(period.hours, 0) << period.name;
+    }
+    EXPECT_EQ(slots, c.slots) << c.slots.front();
+  }
+}
+
+// More periods than allowed give no calendar: a picture of them could not tell them apart.
+TEST(SeasonCalendar, RefusesMorePeriodsThanAllowed) {
+  const std::vector<WalkFigures> walks = {
+      Walk(45000, "a.plt", {2024, 1, 1}, 1, 1, {0, 0, 1, 0, 0, 0, 0}),
+      Walk(45009, "b.plt", {2024, 1, 10}, 1, 1, {0, 0, 1, 0, 0, 0, 0})};
+  const std::vector<SeasonPeriod> periods = SumWalksByPeriod(walks, PeriodKind::kDay);
+  EXPECT_EQ(SeasonCalendar(periods, PeriodKind::kDay, 10).size(), 10u);
+  EXPECT_TRUE(SeasonCalendar(periods, PeriodKind::kDay, 9).empty());
+}
+
+TEST(CalendarDateOf, CountsDaysFrom1970) {
+  struct Case {
+    std::int64_t days;
+    CalendarDate date;
+  };
+  const Case cases[] = {{0, {1970, 1, 1}},       {-1, {1969, 12, 31}}, {19782, {2024, 2, 29}},
+                        {20088, {2024, 12, 31}}, {-719162, {1, 1, 1}}, {2932896, {9999, 12, 31}}};
+  for (const Case& c : cases) {
+    const CalendarDate date = CalendarDateOf(c.days);
+    EXPECT_EQ(date.year, c.date.year) << c.days;
+    EXPECT_EQ(date.month, c.date.month) << c.days;
+    EXPECT_EQ(date.day, c.date.day) << c.days;
+  }
+}
+
 TEST(SeasonCsvRecord, WritesThePeriodThenTheColumnsOfTheStatistics) {
-  SeasonPeriod period{"2025-W01", 2, 10, 1.5, 7.5, {1, 0, 0, 0.5, 0, 0, 0}};
+  SeasonPeriod period{"2025-W01", 2, 10, 1.5, 7.5, {1, 0, 0, 0.5, 0, 0, 0}, 20086};
   EXPECT_EQ(SeasonCsvRecord(period),
             "2025-W01,2,10,1.5,7.5,5,1,0,0,0.5,0,0,0,66.66666666666666,0,0,33.33333333333333,0,"
             "0,0\r\n");
   // A period of walks without a second between their fixes has no average and no shares.
-  SeasonPeriod still{"2024", 1, 1, 0, 0, {}};
+  SeasonPeriod still{"2024", 1, 1, 0, 0, {}, 19723};
   EXPECT_EQ(SeasonCsvRecord(still),
             "2024,1,1,0,0,nan,0,0,0,0,0,0,0,nan,nan,nan,nan,nan,nan,nan\r\n");
   EXPECT_EQ(std::count(kSeasonCsvHeader, kSeasonCsvHeader + sizeof kSeasonCsvHeader, ','), 19);

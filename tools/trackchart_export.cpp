@@ -661,9 +661,20 @@ int WriteSeason(const Options& options) {
     }
     return CloseOutput(&output) ? status : 1;
   }
+  // A slot for every period from the first walk's to the last's, as long as they can be told
+  // apart: at most one a pixel of the picture's width.
+  const std::vector<SeasonPeriod> calendar =
+      SeasonCalendar(periods, options.period, static_cast<std::size_t>(options.width));
+  if (calendar.empty() && !periods.empty()) {
+    std::fprintf(stderr,
+                 "trackchart-export: %s: the walks span more periods than the picture has "
+                 "pixels across (%d): choose a longer period or a wider picture\n",
+                 out.c_str(), options.width);
+    return 1;
+  }
   const bool drawn = WithinMemory(out, [&] {
     return DrawPicture(out, out, svg, options.width, options.height, [&](Canvas& canvas) {
-      PaintSeason(canvas, options.width, options.height, periods);
+      PaintSeason(canvas, options.width, options.height, calendar, options.period);
     });
   });
   return drawn ? status : 1;

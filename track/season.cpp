@@ -30,7 +30,72 @@ void IsoWeek(const CalendarDate& date, int* year, int* week) {
   *week = static_cast<int>((thursday - DaysFromCivil(thursdayYear, 1, 1)) / 7 + 1);
 }
 
+// Days since 1970-01-01 of the first day of the period that holds the date.
+std::int64_t PeriodFirstDay(const CalendarDate& date, PeriodKind kind) {
+  switch (kind) {
+    case PeriodKind::kDay:
+      break;
+    case PeriodKind::kWeek: {
+      const std::int64_t days = DaysFromCivil(date.year, date.month, date.day);
+      return days - (((days + 3) % 7 + 7) % 7);  // back to its Monday
+    }
+    case PeriodKind::kMonth:
+      return DaysFromCivil(date.year, date.month, 1);
+    case PeriodKind::kYear:
+      return DaysFromCivil(date.year, 1, 1);
+  }
+  return DaysFromCivil(date.year, date.month, date.day);
+}
+
+// The first day of the period after the one that starts on firstDay.
+std::int64_t NextPeriodDay(std::int64_t firstDay, PeriodKind kind) {
+  const CalendarDate date = CalendarDateOf(firstDay);
+  switch (kind) {
+    case PeriodKind::kDay:
+      return firstDay + 1;
+    case PeriodKind::kWeek:
+      return firstDay + 7;
+    case PeriodKind::kMonth:
+      return date.month == 12 ? DaysFromCivil(date.year + 1, 1, 1)
+                              : DaysFromCivil(date.year, date.month + 1, 1);
+    case PeriodKind::kYear:
+      return DaysFromCivil(date.year + 1, 1, 1);
+  }
+  return firstDay + 1;
+}
+
 }  // namespace
+
+CalendarDate CalendarDateOf(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+std::vector<SeasonPeriod> SeasonCalendar(const std::vector<SeasonPeriod>& periods, PeriodKind kind,
+                                         std::size_t maxPeriods) {
+  std::vector<SeasonPeriod> calendar;
+  if (periods.empty()) return calendar;
+  std::size_t next = 0;  // the next period with walks
+  for (std::int64_t day = periods.front().firstDay; next < periods.size();
+       day = NextPeriodDay(day, kind)) {
+    if (calendar.size() == maxPeriods) return {};
+    if (periods[next].firstDay == day) {
+      calendar.push_back(periods[next++]);
+    } else {
+      calendar.push_back(SeasonPeriod{PeriodName(CalendarDateOf(day), kind), 0, 0, 0, 0, {}, day});
+    }
+  }
+  return calendar;
+}
 
 std::string PeriodName(const CalendarDate& date, PeriodKind kind) {
   char name[16];
@@ -59,12 +124,13 @@ std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, Perio
   std::sort(walks.begin(), walks.end(), [](const WalkFigures& a, const WalkFigures& b) {
     return a.startDays != b.startDays ? a.startDays < b.startDays : a.file < b.file;
   });
-  std::map<std::string, SeasonPeriod> periods;
+  // Keyed by their first day, so that they follow each other as the calendar does.
+  std::map<std::int64_t, SeasonPeriod> periods;
   for (const WalkFigures& walk : walks) {
     const std::string name = PeriodName(walk.localDay, kind);
-    auto [entry, added] = periods.try_emplace(name);
+    auto [entry, added] = periods.try_emplace(PeriodFirstDay(walk.localDay, kind));
     SeasonPeriod& period = entry->second;
-    if (added) period = SeasonPeriod{name, 0, 0, 0, 0, {}};
+    if (added) period = SeasonPeriod{name, 0, 0, 0, 0, {}, PeriodFirstDay(walk.localDay, kind)};
     ++period.walks;
     period.fixes += walk.fixes;
     period.hours += walk.hours;

@@ -2,6 +2,7 @@
 // local calendar.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,11 +42,21 @@ struct SeasonPeriod {
   double hours;
   double km;
   double bandHours[kSpeedBandCount];
+  std::int64_t firstDay;  // days since 1970-01-01 of its first day (a week's Monday)
 };
 
 // The periods that hold a walk, in order, each with the sums of its walks, added in the order
 // of their start (then of their names), whatever order they are given in.
 std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, PeriodKind kind);
+
+// Every period from the first of periods (as SumWalksByPeriod gives them) to the last, in order:
+// those with walks as they are, the others empty, as a calendar has them. Empty when that would
+// be more than maxPeriods.
+std::vector<SeasonPeriod> SeasonCalendar(const std::vector<SeasonPeriod>& periods, PeriodKind kind,
+                                         std::size_t maxPeriods);
+
+// The date of a day count since 1970-01-01.
+CalendarDate CalendarDateOf(std::int64_t days);
 
 // km / hours, and a band's hours / hours * 100, as a single walk's are made.
 double PeriodAverageKmh(const SeasonPeriod& period);

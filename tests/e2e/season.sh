@@ -159,6 +159,8 @@ while read -r x y w h fill; do
   checked=$((checked + 1))
 done < rects.txt
 echo "two weeks' bars as the CSV's hours; $checked band rectangles the same in the PNG"
+grep -q '>v</tspan><tspan x="[0-9]*"> </tspan><tspan x="[0-9]*">i</tspan><tspan x="[0-9]*">n</tspan><tspan x="[0-9]*"> </tspan><tspan x="[0-9]*">k</tspan><tspan x="[0-9]*">m</tspan><tspan x="[0-9]*">/</tspan><tspan x="[0-9]*">h<' season.svg ||
+  fail "the legend does not say km/h"
 grep -q '>v</tspan><tspan x="[0-9]*">&gt;</tspan><tspan x="[0-9]*">=</tspan><tspan x="[0-9]*">6</tspan>' season.svg ||
   fail "no legend with the panel's labels"
 grep -q '>2024-W18<\|>2<\/tspan><tspan x="[0-9]*">0</tspan><tspan x="[0-9]*">2</tspan><tspan x="[0-9]*">4</tspan><tspan x="[0-9]*">-</tspan><tspan x="[0-9]*">W</tspan><tspan x="[0-9]*">1</tspan><tspan x="[0-9]*">8<' season.svg ||
@@ -170,8 +172,29 @@ for i in $(seq 0 365); do walk "y$i.plt" "$((45292 + i)).4" 3.5; done
 # Each label's first cell: the labels, ten characters of 7 pixels, stand a cell apart at least.
 grep '<text y="564"' year.svg | sed -E 's/^<text[^>]*><tspan x="([0-9]+)".*/\1/' > starts.txt
 labels=$(wc -l < starts.txt)
-[ "$labels" -ge 5 ] && [ "$labels" -le 60 ] || fail "$labels period labels for 366 days"
+# Spaced by the calendar: at 1.8 pixels a day, the first days of the quarters.
+[ "$labels" -ge 4 ] && [ "$labels" -le 60 ] || fail "$labels period labels for 366 days"
 sort -n starts.txt | awk 'NR > 1 && $1 - previous < 77 { bad = 1 } { previous = $1 } END { exit bad }' ||
   fail "period labels overlap"
 echo "366 days: $labels labels, none overlapping"
+echo "== a calendar: a slot for every week from the first walk's to the last's, kilometres on the bars"
+mkdir calendar
+walk calendar/w1.plt 45658.4 4 4 4 4            # 2025-01-01, week 1: 4 km
+walk calendar/w2.plt 45665.4 5 5                # 2025-01-08, week 2: 2.5 km
+walk calendar/w5.plt 45686.4 3 3 3 3 3 3 3 3    # 2025-01-29, week 5: 6 km
+"$tool" --by week --size 700x500 -o calendar.svg calendar/*.plt
+"$tool" --by week --stats calendar/*.plt > calendar.csv
+[ "$(tr -d '\r' < calendar.csv | cut -d, -f1 | tail -n +2 | tr '\n' ' ')" = "2025-W01 2025-W02 2025-W05 " ] ||
+  fail "the CSV has a row per week with walks: $(cat calendar.csv)"
+# The plot from x = 48 to 604 holds 5 slots of 111.2 pixels; the bars stand in slots 1, 2 and 5.
+grep -o '<rect x="[0-9]*" y="[0-9]*" width="[0-9]*" height="[0-9]*" fill="#a0a0a0"/>\|<rect x="[0-9]*" y="[0-9]*" width="[0-9]*" height="[0-9]*" fill="#[0-9a-f]*"/>' calendar.svg |
+  sed -E 's/.*x="([0-9]+)" y.*width="([0-9]+)".*fill="#([0-9a-f]+)".*/\1 \2 \3/' |
+  awk -v colours="$colours" 'BEGIN { split(colours, c, " "); for (b = 1; b <= 7; b++) band[c[b]] = 1 }
+    $3 in band && $1 + $2 <= 604 { print int(($1 - 48) / 111.2) + 1 }' | sort -un | tr '\n' ' ' > slots.txt
+[ "$(cat slots.txt)" = "1 2 5 " ] || fail "the bars stand in slots $(cat slots.txt), not 1 2 5"
+for km in 4.0 2.5 6.0; do
+  pattern=">${km:0:1}</tspan><tspan x=\"[0-9]*\">.</tspan><tspan x=\"[0-9]*\">${km:2:1}<"
+  grep -q "$pattern" calendar.svg || fail "no $km km on its bar"
+done
+echo "weeks 1, 2 and 5 on 5 slots, the empty ones empty; 4.0, 2.5 and 6.0 km on the bars"
 echo "all season checks passed"
