@@ -29,6 +29,9 @@
 
 namespace {
 
+// The most periods a season picture lays out.
+constexpr std::size_t kMaxSeasonSlots = 100000;
+
 constexpr int kMaxSide = 16384;
 constexpr int kUsageStatus = 2;
 // The name that stands for standard output, as an OUT.
@@ -661,15 +664,15 @@ int WriteSeason(const Options& options) {
     }
     return CloseOutput(&output) ? status : 1;
   }
-  // A slot for every period from the first walk's to the last's, as long as they can be told
-  // apart: at most one a pixel of the picture's width.
+  // A slot for every period from the first walk's to the last's; thinner than a pixel, bars
+  // stand on each other, and past kMaxSeasonSlots (273 years of days) no one could read them.
   const std::vector<SeasonPeriod> calendar =
-      SeasonCalendar(periods, options.period, static_cast<std::size_t>(options.width));
+      SeasonCalendar(periods, options.period, kMaxSeasonSlots);
   if (calendar.empty() && !periods.empty()) {
     std::fprintf(stderr,
-                 "trackchart-export: %s: the walks span more periods than the picture has "
-                 "pixels across (%d): choose a longer period or a wider picture\n",
-                 out.c_str(), options.width);
+                 "trackchart-export: %s: the walks span more than %zu periods: choose a longer "
+                 "period\n",
+                 out.c_str(), kMaxSeasonSlots);
     return 1;
   }
   const bool drawn = WithinMemory(out, [&] {
