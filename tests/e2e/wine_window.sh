@@ -440,9 +440,9 @@ for by in day week month year; do
   echo "--by $by: $(($(wc -l < linux-season.csv) - 1)) periods as on Linux"
 done
 # The season chart drawn with GDI: its bars' rectangles where Linux's SVG has them, in their
-# bands' colours.
-TZ=XST-2 "$wine" "$win_export" --by day --size 700x500 -o season.png "${tracks[@]}"
-TZ=XST-2 "$export_tool" --by day --size 700x500 -o season.svg "${tracks[@]}"
+# bands' colours. By month: the calendar of days from 2007 to 2010 would put bars on each other.
+TZ=XST-2 "$wine" "$win_export" --by month --size 700x500 -o season.png "${tracks[@]}"
+TZ=XST-2 "$export_tool" --by month --size 700x500 -o season.svg "${tracks[@]}"
 bands=0
 while read -r x y w h fill; do
   [ "$h" -gt 0 ] && [ "$fill" != ffffff ] || continue
