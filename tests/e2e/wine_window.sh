@@ -99,6 +99,17 @@ read -r ox oy < <(tool client-origin | tr -d '\r')
 wait_until 10 client_equals_png "$work/dropped-expected.png" ||
   fail "the dropped walk is not shown: $(compare -metric AE "$work/followed.png" "$work/dropped-expected.png" null: 2>&1) pixels differ"
 cp "$work/dropped walk.plt" "$work/dropped.plt"
+# A README dropped: the box names it and the reason, and the window keeps its walk.
+printf '# Walks\r\n\r\nDrop a walk.\r\n\r\n1. Open\r\n2. Drop\r\n3. Look\r\nSee the manual.\r\n' > "$work/README.md"
+"$xdnd_drop" "$x_window" text/uri-list "file://$work/README.md"$'\r\n' > /dev/null ||
+  fail "the README's drop"
+box_text=$(tool wait-box-over-chart fts | tr -d '\r') || fail "no box for the dropped README"
+[[ "$box_text" == "can't open plt
+"*"README.md: not a track: most of its lines hold no latitude and longitude
+the window keeps its walk" ]] || fail "the drop's box says \"$box_text\""
+tool dismiss-box fts
+wait_until 10 client_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
+echo "a README dropped: the box names it, the walk stays"
 
 echo "== closing the window"
 tool close

@@ -7,6 +7,8 @@
 //   close                 sends WM_CLOSE to the window
 //   wait-box CAPTION      waits for a message box with that caption; fails if a SineWave
 //                         window is visible meanwhile; prints the box's text as UTF-8
+//   wait-box-over-chart CAPTION
+//                         the same, for a box the window shows over itself (a refused drop)
 //   dismiss-box CAPTION   presses the box's OK button
 //   run-without-handles EXE
 //                         starts EXE with no standard input, output or error, as Explorer
@@ -119,10 +121,13 @@ int main(int argc, char** argv) {
     }
     return Fail("no visible SineWave window");
   }
-  if (std::strcmp(command, "wait-box") == 0 && argc == 3) {
+  const bool overChart = std::strcmp(command, "wait-box-over-chart") == 0;
+  if ((std::strcmp(command, "wait-box") == 0 || overChart) && argc == 3) {
     for (int i = 0; i < 200; ++i) {
       HWND chart = FindChart();
-      if (chart != nullptr && IsWindowVisible(chart)) return Fail("the chart window is visible");
+      if (!overChart && chart != nullptr && IsWindowVisible(chart)) {
+        return Fail("the chart window is visible");
+      }
       if (HWND box = FindBox(argv[2])) {
         wchar_t text[1024] = L"";
         GetDlgItemTextW(box, 0xFFFF, text, 1024);
