@@ -113,6 +113,14 @@ int HoursY(double hours, double top, int plotTop, int plotBottom) {
 
 }  // namespace
 
+bool DrawableHours(const SeasonPeriod& period) {
+  if (!std::isfinite(period.hours) || period.hours < 0) return false;
+  for (double hours : period.bandHours) {
+    if (!std::isfinite(hours) || hours < 0) return false;
+  }
+  return true;
+}
+
 CanvasColour SeasonBandColour(int band) {
   return kBandColours[band];
 }
@@ -123,24 +131,32 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
   const int right = std::max(kLeft + 1, width - kLegendWidth);
   const int bottom = std::max(kTop + 1, height - kBottomMargin);
 
-  double top = 0;  // the hours at the plot's top: the longest period's
-  for (const SeasonPeriod& period : periods) top = std::max(top, period.hours);
+  double top = 0;  // the hours at the plot's top: the longest period's that is a number
+  for (const SeasonPeriod& period : periods) {
+    if (DrawableHours(period)) top = std::max(top, period.hours);
+  }
   if (!(top > 0)) top = 1;
 
-  // Whole-hour lines, every 1, 2, 5, 10, 20, 50, ... hours: the closest that stand apart.
+  // Whole-hour lines, every 1, 2, 5, 10, 20, 50, ... hours: the closest that stand apart, so at
+  // most one every kHourLineSpacing pixels, whatever the hours.
   const double pixelsPerHour = (bottom - kTop) / top;
   double step = 1;
-  for (int i = 0; step * pixelsPerHour < kHourLineSpacing && step < 1e15; ++i) {
+  for (int i = 0; step * pixelsPerHour < kHourLineSpacing; ++i) {
     step *= i % 3 == 1 ? 2.5 : 2;
   }
-  char label[24];
-  for (double hours = 0; hours <= top; hours += step) {
+  char label[32];
+  const int lines = (bottom - kTop) / kHourLineSpacing + 1;
+  for (int k = 0; k <= lines && k * step <= top; ++k) {
+    const double hours = k * step;
     const int y = HoursY(hours, top, kTop, bottom);
     canvas.MoveTo(kLeft, y);
     canvas.LineTo(right, y);
-    const int length = static_cast<int>(FormatInteger(static_cast<std::int64_t>(hours), label));
-    canvas.GbkText(kLeft - kLabelGap - CellTextWidth(label, length), y - kCellHeight / 2, label,
-                   length);
+    // Whole numbers as they are; beyond what 64 bits hold, in scientific notation.
+    const int length =
+        hours < 1e15 ? static_cast<int>(FormatInteger(static_cast<std::int64_t>(hours), label))
+                     : std::snprintf(label, sizeof label, "%.3g", hours);
+    canvas.GbkText(kLeft - kLabelGap - CellTextWidth(label, static_cast<std::size_t>(length)),
+                   y - kCellHeight / 2, label, length);
   }
   canvas.MoveTo(kLeft, kTop);
   canvas.LineTo(kLeft, bottom + 1);
@@ -164,7 +180,7 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
     const SeasonPeriod& period = periods[i];
     const int left = kLeft + static_cast<int>(i * slot) + gap;
     const int barRight = std::max(left + 1, kLeft + static_cast<int>((i + 1) * slot) - gap);
-    if (period.walks > 0) {
+    if (period.walks > 0 && DrawableHours(period)) {
       double below = 0;
       for (int band = kSpeedBandCount - 1; band >= 0; --band) {
         const double above = below + period.bandHours[band];

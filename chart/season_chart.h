@@ -10,6 +10,10 @@
 #include "platform/canvas.h"
 #include "track/season.h"
 
+// Whether a period's hours can be drawn as a bar: its hours and its bands' hours are numbers, none
+// below zero. A period whose hours cannot stands empty, and the hours axis is made for the others.
+bool DrawableHours(const SeasonPeriod& period);
+
 // Each band's colour in the bars and the legend.
 CanvasColour SeasonBandColour(int band);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -674,6 +675,17 @@ int WriteSeason(const Options& options) {
                  "period\n",
                  out.c_str(), kMaxSeasonSlots);
     return 1;
+  }
+  // Periods whose hours are no numbers (time running to infinity) have no bar, and are named;
+  // those whose hours run backwards have none either.
+  for (const SeasonPeriod& period : calendar) {
+    if (period.walks == 0 || DrawableHours(period)) continue;
+    const bool number = std::isfinite(period.hours);
+    std::fprintf(stderr, "trackchart-export: %s: the hours of %s are %s: it has no bar\n",
+                 out.c_str(), period.name.c_str(),
+                 !number ? (std::isnan(period.hours) ? "not a number" : "infinite")
+                         : "negative or not numbers in a band");
+    if (!number) status = 1;
   }
   const bool drawn = WithinMemory(out, [&] {
     return DrawPicture(out, out, svg, options.width, options.height, [&](Canvas& canvas) {

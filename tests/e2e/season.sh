@@ -197,4 +197,29 @@ for km in 4.0 2.5 6.0; do
   grep -q "$pattern" calendar.svg || fail "no $km km on its bar"
 done
 echo "weeks 1, 2 and 5 on 5 slots, the empty ones empty; 4.0, 2.5 and 6.0 km on the bars"
+echo "== a walk of a huge span: the picture ends, its hour lines apart, what is no number named"
+# last day|status: the walk's first fix on day 40000, its last as given; 1e999 reads as
+# infinite. Not a number: a walk to +infinity and one to -infinity in the same month.
+mkdir span
+for kind in "1e18|0" "1e30|0" "1e999|1" "nan|1"; do
+  last=${kind%|*}
+  rm -f span/*.plt
+  for end in $([ "$last" = nan ] && echo "1e999 -1e999" || echo "$last"); do
+    printf 'h\r\nh\r\nh\r\nh\r\nh\r\nh\r\n40,116,0,0,40000\r\n40.01,116,0,0,%s\r\n' "$end" \
+      > "span/walk$end.plt"
+  done
+  for picture in svg png; do
+    status=0
+    timeout 20 "$tool" --by month --size 700x500 -o "span/season.$picture" span/*.plt 2> errors.txt ||
+      status=$?
+    [ "$status" = "${kind#*|}" ] || fail "a span to day ${kind%|*} ($picture): status $status: $(cat errors.txt)"
+  done
+  size=$(stat -c %s span/season.svg)
+  [ "$size" -lt 100000 ] || fail "a span to day ${kind%|*}: an SVG of $size bytes"
+  # Hour lines at most one per 20 pixels of the 436 the plot is high, with the baseline.
+  lines=$(grep -c '<line x1="48" y1="[0-9]*" x2="604"' span/season.svg || true)
+  [ "$lines" -ge 2 ] && [ "$lines" -le 24 ] || fail "a span to day ${kind%|*}: $lines hour lines"
+  echo "a span to day ${kind%|*}: status $status, $size bytes, $lines lines; $(head -c 120 errors.txt)"
+done
+
 echo "all season checks passed"
