@@ -131,6 +131,9 @@ void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
   }
 }
 
+// Whether the window writes the trace of its loads to standard output (no --no-trace).
+bool windowTraces = true;
+
 struct WindowOptions {
   bool help = false;
   bool version = false;
@@ -205,10 +208,12 @@ TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, const TrackLoad& current) {
     }
     // Looked at first without a trace: what the window does not take leaves none.
     const TrackLoad examined = ExamineTrack(name.c_str());
-    if (examined.status == kTrackLoaded) {
-      taken = name;
-    } else {
+    if (examined.status != kTrackLoaded) {
       refused.push_back(name + ": " + LoadProblem(examined, name));
+    } else if (windowTraces && StandardOutputIsFile(name)) {
+      refused.push_back(name + ": standard output is this file: the trace would write into it");
+    } else {
+      taken = name;
     }
   }
   FinishDrop(drop, !taken.empty());
@@ -329,6 +334,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       }
     }
   }
+  // The trace written into the track would make every message read a longer file, for ever.
+  if (!options.noTrace && StandardOutputIsFile(trackPath)) {
+    ShowWindowProblem("trackchart", ("standard output is " + trackPath +
+                                     ", the track the window shows: send the trace elsewhere, "
+                                     "or give --no-trace\n")
+                                        .c_str());
+    return kUsageStatus;
+  }
+  windowTraces = !options.noTrace;
   // Every message loads the track again: a load of the same bytes repeats the one before.
   KeepTrackLoads(true);
   if (options.noTrace) {

@@ -90,6 +90,14 @@ int main(int argc, char** argv) {
     std::fputs("trackchart-trace: standard output is closed: the trace would be lost\n", stderr);
     return 1;
   }
+  // The trace written into the track would make every load read a longer file.
+  if (StandardOutputIsFile(kTrackFileName)) {
+    std::fprintf(stderr,
+                 "trackchart-trace: standard output is %s, the track it reads: send it "
+                 "elsewhere\n",
+                 kTrackFileName);
+    return 2;
+  }
   SetTrackTraceWriter(WriteTrace);
   int n = 0;
   bool boundSaid = false;

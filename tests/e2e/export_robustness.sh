@@ -132,6 +132,14 @@ for xml in laughs.gpx external.gpx external-dtd.gpx; do
   echo "$xml: named in $seconds s within $kilobytes kB, nothing opened"
 done
 
+echo "== the trace tool's standard output on plt.plt: refused before anything is written"
+mkdir own-trace && cp full.plt own-trace/plt.plt
+status=0
+(cd own-trace && timeout 20 "$trace_tool" 5 >> plt.plt 2> errors.txt) || status=$?
+[ "$status" = 2 ] && cmp -s own-trace/plt.plt full.plt &&
+  grep -q "standard output is plt.plt, the track it reads" own-trace/errors.txt ||
+  fail "the trace onto plt.plt: status $status, $(cat own-trace/errors.txt)"
+
 echo "== names as long as the file system takes"
 long=$(printf 'n%.0s' $(seq 251))  # with .png, .svg or .csv: 255 bytes
 for out in "$long.png" "$long.svg" "$long.csv"; do

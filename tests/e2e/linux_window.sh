@@ -266,6 +266,24 @@ echo "titles: $(sed 's/.*= //' <<< "$title"); windows at $(where "$first") and $
 kill "$first_pid" "$second_pid" 2> /dev/null || true
 wait "$first_pid" "$second_pid" 2> /dev/null || true
 
+echo "== standard output on the track: refused before anything is written"
+write_track "$work/own.plt" 0.004
+cp "$work/own.plt" "$work/own-before.plt"
+status=0
+timeout 20 "$trackchart" "$work/own.plt" >> "$work/own.plt" 2> "$work/stderr.txt" || status=$?
+[ "$status" = 2 ] && cmp -s "$work/own.plt" "$work/own-before.plt" &&
+  grep -q "standard output is .*own.plt, the track the window shows" "$work/stderr.txt" ||
+  fail "the trace onto its own track: status $status, $(stat -c %s "$work/own.plt") bytes: $(cat "$work/stderr.txt")"
+(cd "$work" && cp own.plt plt.plt && timeout 20 "$trackchart" >> plt.plt 2> /dev/null) && fail "plt.plt as standard output was taken"
+# Without a trace, standard output is not written: the window opens.
+"$trackchart" --no-trace "$work/own.plt" >> "$work/own.plt" 2> /dev/null &
+pid=$!
+own=$(wait_for_window --onlyvisible --class SineWave)
+"$x_close" "$own"
+expect_exit_zero "--no-trace onto its own track"
+cmp -s "$work/own.plt" "$work/own-before.plt" || fail "--no-trace wrote into its track"
+echo "standard output on the track: status 2, the track as it was"
+
 echo "== started as the desktop's menu starts it: no trace at all"
 # The menu entry's command line, the program and the track in place of its name and %f.
 exec_line=$(sed -n 's/^Exec=//p' "$(dirname "$0")/../../packaging/trackchart.desktop")
