@@ -38,7 +38,20 @@ one=$(count 1)
 eleven=$(count 11)
 fixes=$(awk 'NR > 6 && /\n?/ {n++} END {print (n > 100000 ? 100000 : n)}' plt.plt)
 if [ -n "$repeated" ]; then
-  per=$(((eleven - one) / 10))
+  # The repeated messages alone: a dump of the counts after every load; each of dumps 3 to 11
+  # holds one message (the rest of the one before, then a repeated load), dump 2 the first
+  # message's metrics and dump 1 its full load. (A full load's cost may differ from process to
+  # process: the XML reader salts its hash tables at random.)
+  # shellcheck disable=SC2086
+  valgrind --tool=callgrind --dump-after='*LoadFile*' --callgrind-out-file="$work/dumps" \
+    "$trace_tool" $repeated 11 > /dev/null 2> "$work/log.dumps"
+  repeats=0
+  for part in $(seq 3 11); do
+    got=$(grep -E '^summary:|^totals:' "$work/dumps.$part" | head -n 1 | awk '{print $2}')
+    [ -n "$got" ] || { echo "no count after load $part" >&2; exit 1; }
+    repeats=$((repeats + got))
+  done
+  per=$((repeats / 9))
   echo "instructions: 1 run $one, 11 runs $eleven, fixes $fixes: $per per repeated message"
 else
   per=$(((eleven - one) / 10 / fixes))

@@ -16,6 +16,14 @@ optimised=${8:+$(realpath "$8")}
 start_xvfb
 start_openbox
 caption="轨迹的 速度-时间 曲线 made by the trackchart developers"
+# On a desktop, zenity or kdialog is installed: no test may reach the real chooser, which would
+# wait for a person. These stand-ins come first; a test that reaches them fails with their words.
+mkdir "$work/stand-in-choosers"
+for chooser in zenity kdialog; do
+  printf '#!/bin/sh\necho "a test reached the file chooser" >&2\nexit 5\n' > "$work/stand-in-choosers/$chooser"
+  chmod +x "$work/stand-in-choosers/$chooser"
+done
+export PATH="$work/stand-in-choosers:$PATH"
 
 # loads TRACE: how many loads the trace holds.
 loads() {
@@ -458,7 +466,7 @@ odd_kinds=(
 for kind in "${odd_kinds[@]}"; do
   rm -rf plt.plt
   eval "${kind#*|}"
-  "$trackchart" > /dev/null 2> "$work/stderr.txt" &
+  "$trackchart" plt.plt > /dev/null 2> "$work/stderr.txt" &
   pid=$!
   box=$(wait_for_window --onlyvisible --name "^fts$") || fail "${kind%%|*}: no box"
   xdotool windowactivate --sync "$box" key Return
