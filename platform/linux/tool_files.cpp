@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/linux/standard_descriptors.h"
 
@@ -216,8 +219,120 @@ bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
 }
 
+namespace {
+
+// POSIX time zone rules, as the C library reads TZ when it names no zone file:
+//   std offset [dst [offset] [,start[/time],end[/time]]]
+// std and dst three or more letters, or <...> of letters, digits, + and -; offsets and times
+// [+-]hh[:mm[:ss]]; dates Jn (1 to 365), n (0 to 365) or Mm.w.d.
+struct RuleText {
+  const char* p;
+  bool Take(char c) {
+    if (*p != c) return false;
+    ++p;
+    return true;
+  }
+  // A whole number of at most digits digits, from low to high.
+  bool Number(int digits, int low, int high) {
+    int value = 0;
+    int count = 0;
+    while (count < digits && *p >= '0' && *p <= '9') {
+      value = value * 10 + (*p++ - '0');
+      ++count;
+    }
+    return count > 0 && value >= low && value <= high;
+  }
+  bool Name() {
+    if (Take('<')) {
+      int count = 0;
+      while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-') {
+        ++p;
+        ++count;
+      }
+      return count >= 3 && Take('>');
+    }
+    int count = 0;
+    while (std::isalpha(static_cast<unsigned char>(*p))) {
+      ++p;
+      ++count;
+    }
+    return count >= 3;
+  }
+  // hours up to limit, then minutes and seconds.
+  bool Clock(int limit) {
+    if (*p == '+' || *p == '-') ++p;
+    if (!Number(3, 0, limit)) return false;
+    if (Take(':')) {
+      if (!Number(2, 0, 59)) return false;
+      if (Take(':') && !Number(2, 0, 59)) return false;
+    }
+    return true;
+  }
+  bool Date() {
+    if (Take('J')) return Number(3, 1, 365);
+    if (Take('M')) {
+      return Number(2, 1, 12) && Take('.') && Number(1, 1, 5) && Take('.') && Number(1, 0, 6);
+    }
+    return Number(3, 0, 365);
+  }
+  bool Change() { return Date() && (!Take('/') || Clock(167)); }
+  bool Rule() {
+    if (!Name() || !Clock(24)) return false;
+    if (*p == '\0') return true;
+    if (!Name()) return false;
+    if (*p != ',' && *p != '\0' && !Clock(24)) return false;
+    if (*p == '\0') return true;
+    return Take(',') && Change() && Take(',') && Change() && *p == '\0';
+  }
+};
+
+// Whether the file is a compiled zone (it starts with "TZif").
+bool IsZoneFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char magic[4] = {};
+  const bool zone = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                    std::memcmp(magic, "TZif", sizeof magic) == 0;
+  std::fclose(file);
+  return zone;
+}
+
+// Whether TZ names a zone the C library reads: unset or empty (UTC), a zone file (":NAME" or NAME
+// under TZDIR or /usr/share/zoneinfo, never a name that leaves it, or an absolute path), or a
+// POSIX rule read in full. Anything else the C library takes as UTC without a word.
+bool ZoneIsKnown(const char* zone) {
+  if (zone == nullptr || zone[0] == '\0') return true;
+  const bool file = zone[0] == ':';
+  const std::string name = file ? zone + 1 : zone;
+  if (name.empty()) return true;
+  if (name[0] == '/') return IsZoneFile(name);
+  const bool leaves = name.compare(0, 3, "../") == 0 || name.find("/../") != std::string::npos;
+  const char* folder = std::getenv("TZDIR");
+  if (!leaves &&
+      IsZoneFile(
+          std::string(folder != nullptr && folder[0] != '\0' ? folder : "/usr/share/zoneinfo") +
+          "/" + name)) {
+    return true;
+  }
+  RuleText rule{name.c_str()};
+  return !file && rule.Rule();
+}
+
+}  // namespace
+
 bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
-  static const bool zoneRead = (tzset(), true);
+  // The zone is read once; one that names none is said once.
+  static const bool zoneRead = [] {
+    tzset();
+    const char* zone = std::getenv("TZ");
+    if (!ZoneIsKnown(zone)) {
+      std::fprintf(stderr,
+                   "%s: TZ=\"%.60s%s\" names no time zone the system knows: local dates and times "
+                   "are as the C library takes it, most often UTC\n",
+                   program_invocation_short_name, zone, std::strlen(zone) > 60 ? "..." : "");
+    }
+    return true;
+  }();
   (void)zoneRead;
   const std::time_t moment = static_cast<std::time_t>(unixSeconds);
   if (static_cast<std::int64_t>(moment) != unixSeconds) return false;  // beyond a 32-bit time_t

@@ -197,6 +197,28 @@ for km in 4.0 2.5 6.0; do
   grep -q "$pattern" calendar.svg || fail "no $km km on its bar"
 done
 echo "weeks 1, 2 and 5 on 5 slots, the empty ones empty; 4.0, 2.5 and 6.0 km on the bars"
+echo "== a TZ that names no zone is said once; one the system reads is silent"
+# value|said: each with all the walks, by day; a 5,000-character value among them.
+long=$(head -c 5000 /dev/zero | tr '\0' 'A')
+for kind in "UTC0|" "XST-2|" "Europe/Berlin|" ":Europe/Berlin|" "EST5EDT|" \
+  "CET-1CEST,M3.5.0,M10.5.0/3|" "<+0330>-3:30|" "/usr/share/zoneinfo/Asia/Tokyo|" \
+  "Nowhere/Land|said" ":::|said" "EST5EDT,M99.9.9|said" "/etc/passwd|said" \
+  "../../../../etc/passwd|said" "$long|said"; do
+  zone=${kind%|*}
+  case $zone in *Berlin*|*Tokyo*) [ -e /usr/share/zoneinfo/Europe/Berlin ] || continue ;; esac
+  status=0
+  TZ=$zone "$tool" --by day --stats "${walks[@]}" > zone.csv 2> errors.txt || status=$?
+  [ "$status" = 0 ] || fail "TZ=${zone:0:40}: status $status"
+  said=$(grep -c "names no time zone the system knows" errors.txt || true)
+  if [ -n "${kind#*|}" ]; then
+    [ "$said" = 1 ] || fail "TZ=${zone:0:40} was said $said times: $(cat errors.txt)"
+  else
+    [ ! -s errors.txt ] || fail "TZ=${zone:0:40} was not silent: $(cat errors.txt)"
+  fi
+  [ "$(wc -l < zone.csv)" -ge 3 ] || fail "TZ=${zone:0:40}: no periods"
+done
+echo "14 zones: the 6 that name none said once each, the others silent"
+
 echo "== a walk of a huge span: the picture ends, its hour lines apart, what is no number named"
 # last day|status: the walk's first fix on day 40000, its last as given; 1e999 reads as
 # infinite. Not a number: a walk to +infinity and one to -infinity in the same month.
