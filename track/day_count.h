@@ -17,6 +17,10 @@ struct CivilTime {
 // calendar. False for counts that are not finite or fall outside the years 1 to 9999.
 bool CivilTimeOfDays(double days, CivilTime* time);
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+std::int64_t DaysFromCivil(int year, int month, int day);
+void CivilFromDays(std::int64_t days, int* year, int* month, int* day);
+
 // The same moment as seconds since 1970-01-01 00:00 UTC, rounded as CivilTimeOfDays rounds; false
 // where it is false.
 bool UnixSecondsOfDays(double days, std::int64_t* seconds);

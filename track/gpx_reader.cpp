@@ -3,28 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "track/day_count.h"
 #include "track/xml_pull.h"
 
 namespace {
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
-
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // Days from 1899-12-30, the day count's day 0, to 1970-01-01.
 constexpr std::int64_t kUnixEpochDay = 25569;
@@ -103,15 +85,19 @@ bool DaysOfIsoTime(const char* text, std::size_t length, double* days) {
     offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
   }
   if (p != end) return false;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 24 ||
-      minute > 59 || second > 60 || (hour == 24 && (minute != 0 || second != 0 || fraction != 0))) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 60 ||
+      (hour == 24 && (minute != 0 || second != 0 || fraction != 0))) {
     return false;
   }
-  const std::int64_t seconds =
-      (DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-       kUnixEpochDay) *
-          kSecondsPerDay +
-      hour * 3600 + minute * 60 + second - offsetSeconds;
+  // A date that exists comes back as it went: 2023-02-29 comes back as 2023-03-01.
+  const std::int64_t dayNumber = DaysFromCivil(year, month, day);
+  int sameYear = 0;
+  int sameMonth = 0;
+  int sameDay = 0;
+  CivilFromDays(dayNumber, &sameYear, &sameMonth, &sameDay);
+  if (sameYear != year || sameMonth != month || sameDay != day) return false;
+  const std::int64_t seconds = (dayNumber + kUnixEpochDay) * kSecondsPerDay + hour * 3600 +
+                               minute * 60 + second - offsetSeconds;
   std::int64_t dayIndex = seconds / kSecondsPerDay;
   std::int64_t secondOfDay = seconds % kSecondsPerDay;
   if (secondOfDay < 0) {

@@ -4,17 +4,9 @@
 #include <cstdio>
 #include <map>
 
-namespace {
+#include "track/day_count.h"
 
-// Days since 1970-01-01 of a Gregorian date.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  const std::int64_t y = year - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
+namespace {
 
 // The ISO 8601 week of a date: the week from Monday to Sunday, numbered in the year that holds
 // its Thursday.
@@ -67,17 +59,9 @@ std::int64_t NextPeriodDay(std::int64_t firstDay, PeriodKind kind) {
 }  // namespace
 
 CalendarDate CalendarDateOf(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  return {year, month, day};
+  CalendarDate date{};
+  CivilFromDays(days, &date.year, &date.month, &date.day);
+  return date;
 }
 
 std::vector<SeasonPeriod> SeasonCalendar(const std::vector<SeasonPeriod>& periods, PeriodKind kind,

@@ -48,34 +48,17 @@ CreateXmlReaderCall XmlReaderMaker() {
   return maker;
 }
 
-// UTF-16 as UTF-8, into out (size bytes with its zero), cut to fit.
-std::size_t Utf8Into(const wchar_t* text, UINT length, char* out, std::size_t size) {
-  if (size == 0) return 0;
-  int bytes = length == 0 ? 0
-                          : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out,
-                                                static_cast<int>(size - 1), nullptr, nullptr);
-  if (bytes <= 0 && length > 0) {
-    // Too long for out: the whole text, then as much of it as fits.
-    const int whole = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string all(static_cast<std::size_t>(whole > 0 ? whole : 0), '\0');
-    if (whole > 0) {
-      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), all.data(), whole, nullptr,
-                          nullptr);
-    }
-    bytes = static_cast<int>(all.size() < size - 1 ? all.size() : size - 1);
-    std::memcpy(out, all.data(), static_cast<std::size_t>(bytes));
-  }
-  out[bytes > 0 ? bytes : 0] = '\0';
-  return static_cast<std::size_t>(bytes > 0 ? bytes : 0);
-}
-
-// The UTF-8 length of a UTF-16 text.
-std::size_t Utf8Length(const wchar_t* text, UINT length) {
-  if (length == 0) return 0;
+// UTF-16 as UTF-8.
+std::string Utf8Of(const wchar_t* text, UINT length) {
+  if (length == 0) return std::string();
   const int bytes =
       WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+  std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), bytes, nullptr,
+                        nullptr);
+  }
+  return utf8;
 }
 
 bool SameName(const wchar_t* wide, UINT length, const char* name) {
@@ -223,7 +206,10 @@ bool XmlAttribute(XmlPull* pull, const char* name, char* out, std::size_t size) 
         const wchar_t* value = nullptr;
         UINT valueLength = 0;
         if (SUCCEEDED(pull->reader->GetValue(&value, &valueLength)) && value != nullptr) {
-          Utf8Into(value, valueLength, out, size);
+          const std::string utf8 = Utf8Of(value, valueLength);
+          const std::size_t length = utf8.size() < size - 1 ? utf8.size() : size - 1;
+          std::memcpy(out, utf8.data(), length);
+          out[length] = '\0';
           found = true;
         }
         break;
@@ -238,10 +224,13 @@ void XmlAppendText(XmlPull* pull, char* out, std::size_t size, std::size_t* leng
   const wchar_t* value = nullptr;
   UINT valueLength = 0;
   if (FAILED(pull->reader->GetValue(&value, &valueLength)) || value == nullptr) return;
-  const std::size_t kept = *length < size - 1 ? *length : size - 1;
-  Utf8Into(value, valueLength, out + kept, size - kept);
-  *length += Utf8Length(value, valueLength);
-  out[*length < size - 1 ? *length : size - 1] = '\0';
+  const std::string text = Utf8Of(value, valueLength);
+  std::size_t kept = *length < size - 1 ? *length : size - 1;
+  const std::size_t room = size - 1 - kept;
+  std::memcpy(out + kept, text.data(), text.size() < room ? text.size() : room);
+  *length += text.size();
+  kept = *length < size - 1 ? *length : size - 1;
+  out[kept] = '\0';
 }
 
 void XmlPosition(XmlPull* pull, int* line, int* column) {
