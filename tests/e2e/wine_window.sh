@@ -492,8 +492,10 @@ sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d '\n' | grep -q 'tracks *tr
 sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | grep -q 'many/walk30.plt:' ||
   fail "the missing track is not named on the console"
 # Wine's console adds its own control sequences, and draws a blank already on the screen as a
-# cursor move: the progress is the text between them, blanks aside.
-sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d ' ' | grep -q '60/60tracks' ||
+# cursor move: the progress is the text between them, blanks aside. It draws the screen as it is
+# when it refreshes, so a line erased soon after it was written (the last, 60/60) may never reach
+# the terminal: any of the progress lines shows it.
+sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d ' ' | grep -q '[0-9][0-9]*/60tracks' ||
   fail "no progress line on the console: $(od -c console.txt | tail -n 5)"
 [ "$(ls many-charts | wc -l)" = 59 ] || fail "the batch on a console wrote $(ls many-charts | wc -l) charts"
 echo "batch: charts written, the missing track named, progress shown"
