@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "track/speed_bands.h"
+#include "track/track.h"
 #include "track/track_pipeline.h"
 
 namespace {
@@ -19,22 +21,21 @@ const char* TrackPath() {
 // after the first repeats the one before.
 void RunPipeline(benchmark::State& state, bool tracing, bool keep = false) {
   std::FILE* sink = std::fopen("/dev/null", "w");
-  SetTrackTraceStream(tracing ? sink : nullptr);
-  KeepTrackLoads(keep);
+  const std::unique_ptr<Track> track = std::make_unique<Track>();
+  SetTrackTraceStream(*track, tracing ? sink : nullptr);
+  KeepTrackLoads(*track, keep);
   int n = 0;
   for (auto _ : state) {
-    TrackLoad load = RunTrackPipeline(TrackFile(TrackPath()));
+    TrackLoad load = RunTrackPipeline(*track, TrackFile(TrackPath()));
     if (load.status != kTrackLoaded) {
       state.SkipWithError("cannot read the track");
       break;
     }
     n = load.count;
-    benchmark::DoNotOptimize(SpeedBandTotals);
+    benchmark::DoNotOptimize(track->bandTotals);
   }
   state.counters["fixes"] = n;
   state.SetItemsProcessed(state.iterations() * n);
-  SetTrackTraceStream(stdout);
-  KeepTrackLoads(false);
   std::fclose(sink);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/text_cells.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
-#include "track/track_table.h"
+#include "track/track.h"
 
 namespace {
 
@@ -29,8 +29,6 @@ constexpr int kTimeCaptionLeft = 72;  // from the client area's right edge
 // "速度(公里/小时)" (speed in km/h) and "时间(小时)" (time in hours), GBK.
 constexpr char kSpeedCaption[] = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
 constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
-
-CanvasPoint curve[kMaxCurvePoints];
 
 void DrawHourLine(Canvas& canvas, int x, int height, std::int64_t hour) {
   canvas.MoveTo(x, kTop);
@@ -74,7 +72,7 @@ void DrawHourGrid(Canvas& canvas, double plotWidth, int height, double totalHour
 
 }  // namespace
 
-void PaintChart(Canvas& canvas, int width, int height, int n) {
+void PaintChart(Canvas& canvas, int width, int height, const Track& track, int n) {
   const int right = WrapPixel(std::int64_t{width} - kRightMargin);
   const int bottom = WrapPixel(std::int64_t{height} - kBottomMargin);
   const std::int64_t plotWidth = std::int64_t{width} - (kLeft + kRightMargin);
@@ -88,7 +86,8 @@ void PaintChart(Canvas& canvas, int width, int height, int n) {
 
   // The curve, in polylines of at most kMaxCurvePoints vertices, each one starting at the
   // last vertex of the one before.
-  const double totalHours = TrackTotalHours(n);
+  const double totalHours = TrackTotalHours(track, n);
+  CanvasPoint curve[kMaxCurvePoints];
   int count = 0;
   for (int i = 0; i < n; ++i) {
     if (count == kMaxCurvePoints) {
@@ -96,7 +95,7 @@ void PaintChart(Canvas& canvas, int width, int height, int n) {
       curve[0] = curve[count - 1];
       count = 1;
     }
-    const TrackPoint& point = TrackTable[i];
+    const TrackPoint& point = track.table[i];
     curve[count].x = WrapPixel(std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) *
                                                             point.elapsedHours / totalHours)} +
                                kLeft);

@@ -3,9 +3,11 @@
 
 #include "platform/canvas.h"
 
+struct Track;
+
 // The client area white, then PaintChart and PaintStatistics, for a client area of width x
-// height from TrackTable entries 0 .. n-1 and SpeedBandTotals.
-void PaintClientArea(Canvas& canvas, int width, int height, int n);
+// height from the track's entries 0 .. n-1 and its band totals.
+void PaintClientArea(Canvas& canvas, int width, int height, const Track& track, int n);
 
 // The smallest client area in which every text stands inside and apart from the others: the
 // panel's heading right of the speed caption, the time caption below the panel.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,6 @@
 #include "track/day_count.h"
 #include "track/speed_bands.h"
 #include "track/track_pipeline.h"
-#include "track/track_table.h"
-
-ClientExtent ClientSize;
 
 namespace {
 
@@ -46,33 +44,30 @@ constexpr char kUsage[] =
     "Every load writes a trace of the file to standard output; --no-trace writes none.\n"
     "-- ends the options.\n";
 
-// The track the window shows: plt.plt in the working directory, or the file the command line
-// names.
-std::string trackPath = kTrackFileName;
-
 // What the title tells of the walk after the caption, each part after a middle dot: the file's
 // name, the local date and time of its first fix, its kilometres and its duration as h:mm, as
 // far as there are fixes to tell them and they are numbers.
-std::string WalkTitle(const TrackLoad& load) {
+std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
   constexpr char kDot[] = " \xC2\xB7 ";
-  const std::size_t slash = trackPath.find_last_of(kFolderSeparators);
-  std::string title = kDot + (slash == std::string::npos ? trackPath : trackPath.substr(slash + 1));
+  const std::string& path = walk.path;
+  const std::size_t slash = path.find_last_of(kFolderSeparators);
+  std::string title = kDot + (slash == std::string::npos ? path : path.substr(slash + 1));
   const int n = load.count;
   if (n == 0) return title;
   char part[64];
   std::int64_t seconds = 0;
   LocalDate local{};
-  if (UnixSecondsOfDays(TrackTable[0].dateDays, &seconds) && LocalDateOf(seconds, &local)) {
+  if (UnixSecondsOfDays(walk.track.table[0].dateDays, &seconds) && LocalDateOf(seconds, &local)) {
     std::snprintf(part, sizeof part, "%s%04d-%02d-%02d %02d:%02d", kDot, local.year, local.month,
                   local.day, local.hour, local.minute);
     title += part;
   }
-  const double km = TrackTotalKm(n);
+  const double km = TrackTotalKm(walk.track, n);
   if (std::isfinite(km)) {
     std::snprintf(part, sizeof part, "%s%.2f km", kDot, km);
     title += part;
   }
-  const double hours = TrackTotalHours(n);
+  const double hours = TrackTotalHours(walk.track, n);
   if (hours >= 0 && hours < 1e9) {
     const long long minutes = std::llround(hours * 60);
     std::snprintf(part, sizeof part, "%s%lld:%02lld", kDot, minutes / 60, minutes % 60);
@@ -81,20 +76,12 @@ std::string WalkTitle(const TrackLoad& load) {
   return title;
 }
 
-// What the title tells of the track: the version of the load it names (0 while it is the caption
-// the window was made with), and the fixes in the file while it names a cut track; no window to
-// name it while shown is false.
-struct ShownTitle {
-  bool shown = false;
-  std::uint64_t version = 0;
-  std::int64_t fixesInFile = 0;
-} titleShown;
-
 // Names the walk in the title, after the caption, and a track cut at the table's limit with the
 // fixes charted and in its file. The title changes only when the window shows another load: the
 // window procedure comes back here from the title change's own message, which then finds the
 // title as wanted.
-void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
+void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
+  ShownTitle& titleShown = walk.title;
   if (message == WM_NCCREATE) titleShown = {true, 0, 0};  // the default handling set the caption
   if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
   const std::int64_t wanted = load.limitReached ? load.fixesInFile : 0;
@@ -111,16 +98,14 @@ void KeepCaptionTrue(HWND window, UINT message, const TrackLoad& load) {
     std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes)", kCaption, load.count,
                   static_cast<long long>(wanted));
   }
-  GbkSetWindowTextWithDetail(window, caption, WalkTitle(load).c_str());
+  GbkSetWindowTextWithDetail(window, caption, WalkTitle(walk, load).c_str());
 }
-
-// The version of the load the window was last painted from; 0 before the first paint.
-std::uint64_t paintedVersion = 0;
 
 // The picture follows the file: a load that read another track than the one on the screen has
 // the whole client area painted again, erased first. Repeated loads of the same bytes leave the
 // version, and so the window, alone.
-void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
+void KeepPictureTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
+  std::uint64_t& paintedVersion = walk.paintedVersion;
   if (message == WM_NCCREATE || message == WM_DESTROY || message == WM_NCDESTROY) {
     paintedVersion = 0;  // a window that has not been painted yet, or no window
   } else if (message == WM_PAINT) {
@@ -130,9 +115,6 @@ void KeepPictureTrue(HWND window, UINT message, const TrackLoad& load) {
     InvalidateRect(window, nullptr, TRUE);
   }
 }
-
-// Whether the window writes the trace of its loads to standard output (no --no-trace).
-bool windowTraces = true;
 
 struct WindowOptions {
   bool help = false;
@@ -188,7 +170,7 @@ void ShowDropProblems(HWND window, const std::string& lines) {
 // new track is returned. Of several files, the first that holds a track is taken. What is not
 // taken (a drop of no file, files that hold no track, the files after the one taken) is named
 // on standard error and in a box, and changes nothing: the current track is loaded again.
-TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, const TrackLoad& current) {
+TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, ShownWalk& walk, const TrackLoad& current) {
   std::vector<std::string> names;
   std::string other;
   if (!TakeDroppedFiles(drop, &names, &other)) {
@@ -201,24 +183,31 @@ TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, const TrackLoad& current) {
   }
   std::string taken;
   std::vector<std::string> refused;  // "NAME: REASON" of each file not taken
+  // Each file is looked at first in a track of its own, without a trace: what the window does
+  // not take leaves no trace, and the window's track stays as it is.
+  std::unique_ptr<Track> examined;
   for (const std::string& name : names) {
     if (!taken.empty()) {
       refused.push_back(name + ": one walk at a time: not opened");
       continue;
     }
-    // Looked at first without a trace: what the window does not take leaves none.
-    const TrackLoad examined = ExamineTrack(name.c_str());
-    if (examined.status != kTrackLoaded) {
-      refused.push_back(name + ": " + LoadProblem(examined, name));
-    } else if (windowTraces && StandardOutputIsFile(name)) {
+    if (examined == nullptr) {
+      examined = std::make_unique<Track>();
+      SetTrackTraceStream(*examined, nullptr);
+    }
+    const TrackLoad load = LoadTrack(*examined, TrackFile(name.c_str()));
+    if (load.status != kTrackLoaded) {
+      refused.push_back(name + ": " + LoadProblem(load, name));
+    } else if (walk.traces && StandardOutputIsFile(name)) {
       refused.push_back(name + ": standard output is this file: the trace would write into it");
     } else {
       taken = name;
     }
   }
+  examined.reset();
   FinishDrop(drop, !taken.empty());
-  if (!taken.empty()) trackPath = taken;
-  const TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
+  if (!taken.empty()) walk.path = taken;
+  const TrackLoad load = RunTrackPipeline(walk.track, TrackFile(walk.path.c_str()));
   if (refused.empty()) return load;
   const std::string outcome =
       taken.empty() ? "the window keeps its track" : "the window shows " + taken;
@@ -233,58 +222,93 @@ TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, const TrackLoad& current) {
 }
 
 // Says why there is no walk to show, once, on standard error and in the box, and ends the
-// process with status 0. Messages sent while the box is up load the track again and fail
-// again: they return quietly, and the first report ends the process once it is dismissed.
-void ReportAndEnd(const std::string& reason) {
+// process with status 0, after what of the trace waits (when there is a trace). Messages sent
+// while the box is up load the track again and fail again: they return quietly, and the first
+// report ends the process once it is dismissed.
+void ReportAndEnd(const std::string& reason, WaitingTrace* trace) {
   static bool reporting = false;
   if (reporting) return;
   reporting = true;
   std::fprintf(stderr, "trackchart: %s\n", reason.c_str());
   GbkMessageBoxWithDetail(nullptr, kCannotOpen, reason.c_str(), kBoxCaption, MB_OK);
-  FinishTrace();
+  if (trace != nullptr) FinishTrace(*trace);
   std::exit(0);
+}
+
+// Reports a track file that cannot be opened, once, and ends the process with status 0: on
+// standard error, and in the box "can't open plt", which names the file and the reason under
+// its first line.
+void ReportMissingTrack(ShownWalk& walk, const TrackLoad& load) {
+  ReportAndEnd(walk.path + ": " + LoadProblem(load, walk.path), &walk.trace);
+}
+
+// No smaller than the texts need: below that, rows of the panel and captions would run into
+// each other or out of the window.
+LRESULT AnswerSizes(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = GbkDefWindowProc(window, message, wParam, lParam);
+  const ClientMinimum smallest = SmallestClientArea();
+  RECT frame{0, 0, smallest.width, smallest.height};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  MINMAXINFO* sizes = reinterpret_cast<MINMAXINFO*>(lParam);
+  if (sizes != nullptr) sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+  return result;
+}
+
+// The walk the window shows; nullptr before WM_NCCREATE handed it over.
+ShownWalk* WalkOf(HWND window) {
+  return reinterpret_cast<ShownWalk*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 }  // namespace
 
-void ReportMissingTrack(const TrackLoad& load) {
-  ReportAndEnd(trackPath + ": " + LoadProblem(load, trackPath));
+void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces) {
+  walk.path = path;
+  walk.traces = traces;
+  // Every message loads the track again: a load of the same bytes repeats the one before.
+  KeepTrackLoads(walk.track, true);
+  if (traces) {
+    SetTrackTraceWriter(walk.track, WriteTraceWithoutWaiting, &walk.trace);
+  } else {
+    SetTrackTraceStream(walk.track, nullptr);
+  }
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TrackLoad load = RunTrackPipeline(TrackFile(trackPath.c_str()));
+  if (message == WM_NCCREATE && lParam != 0) {
+    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  ShownWalk* const shown = WalkOf(window);
+  if (shown == nullptr) {
+    // Before WM_NCCREATE: the window has no walk yet, and only its sizes are asked for.
+    if (message == WM_GETMINMAXINFO) return AnswerSizes(window, message, wParam, lParam);
+    return GbkDefWindowProc(window, message, wParam, lParam);
+  }
+  ShownWalk& walk = *shown;
+  TrackLoad load = RunTrackPipeline(walk.track, TrackFile(walk.path.c_str()));
   // Only a regular file that holds a track is read: anything else (a FIFO, a device, XML, a
   // README) is as good as missing.
-  if (!IsTrack(load)) ReportMissingTrack(load);
+  if (!IsTrack(load)) ReportMissingTrack(walk, load);
   const int n = load.count;
   LRESULT result = 0;
   switch (message) {
     case WM_DROPFILES:
-      load = TakeDroppedTrack(window, wParam, load);
+      load = TakeDroppedTrack(window, wParam, walk, load);
       break;
     case WM_DESTROY:
       PostQuitMessage(0);
       break;
-    case WM_GETMINMAXINFO: {
-      // No smaller than the texts need: below that, rows of the panel and captions would run
-      // into each other or out of the window.
-      result = GbkDefWindowProc(window, message, wParam, lParam);
-      const ClientMinimum smallest = SmallestClientArea();
-      RECT frame{0, 0, smallest.width, smallest.height};
-      AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-      MINMAXINFO* sizes = reinterpret_cast<MINMAXINFO*>(lParam);
-      if (sizes != nullptr)
-        sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+    case WM_GETMINMAXINFO:
+      result = AnswerSizes(window, message, wParam, lParam);
       break;
-    }
     case WM_SIZE:
-      ClientSize.width = LOWORD(lParam);
-      ClientSize.height = HIWORD(lParam);
+      walk.client.width = LOWORD(lParam);
+      walk.client.height = HIWORD(lParam);
       break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (HDC dc = BeginPaint(window, &paint)) {
-        PaintClientArea(PaintCanvas(dc), ClientSize.width, ClientSize.height, n);
+        PaintClientArea(PaintCanvas(dc), walk.client.width, walk.client.height, walk.track, n);
       }
       EndPaint(window, &paint);
       break;
@@ -292,8 +316,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
       result = GbkDefWindowProc(window, message, wParam, lParam);
   }
-  KeepCaptionTrue(window, message, load);
-  KeepPictureTrue(window, message, load);
+  KeepCaptionTrue(window, message, walk, load);
+  KeepPictureTrue(window, message, walk, load);
+  // The walk outlives the window only in WinMain's hands.
+  if (message == WM_NCDESTROY) SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   return result;
 }
 
@@ -311,22 +337,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     ShowWindowProblem("trackchart", (options.problem + "\n" + kUsage).c_str());
     return kUsageStatus;
   }
-  trackPath = options.track.empty() ? kTrackFileName : options.track;
+  std::string path = options.track.empty() ? kTrackFileName : options.track;
   if (options.track.empty()) {
     // Started from a menu or by a double click, in a folder without plt.plt: the system's own
     // chooser asks for a walk, which then is the track as if named on the command line.
-    const TrackLoad probe = TryOpeningTrack(trackPath.c_str());
+    const TrackLoad probe = TryOpeningTrack(path.c_str());
     if (probe.status != kTrackLoaded) {
       std::string chosen;
       switch (ChooseTrackFile(&chosen)) {
         case kChooserChose:
-          trackPath = chosen;
+          path = chosen;
           break;
         case kChooserMissing:
-          ReportAndEnd("no walk named, and no file chooser to ask for one: install " + chosen);
+          ReportAndEnd("no walk named, and no file chooser to ask for one: install " + chosen,
+                       nullptr);
           break;
         case kChooserFailed:
-          ReportAndEnd("the file chooser failed: " + chosen);
+          ReportAndEnd("the file chooser failed: " + chosen, nullptr);
           break;
         case kChooserCancelled:
           // The walker chose not to open a walk: nothing to report.
@@ -335,21 +362,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     }
   }
   // The trace written into the track would make every message read a longer file, for ever.
-  if (!options.noTrace && StandardOutputIsFile(trackPath)) {
-    ShowWindowProblem("trackchart", ("standard output is " + trackPath +
+  if (!options.noTrace && StandardOutputIsFile(path)) {
+    ShowWindowProblem("trackchart", ("standard output is " + path +
                                      ", the track the window shows: send the trace elsewhere, "
                                      "or give --no-trace\n")
                                         .c_str());
     return kUsageStatus;
   }
-  windowTraces = !options.noTrace;
-  // Every message loads the track again: a load of the same bytes repeats the one before.
-  KeepTrackLoads(true);
-  if (options.noTrace) {
-    SetTrackTraceStream(nullptr);
-  } else {
-    SetTrackTraceWriter(WriteTraceWithoutWaiting);
-  }
+  // The window's one walk, for its whole life: too big for the stack.
+  const std::unique_ptr<ShownWalk> walk = std::make_unique<ShownWalk>();
+  PrepareShownWalk(*walk, path, !options.noTrace);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;
@@ -365,15 +387,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return 0;
   }
 
-  HWND window =
-      GbkCreateWindowEx(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  HWND window = GbkCreateWindowEx(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  instance, walk.get());
   if (window == nullptr) {
     // Without a window the message loop would wait for ever.
     unsigned long error = GetLastError();
     std::fprintf(stderr, "trackchart: cannot create the window (error %lu)\n", error);
     GbkMessageBox(nullptr, "Cannot create the window.", kClassName, MB_ICONERROR);
-    FinishTrace();
+    FinishTrace(walk->trace);
     return 1;
   }
   // The window shows our own icon, big and small; the class keeps the system's application icon.
@@ -396,6 +418,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     TranslateMessage(&message);
     GbkDispatchMessage(&message);
   }
-  FinishTrace();
+  FinishTrace(walk->trace);
   return static_cast<int>(message.wParam);
 }

@@ -1,22 +1,47 @@
 // The program's window: class "SineWave", its window procedure and the GUI entry.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "chart/trace_output.h"
 #include "platform/win32.h"
-#include "track/track_reader.h"
+#include "track/track.h"
 
 // Client width and height in pixels, as the last size message gave them.
 struct ClientExtent {
   int width;
   int height;
 };
-extern ClientExtent ClientSize;
+
+// What the title tells of the track: the version of the load it names (0 while it is the caption
+// the window was made with), and the fixes in the file while it names a cut track; no window to
+// name it while shown is false.
+struct ShownTitle {
+  bool shown = false;
+  std::uint64_t version = 0;
+  std::int64_t fixesInFile = 0;
+};
+
+// Everything the window keeps for its life, its one Track first. WinMain makes it and hands it
+// to the window as its creation parameter; from WM_NCCREATE on, the window procedure finds it in
+// the window's user data (GWLP_USERDATA).
+struct ShownWalk {
+  Track track;
+  std::string path = kTrackFileName;  // the file the track is read from
+  bool traces = true;                 // loads write their trace (no --no-trace)
+  WaitingTrace trace;                 // what of the trace waits for standard output
+  ClientExtent client{};
+  ShownTitle title;
+  std::uint64_t paintedVersion = 0;  // of the load last painted; 0 before the first paint
+};
+
+// Makes the walk path names ready to be shown: its loads kept, as every message loads it again,
+// and their trace written to standard output without waiting, or not at all.
+void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces);
 
 // Reruns the whole track pipeline for every message, then keeps the client size, paints the
 // chart and the panel, or ends the message loop. A track cut at the table's limit is named in
-// the caption with the fixes charted and the fixes in its file.
+// the caption with the fixes charted and the fixes in its file. Messages before WM_NCCREATE,
+// which hands the window its walk, have no track: the size query is answered without one.
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Reports a track file that cannot be opened, once, and ends the process with status 0: on
-// standard error, and in the box "can't open plt", which names the file and the reason under
-// its first line.
-void ReportMissingTrack(const TrackLoad& load);

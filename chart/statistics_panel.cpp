@@ -5,6 +5,7 @@
 #include "chart/pixels.h"
 #include "platform/text_cells.h"
 #include "track/speed_bands.h"
+#include "track/track.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ void DrawField(Canvas& canvas, std::int64_t x, int y, double value, int fieldWid
 
 }  // namespace
 
-void PaintStatistics(Canvas& canvas, int width, int n) {
+void PaintStatistics(Canvas& canvas, int width, const Track& track, int n) {
+  const WalkTotals walk = TotalsOfWalk(track, n);
   const std::int64_t w = width;
   canvas.SetTextColour(kPanelTextColour);
   Draw(canvas, w - kHeadingOffset, 0, kHeading);
@@ -65,14 +67,14 @@ void PaintStatistics(Canvas& canvas, int width, int n) {
   for (int band = 0; band < kSpeedBandCount; ++band) {
     Draw(canvas, w - kLabelOffset, labelY, kBandLabels[band]);
     int valueY = labelY + kValueDrop;
-    DrawField(canvas, w - kHoursOffset, valueY, SpeedBandTotals[band], kHoursFieldWidth);
-    DrawField(canvas, w - kShareOffset, valueY, SpeedBandSharePercent(band, n), kShareFieldWidth);
+    DrawField(canvas, w - kHoursOffset, valueY, walk.bandHours[band], kHoursFieldWidth);
+    DrawField(canvas, w - kShareOffset, valueY, walk.bandSharePercent[band], kShareFieldWidth);
     Draw(canvas, w - kPercentOffset, valueY, kPercent);
     labelY += kBandSpacing;
   }
   labelY += kAverageGap - kBandSpacing;
   Draw(canvas, w - kLabelOffset, labelY, kAverageLabel);
-  DrawField(canvas, w - kHoursOffset, labelY + kValueDrop, AverageSpeedKmh(n), kHoursFieldWidth);
+  DrawField(canvas, w - kHoursOffset, labelY + kValueDrop, walk.averageKmh, kHoursFieldWidth);
   Draw(canvas, w - kShareOffset, labelY + kValueDrop, kSpeedUnit);
   canvas.SetTextColour(kBlack);
 }

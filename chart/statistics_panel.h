@@ -4,13 +4,15 @@
 #include "chart/value_text.h"
 #include "platform/canvas.h"
 
+struct Track;
+
 inline constexpr CanvasColour kPanelTextColour = 0xFF0000;  // blue: red sits in the lowest byte
 inline constexpr int kHoursFieldWidth = 5;
 inline constexpr int kShareFieldWidth = 4;
 
-// Draws the panel along the right edge of a client area width pixels wide, from
-// SpeedBandTotals and TrackTable entry n-1.
-void PaintStatistics(Canvas& canvas, int width, int n);
+// Draws the panel along the right edge of a client area width pixels wide, from the figures of
+// the track's first n entries.
+void PaintStatistics(Canvas& canvas, int width, const Track& track, int n);
 
 // The band's label on the panel ("v>=6:" for band 0 to "v<0.5:" for band 6), GBK.
 const char* PanelBandLabel(int band);

@@ -88,8 +88,15 @@ else()
 endif()
 target_link_libraries(trackchart PRIVATE chart_paint platform_window load_message)
 
-add_executable(trackchart-export tools/trackchart_export.cpp)
-target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv load_message)
+add_executable(trackchart-export
+  tools/trackchart_export.cpp
+  tools/export_batch.cpp
+  tools/export_charts.cpp
+  tools/export_csv.cpp
+  tools/export_messages.cpp
+  tools/export_outputs.cpp
+  tools/export_season.cpp)
+target_link_libraries(trackchart-export PRIVATE chart_paint stats_csv load_message workers)
 
 if(WIN32)
   # Each program's resources: our icon (made from packaging/trackchart.svg with ImageMagick),

@@ -15,8 +15,8 @@
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
 #include "track/track_metrics.h"
+#include "track/track.h"
 #include "track/track_pipeline.h"
-#include "track/track_table.h"
 
 namespace {
 
@@ -30,16 +30,26 @@ constexpr std::size_t kInputLimit = 1 << 20;
 char previous[kInputLimit];
 std::size_t previousSize = 0;
 
-// Runs load with its trace going to trace; returns the trace's length.
+// The track every input is read into, made once.
+Track& FuzzedTrack() {
+  static Track* const track = [] {
+    Track* made = new Track();
+    SetTrackTraceStream(*made, nullptr);
+    return made;
+  }();
+  return *track;
+}
+
+// Runs load with the track's trace going to trace; returns the trace's length.
 template <typename Load>
-std::size_t Traced(char* trace, Load load) {
+std::size_t Traced(Track& track, char* trace, Load load) {
   std::FILE* stream = fmemopen(trace, kTraceLimit, "w");
   setvbuf(stream, nullptr, _IONBF, 0);
-  SetTrackTraceStream(stream);
+  SetTrackTraceStream(track, stream);
   load();
   std::size_t length = static_cast<std::size_t>(std::ftell(stream));
   std::fclose(stream);
-  SetTrackTraceStream(nullptr);
+  SetTrackTraceStream(track, nullptr);
   return length;
 }
 
@@ -108,25 +118,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const char* bytes = reinterpret_cast<const char*>(data);
   CheckNumberConversions(bytes, size);
-  // Alone: from a table as at the start of the process.
-  std::memset(TrackTable, 0, sizeof TrackTable[0] * static_cast<std::size_t>(tableUsed));
+  Track& track = FuzzedTrack();
+  // Alone: from a table as a new track's.
+  std::memset(track.table, 0, sizeof track.table[0] * static_cast<std::size_t>(tableUsed));
   tableUsed = 0;
   TrackLoad whole{};
-  std::size_t wholeLength = Traced(wholeTrace, [&] { whole = LoadTrack(TrackBytes(bytes, size)); });
+  std::size_t wholeLength =
+      Traced(track, wholeTrace, [&] { whole = LoadTrack(track, TrackBytes(bytes, size)); });
   NoteUsed(whole.count);
   // Past the count, both tables are zero.
   const int compared = whole.count + 1;
-  std::memcpy(wholeTable, TrackTable, sizeof TrackTable[0] * static_cast<std::size_t>(compared));
-  ComputeTrackMetrics(whole.count);
-  AccumulateSpeedBands(whole.count);
-  std::memcpy(wholeBands, SpeedBandTotals, sizeof wholeBands);
+  std::memcpy(wholeTable, track.table, sizeof track.table[0] * static_cast<std::size_t>(compared));
+  ComputeTrackMetrics(track, whole.count);
+  AccumulateSpeedBands(track, whole.count);
+  std::memcpy(wholeBands, track.bandTotals, sizeof wholeBands);
 
   // After another track, the table cleared between them.
-  NoteUsed(LoadTrack(TrackBytes(previous, previousSize)).count);
-  ClearTrackTable();
+  NoteUsed(LoadTrack(track, TrackBytes(previous, previousSize)).count);
+  ClearTrackTable(track);
   TrackLoad pieces{};
-  std::size_t piecesLength =
-      Traced(piecesTrace, [&] { pieces = RunTrackPipeline(TrackBytes(bytes, size, pieceSize)); });
+  std::size_t piecesLength = Traced(track, piecesTrace, [&] {
+    pieces = RunTrackPipeline(track, TrackBytes(bytes, size, pieceSize));
+  });
   NoteUsed(pieces.count);
   std::memcpy(previous, bytes, size);
   previousSize = size;
@@ -136,23 +149,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "same count whole and in pieces");
   Check(wholeLength == piecesLength && std::memcmp(wholeTrace, piecesTrace, wholeLength) == 0,
         "same trace whole and in pieces");
-  Check(SameLoadedFields(wholeTable, TrackTable, compared), "same table whole and in pieces");
-  Check(std::memcmp(wholeBands, SpeedBandTotals, sizeof wholeBands) == 0,
+  Check(SameLoadedFields(wholeTable, track.table, compared), "same table whole and in pieces");
+  Check(std::memcmp(wholeBands, track.bandTotals, sizeof wholeBands) == 0,
         "same band totals alone and after another track");
   const int wholeCount = whole.count;
 
   for (int k = 0; k < kSpeedBandCount; ++k) {
-    Check(FormatValueText(SpeedBandTotals[k]).length <= kMaxValueTextLength, "hours text");
-    Check(FormatValueText(SpeedBandSharePercent(k, wholeCount)).length <= kMaxValueTextLength,
+    Check(FormatValueText(track.bandTotals[k]).length <= kMaxValueTextLength, "hours text");
+    Check(FormatValueText(SpeedBandSharePercent(track, k, wholeCount)).length <=
+              kMaxValueTextLength,
           "share text");
   }
-  Check(FormatValueText(AverageSpeedKmh(wholeCount)).length <= kMaxValueTextLength, "average text");
+  Check(FormatValueText(AverageSpeedKmh(track, wholeCount)).length <= kMaxValueTextLength,
+        "average text");
 
   // Client sizes from 0 to 65535, as a size message can give them.
   int width = size >= 3 ? (data[1] | data[2] << 8) : 800;
   int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
   RecordingTarget target;
-  PaintClientArea(target, width, height, wholeCount);
+  PaintClientArea(target, width, height, track, wholeCount);
   for (const DrawCall& call : target.calls) {
     if (call.kind == DrawCall::kPolyline) {
       Check(!call.points.empty() && call.points.size() <= kMaxCurvePoints,

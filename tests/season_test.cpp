@@ -75,10 +75,13 @@ TEST(PeriodName, WeeksFollowEachOtherFromMondayToSunday) {
 
 WalkFigures Walk(double startDays, const char* file, CalendarDate day, int fixes, double km,
                  std::vector<double> bandHours) {
-  WalkFigures walk{startDays, file, day, fixes, 0, km, {}};
+  WalkFigures walk{file, day, {}};
+  walk.totals.startDays = startDays;
+  walk.totals.fixes = fixes;
+  walk.totals.km = km;
   for (int band = 0; band < kSpeedBandCount; ++band) {
-    walk.bandHours[band] = bandHours[static_cast<std::size_t>(band)];
-    walk.hours += walk.bandHours[band];
+    walk.totals.bandHours[band] = bandHours[static_cast<std::size_t>(band)];
+    walk.totals.hours += walk.totals.bandHours[band];
   }
   return walk;
 }

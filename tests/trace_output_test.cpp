@@ -39,18 +39,16 @@ class TraceOutput : public testing::Test {
     room = 1 << 30;
     gone = false;
     calls = 0;
-    // Whatever an earlier test left waiting goes out first.
-    WriteTraceWithoutWaiting(nullptr, 0, true);
-    delivered.clear();
   }
-  static void Load(const std::string& trace, std::size_t pieces = 1) {
+  void Load(const std::string& trace, std::size_t pieces = 1) {
     std::size_t step = trace.size() / pieces + 1;
     for (std::size_t at = 0; at < trace.size(); at += step) {
       std::string piece = trace.substr(at, step);
-      WriteTraceWithoutWaiting(piece.data(), piece.size(), false);
+      WriteTraceWithoutWaiting(&trace_, piece.data(), piece.size(), false);
     }
-    WriteTraceWithoutWaiting(nullptr, 0, true);
+    WriteTraceWithoutWaiting(&trace_, nullptr, 0, true);
   }
+  WaitingTrace trace_;
 };
 
 TEST_F(TraceOutput, GoesStraightOutWhenTheOutputTakesIt) {
@@ -109,10 +107,10 @@ TEST_F(TraceOutput, ALoadBiggerThanTheBufferStillPassesAWorkingOutput) {
 TEST_F(TraceOutput, FinishingSendsWhatWaitsAndNeverWaitsForAStalledReader) {
   room = 3;
   Load("abcdefgh");
-  FinishTrace();  // the reader still stalls: it returns, and the rest still waits
+  FinishTrace(trace_);  // the reader still stalls: it returns, and the rest still waits
   EXPECT_EQ(delivered, "abc");
   room = 1 << 30;
-  FinishTrace();
+  FinishTrace(trace_);
   EXPECT_EQ(delivered, "abcdefgh");
 }
 

@@ -7,7 +7,6 @@
 
 #include "track/day_count.h"
 #include "track/speed_bands.h"
-#include "track/track_table.h"
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -40,17 +39,13 @@ std::string IsoUtcOfDays(double days) {
   return text;
 }
 
-std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInFile) {
-  std::string record = CsvTextField(file) + ',' + std::to_string(n) + ',';
-  if (n > 0) record += IsoUtcOfDays(TrackTable[0].dateDays);
-  for (double value : {TrackTotalHours(n), TrackTotalKm(n), AverageSpeedKmh(n)}) {
-    record += ',' + CsvNumber(value);
-  }
-  for (int band = 0; band < kSpeedBandCount; ++band)
-    record += ',' + CsvNumber(SpeedBandTotals[band]);
-  for (int band = 0; band < kSpeedBandCount; ++band) {
-    record += ',' + CsvNumber(SpeedBandSharePercent(band, n));
-  }
+std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
+                           std::int64_t fixesInFile) {
+  std::string record = CsvTextField(file) + ',' + std::to_string(walk.fixes) + ',';
+  if (walk.fixes > 0) record += IsoUtcOfDays(walk.startDays);
+  for (double value : {walk.hours, walk.km, walk.averageKmh}) record += ',' + CsvNumber(value);
+  for (double hours : walk.bandHours) record += ',' + CsvNumber(hours);
+  for (double share : walk.bandSharePercent) record += ',' + CsvNumber(share);
   return record + ',' + std::to_string(fixesInFile) + "\r\n";
 }
 

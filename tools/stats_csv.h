@@ -19,9 +19,10 @@ inline constexpr char kSeasonCsvHeader[] =
     "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
     "share_0.5to2,share_lt0.5\r\n";
 
-// The record of the track just run through the pipeline from file: n fixes used, of the
-// fixesInFile its file holds (more only when the file was cut at the table's limit).
-std::string StatsCsvRecord(const std::string& file, int n, std::int64_t fixesInFile);
+// The record of the walk read from file, of the fixesInFile its file holds (more than the
+// walk's fixes only when the file was cut at the table's limit).
+std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
+                           std::int64_t fixesInFile);
 
 // The record of one period.
 std::string SeasonCsvRecord(const SeasonPeriod& period);

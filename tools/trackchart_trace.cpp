@@ -12,26 +12,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "chart/load_message.h"
 #include "platform/tool_files.h"
 #include "track/speed_bands.h"
+#include "track/track.h"
 #include "track/track_pipeline.h"
-#include "track/track_table.h"
 
 namespace {
 
-int writeError = 0;  // errno of the first write that failed
-
-void Written(bool ok) {
-  if (!ok && writeError == 0) writeError = errno != 0 ? errno : EIO;
+// Notes the errno of the first write that failed in *writeError.
+void Written(bool ok, int* writeError) {
+  if (!ok && *writeError == 0) *writeError = errno != 0 ? errno : EIO;
 }
 
-// The trace goes to standard output as the program's would, each load's flushed as it ends.
-void WriteTrace(const char* bytes, std::size_t size, bool loadEnds) {
+// The trace goes to standard output as the program's would, each load's flushed as it ends;
+// context is the first failure's errno.
+void WriteTrace(void* context, const char* bytes, std::size_t size, bool loadEnds) {
+  int* writeError = static_cast<int*>(context);
   errno = 0;
-  if (size != 0) Written(std::fwrite(bytes, 1, size, stdout) == size);
-  if (loadEnds) Written(std::fflush(stdout) == 0);
+  if (size != 0) Written(std::fwrite(bytes, 1, size, stdout) == size, writeError);
+  if (loadEnds) Written(std::fflush(stdout) == 0, writeError);
 }
 
 void PrintBits(double value) {
@@ -40,10 +42,10 @@ void PrintBits(double value) {
   std::printf(" %016" PRIx64, bits);
 }
 
-void PrintTable(int n) {
+void PrintTable(const Track& track, int n) {
   std::printf("\ntable %d\n", n);
   for (int i = 0; i < n; ++i) {
-    const TrackPoint& point = TrackTable[i];
+    const TrackPoint& point = track.table[i];
     for (double value : {point.latitudeDeg, point.longitudeDeg, point.altitudeM, point.dateDays,
                          point.segmentKm, point.distanceKm, point.elapsedHours, point.speedKmh}) {
       PrintBits(value);
@@ -51,7 +53,7 @@ void PrintTable(int n) {
     std::printf("\n");
   }
   std::printf("bands");
-  for (double hours : SpeedBandTotals) PrintBits(hours);
+  for (double hours : track.bandTotals) PrintBits(hours);
   std::printf("\n");
 }
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
   // The trace is the same bytes on every system: no CR before each LF on Windows.
   PrepareToolProcess();
   bool table = false;
+  bool keep = false;
   const char* runsText = nullptr;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     } else if (options && std::strcmp(argv[i], "--table") == 0) {
       table = true;
     } else if (options && std::strcmp(argv[i], "--keep") == 0) {
-      KeepTrackLoads(true);
+      keep = true;
     } else if (runsText == nullptr && (!options || argv[i][0] != '-' || argv[i][1] == '\0')) {
       runsText = argv[i];
     } else {
@@ -98,11 +101,14 @@ int main(int argc, char** argv) {
                  kTrackFileName);
     return 2;
   }
-  SetTrackTraceWriter(WriteTrace);
+  const std::unique_ptr<Track> track = std::make_unique<Track>();
+  KeepTrackLoads(*track, keep);
+  int writeError = 0;
+  SetTrackTraceWriter(*track, WriteTrace, &writeError);
   int n = 0;
   bool boundSaid = false;
   for (long run = 0; run < runs; ++run) {
-    TrackLoad load = RunTrackPipeline();
+    TrackLoad load = RunTrackPipeline(*track);
     if (load.status != kTrackLoaded) {
       std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
                    LoadProblem(load, kTrackFileName).c_str());
@@ -115,9 +121,9 @@ int main(int argc, char** argv) {
     }
     n = load.count;
   }
-  if (table) PrintTable(n);
+  if (table) PrintTable(*track, n);
   errno = 0;
-  Written(std::fflush(stdout) == 0 && !std::ferror(stdout));
+  Written(std::fflush(stdout) == 0 && !std::ferror(stdout), &writeError);
   if (writeError != 0) {
     std::fprintf(stderr, "trackchart-trace: cannot write the trace: %s\n",
                  std::strerror(writeError));

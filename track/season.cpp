@@ -106,7 +106,8 @@ std::string PeriodName(const CalendarDate& date, PeriodKind kind) {
 
 std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, PeriodKind kind) {
   std::sort(walks.begin(), walks.end(), [](const WalkFigures& a, const WalkFigures& b) {
-    return a.startDays != b.startDays ? a.startDays < b.startDays : a.file < b.file;
+    return a.totals.startDays != b.totals.startDays ? a.totals.startDays < b.totals.startDays
+                                                    : a.file < b.file;
   });
   // Keyed by their first day, so that they follow each other as the calendar does.
   std::map<std::int64_t, SeasonPeriod> periods;
@@ -116,11 +117,11 @@ std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, Perio
     SeasonPeriod& period = entry->second;
     if (added) period = SeasonPeriod{name, 0, 0, 0, 0, {}, PeriodFirstDay(walk.localDay, kind)};
     ++period.walks;
-    period.fixes += walk.fixes;
-    period.hours += walk.hours;
-    period.km += walk.km;
+    period.fixes += walk.totals.fixes;
+    period.hours += walk.totals.hours;
+    period.km += walk.totals.km;
     for (int band = 0; band < kSpeedBandCount; ++band)
-      period.bandHours[band] += walk.bandHours[band];
+      period.bandHours[band] += walk.totals.bandHours[band];
   }
   std::vector<SeasonPeriod> sorted;
   sorted.reserve(periods.size());

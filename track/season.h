@@ -23,15 +23,12 @@ struct CalendarDate {
 // other.
 std::string PeriodName(const CalendarDate& date, PeriodKind kind);
 
-// The figures of one walk, exactly as its own statistics give them.
+// One walk of a season: its figures exactly as its own statistics give them (TotalsOfWalk),
+// summed in the order of their start (totals.startDays), then of their file names.
 struct WalkFigures {
-  double startDays;       // the first fix's day count: the order the walks are summed in
-  std::string file;       // and, for walks that start together, their names
+  std::string file;
   CalendarDate localDay;  // the local date of the first fix
-  int fixes;
-  double hours;
-  double km;
-  double bandHours[kSpeedBandCount];
+  WalkTotals totals;
 };
 
 // The sums of the walks that start in one period.

@@ -1,8 +1,6 @@
 #include "track/speed_bands.h"
 
-#include "track/track_table.h"
-
-double SpeedBandTotals[kSpeedBandCount];
+#include "track/track.h"
 
 SpeedBand SpeedBandOf(double v) {
   if (v >= 6) return kBandAtLeast6;
@@ -11,27 +9,43 @@ SpeedBand SpeedBandOf(double v) {
   return static_cast<SpeedBand>(kBandHalfTo2 - (v >= 2) - (v >= 3) - (v >= 4) - (v >= 5));
 }
 
-void AccumulateSpeedBands(int n) {
-  for (double& total : SpeedBandTotals) total = 0;
+void AccumulateSpeedBands(Track& track, int n) {
+  double* totals = track.bandTotals;
+  for (int band = 0; band < kSpeedBandCount; ++band) totals[band] = 0;
+  const TrackPoint* table = track.table;
   for (int i = 1; i < n; ++i) {
-    double dt = TrackTable[i].elapsedHours - TrackTable[i - 1].elapsedHours;
-    SpeedBand band = SpeedBandOf(TrackTable[i].speedKmh);
-    SpeedBandTotals[band] = SpeedBandTotals[band] + dt;
+    double dt = table[i].elapsedHours - table[i - 1].elapsedHours;
+    SpeedBand band = SpeedBandOf(table[i].speedKmh);
+    totals[band] = totals[band] + dt;
   }
 }
 
-double TrackTotalHours(int n) {
-  return n > 0 ? TrackTable[n - 1].elapsedHours : 0;
+double TrackTotalHours(const Track& track, int n) {
+  return n > 0 ? track.table[n - 1].elapsedHours : 0;
 }
 
-double TrackTotalKm(int n) {
-  return n > 0 ? TrackTable[n - 1].distanceKm : 0;
+double TrackTotalKm(const Track& track, int n) {
+  return n > 0 ? track.table[n - 1].distanceKm : 0;
 }
 
-double SpeedBandSharePercent(int band, int n) {
-  return SpeedBandTotals[band] / TrackTotalHours(n) * 100;
+double SpeedBandSharePercent(const Track& track, int band, int n) {
+  return track.bandTotals[band] / TrackTotalHours(track, n) * 100;
 }
 
-double AverageSpeedKmh(int n) {
-  return TrackTotalKm(n) / TrackTotalHours(n);
+double AverageSpeedKmh(const Track& track, int n) {
+  return TrackTotalKm(track, n) / TrackTotalHours(track, n);
+}
+
+WalkTotals TotalsOfWalk(const Track& track, int n) {
+  WalkTotals totals{};
+  totals.fixes = n;
+  totals.startDays = n > 0 ? track.table[0].dateDays : 0;
+  totals.hours = TrackTotalHours(track, n);
+  totals.km = TrackTotalKm(track, n);
+  totals.averageKmh = AverageSpeedKmh(track, n);
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    totals.bandHours[band] = track.bandTotals[band];
+    totals.bandSharePercent[band] = SpeedBandSharePercent(track, band, n);
+  }
+  return totals;
 }

@@ -1,6 +1,8 @@
 // Hours spent in each of seven speed bands, their shares and the average speed.
 #pragma once
 
+struct Track;
+
 inline constexpr int kSpeedBandCount = 7;
 
 // Band 0 is the fastest; band 6 also takes every speed that is not a number.
@@ -14,22 +16,32 @@ enum SpeedBand : int {
   kBandBelowHalf = 6,  // v < 0.5, and not-a-number
 };
 
-// Hours per band, recomputed from zero by every AccumulateSpeedBands.
-extern double SpeedBandTotals[kSpeedBandCount];
-
 // The band a speed falls in.
 SpeedBand SpeedBandOf(double speedKmh);
 
-// Sets the totals to zero, then adds the duration of every segment 1 .. n-1 of TrackTable to
-// the band of its speed.
-void AccumulateSpeedBands(int n);
+// Sets the track's band totals to zero, then adds the duration of every segment 1 .. n-1 of its
+// table to the band of its speed.
+void AccumulateSpeedBands(Track& track, int n);
 
 // elapsedHours and distanceKm of entry n-1; 0 when n is 0.
-double TrackTotalHours(int n);
-double TrackTotalKm(int n);
+double TrackTotalHours(const Track& track, int n);
+double TrackTotalKm(const Track& track, int n);
 
-// SpeedBandTotals[band] / total hours * 100.
-double SpeedBandSharePercent(int band, int n);
+// bandTotals[band] / total hours * 100.
+double SpeedBandSharePercent(const Track& track, int band, int n);
 
 // Total distance / total hours.
-double AverageSpeedKmh(int n);
+double AverageSpeedKmh(const Track& track, int n);
+
+// A walk's figures, as its statistics (the panel, a CSV row, its part of a season) give them:
+// all from the first n entries of a track whose metrics and band totals were computed for them.
+struct WalkTotals {
+  int fixes;         // n
+  double startDays;  // the first fix's day count; 0 without fixes
+  double hours;
+  double km;
+  double averageKmh;
+  double bandHours[kSpeedBandCount];
+  double bandSharePercent[kSpeedBandCount];
+};
+WalkTotals TotalsOfWalk(const Track& track, int n);

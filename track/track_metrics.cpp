@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "track/track_table.h"
+#include "track/track.h"
 
 double DegreesToRadians(double x) {
   return x * kPi / 180;
 }
 
-void ComputeTrackMetrics(int n) {
-  TrackPoint& first = TrackTable[0];
+void ComputeTrackMetrics(Track& track, int n) {
+  TrackPoint* const table = track.table;
+  TrackPoint& first = table[0];
   first.segmentKm = 0;
   first.distanceKm = 0;
   first.elapsedHours = 0;
@@ -21,8 +22,8 @@ void ComputeTrackMetrics(int n) {
   double sinPhi = std::sin(phi);
   double cosPhi = std::cos(phi);
   for (int i = 1; i < n; ++i) {
-    const TrackPoint& previous = TrackTable[i - 1];
-    TrackPoint& point = TrackTable[i];
+    const TrackPoint& previous = table[i - 1];
+    TrackPoint& point = table[i];
     const double previousSin = sinPhi;
     const double previousCos = cosPhi;
     // At the same latitude the sine and cosine are those already at hand, bit for bit.

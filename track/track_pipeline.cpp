@@ -1,27 +1,19 @@
 #include "track/track_pipeline.h"
 
 #include "track/speed_bands.h"
+#include "track/track.h"
 #include "track/track_metrics.h"
 
-namespace {
-
-// The version of the load the metrics and band totals were last computed for.
-bool computed = false;
-std::uint64_t computedVersion = 0;
-
-}  // namespace
-
-TrackLoad RunTrackPipeline(const TrackSource& source) {
-  TrackLoad load = LoadTrack(source);
+TrackLoad RunTrackPipeline(Track& track, const TrackSource& source) {
+  TrackLoad load = LoadTrack(track, source);
   // A repeated load left the table as the load before wrote it: what was computed from it
   // stands.
-  if (load.repeated && computed && computedVersion == load.version) return load;
-  ComputeTrackMetrics(load.count);
-  AccumulateSpeedBands(load.count);
+  if (load.repeated && track.computed && track.computedVersion == load.version) return load;
+  ComputeTrackMetrics(track, load.count);
+  AccumulateSpeedBands(track, load.count);
   // A load that read no track keeps the version of the track before it, whose figures were just
   // replaced by those of no fixes: they belong to no version now.
-  const bool readNothing = !IsTrack(load);
-  computed = !readNothing;
-  computedVersion = load.version;
+  track.computed = IsTrack(load);
+  track.computedVersion = load.version;
   return load;
 }

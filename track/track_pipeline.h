@@ -6,4 +6,4 @@
 // LoadTrack, then ComputeTrackMetrics and AccumulateSpeedBands over the fixes it read. A source
 // that cannot be opened counts as a track of no fixes; reporting it is the caller's. A load that
 // repeated the one before, whose values were computed here, is not computed again.
-TrackLoad RunTrackPipeline(const TrackSource& source = TrackFile());
+TrackLoad RunTrackPipeline(Track& track, const TrackSource& source = TrackFile());

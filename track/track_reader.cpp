@@ -10,8 +10,8 @@
 
 #include "track/decimal_text.h"
 #include "track/gpx_reader.h"
+#include "track/track.h"
 #include "track/track_files.h"
-#include "track/track_table.h"
 
 namespace {
 
@@ -27,24 +27,11 @@ constexpr char kEndOfFileByte = 0x1A;
 constexpr char kLimitMessage[] = "\nplease constract your point number less  than 100000\n";
 static_assert(kMaxTrackPoints == 100000, "the limit message names the table's size");
 
-constexpr std::size_t kReadChunkSize = 64 * 1024;
-constexpr std::size_t kTraceCapacity = 64 * 1024;
 constexpr std::size_t kTraceLineReserve = 32 + 4 * (kFixed8MaxLength + 3);
 
-std::FILE* traceStream = stdout;
-TrackTraceWriter traceWriter = nullptr;
-
-bool Tracing() {
-  return traceStream != nullptr || traceWriter != nullptr;
+bool Tracing(const Track& track) {
+  return track.trace.stream != nullptr || track.trace.writer != nullptr;
 }
-
-// Memory that grows as it must, and is kept: a load allocates only when it reads more than any
-// load before it.
-struct GrowingBytes {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
 
 // Copies size bytes to offset at of bytes, growing it; false when the memory cannot be had.
 bool PutBytes(GrowingBytes& bytes, std::size_t at, const char* from, std::size_t size) {
@@ -64,45 +51,19 @@ bool PutBytes(GrowingBytes& bytes, std::size_t at, const char* from, std::size_t
 
 void FreeBytes(GrowingBytes& bytes) {
   std::free(bytes.data);
-  bytes = GrowingBytes{};
+  bytes.data = nullptr;
+  bytes.size = 0;
+  bytes.capacity = 0;
 }
-
-// Why a load stopped reading its file.
-enum ReadEnd {
-  kReadToEndOfFile,
-  kReadToScanEnd,    // the 0x1A byte, an overlong line, or XML: nothing more was wanted
-  kReadToByteBound,  // kMaxTrackBytes read, and the file went on
-  kReadFailed,
-};
 
 // A trace longer than this is not kept: the next load of the same bytes then reads in full.
 constexpr std::size_t kMaxKeptTrace = 64 << 20;
-
-// The last load of a file, kept while keeping is on, so that a load of the same bytes can repeat
-// it.
-bool keepingLoads = false;
-struct KeptLoad {
-  GrowingBytes bytes;  // what the load read, to where it stopped
-  GrowingBytes trace;  // its whole trace
-  bool valid;          // bytes and load are a complete load's, and the table is as it left it
-  bool traceKept;      // trace is its whole trace
-  ReadEnd end;
-  TrackLoad load;
-} kept;
-bool keepingTrace = false;  // the trace under way goes into kept.trace too
-std::uint64_t loadVersion = 0;
-
-char readChunk[kReadChunkSize];
-// The bytes of an XML file, read whole before the XML reader takes them.
-GrowingBytes xmlText;
-bool xmlTextWhole = true;  // false when memory for them could not be had
-char traceText[kTraceCapacity];
-std::size_t traceLength = 0;
 
 // State of one pass over a file. A line that runs across reads is gathered in line, as far
 // as it can matter: its first 255 characters, one more than a line keeps, so that a carriage
 // return before the line feed can still be told from a 255th character.
 struct TrackScan {
+  Track* track;
   char line[kLineCapacity];
   std::size_t lineLength;  // characters of the gathered line so far, kept or not
   int lineNumber;
@@ -119,61 +80,73 @@ struct TrackScan {
   char dataNumber[12];          // the trace's number of the next data line, in decimal
   std::size_t dataNumberLength;
   bool sniffed;            // the first non-blank byte, or kSniffBytes blank ones, were seen
-  bool xml;                // that byte was '<': the bytes are gathered in xmlText, as they are
+  bool xml;                // that byte was '<': the bytes are gathered in room.xmlText, as they are
   std::size_t headLength;  // the blank bytes held in head until then
   char head[kSniffBytes];
 };
 
 // Hands the next bytes of a load's trace to the writer or the stream.
-void WriteTrace(const char* bytes, std::size_t size, bool loadEnds) {
-  if (traceWriter != nullptr) {
-    traceWriter(bytes, size, loadEnds);
-  } else if (size != 0 && traceStream != nullptr) {
-    std::fwrite(bytes, 1, size, traceStream);
+void WriteTrace(const TrackTrace& trace, const char* bytes, std::size_t size, bool loadEnds) {
+  if (trace.writer != nullptr) {
+    trace.writer(trace.writerContext, bytes, size, loadEnds);
+  } else if (size != 0 && trace.stream != nullptr) {
+    std::fwrite(bytes, 1, size, trace.stream);
   }
 }
 
-void FlushTrace(bool loadEnds = false) {
-  if (keepingTrace) {
-    keepingTrace = kept.trace.size + traceLength <= kMaxKeptTrace &&
-                   PutBytes(kept.trace, kept.trace.size, traceText, traceLength);
-    kept.traceKept = keepingTrace;
+void FlushTrace(Track& track, bool loadEnds = false) {
+  LoadRoom& room = track.room;
+  KeptLoad& kept = track.kept;
+  if (room.keepingTrace) {
+    room.keepingTrace = kept.trace.size + room.traceLength <= kMaxKeptTrace &&
+                        PutBytes(kept.trace, kept.trace.size, room.traceText, room.traceLength);
+    kept.traceKept = room.keepingTrace;
   }
-  WriteTrace(traceText, traceLength, loadEnds);
-  traceLength = 0;
+  WriteTrace(track.trace, room.traceText, room.traceLength, loadEnds);
+  room.traceLength = 0;
 }
 
 // Each load's trace reaches the stream whole when the load ends.
-void EndTrace() {
-  FlushTrace(true);
-  if (traceWriter == nullptr && traceStream != nullptr) std::fflush(traceStream);
-  keepingTrace = false;
+void EndTrace(Track& track) {
+  FlushTrace(track, true);
+  if (track.trace.writer == nullptr && track.trace.stream != nullptr) {
+    std::fflush(track.trace.stream);
+  }
+  track.room.keepingTrace = false;
 }
 
 // Writes the kept trace again, in the pieces a load writes it in, straight from where it is
 // kept.
-void RepeatTrace() {
+void RepeatTrace(Track& track) {
+  const GrowingBytes& kept = track.kept.trace;
   std::size_t at = 0;
-  for (; kept.trace.size - at > kTraceCapacity; at += kTraceCapacity) {
-    WriteTrace(kept.trace.data + at, kTraceCapacity, false);
+  for (; kept.size - at > kTrackTraceCapacity; at += kTrackTraceCapacity) {
+    WriteTrace(track.trace, kept.data + at, kTrackTraceCapacity, false);
   }
-  WriteTrace(kept.trace.data + at, kept.trace.size - at, true);
-  if (traceWriter == nullptr && traceStream != nullptr) std::fflush(traceStream);
+  WriteTrace(track.trace, kept.data + at, kept.size - at, true);
+  if (track.trace.writer == nullptr && track.trace.stream != nullptr) {
+    std::fflush(track.trace.stream);
+  }
 }
 
-void ReserveTrace(std::size_t bytes) {
-  if (traceLength + bytes > kTraceCapacity) FlushTrace();
+void ReserveTrace(Track& track, std::size_t bytes) {
+  if (track.room.traceLength + bytes > kTrackTraceCapacity) FlushTrace(track);
 }
 
 void TraceLineNumber(TrackScan& scan) {
+  LoadRoom& room = scan.track->room;
+  char* const traceText = room.traceText;
+  std::size_t traceLength = room.traceLength;
   std::memcpy(traceText + traceLength, "\n point ", 8);
   traceLength += 8;
   if (scan.lineNumber <= kHeaderLines) {
     traceLength += FormatInteger(scan.lineNumber - kHeaderLines, traceText + traceLength);
+    room.traceLength = traceLength;
     return;
   }
   std::memcpy(traceText + traceLength, scan.dataNumber, sizeof scan.dataNumber);
   traceLength += scan.dataNumberLength;
+  room.traceLength = traceLength;
   // One more for the next data line, counted in its decimal text.
   char* digits = scan.dataNumber;
   std::size_t i = scan.dataNumberLength;
@@ -187,8 +160,9 @@ void TraceLineNumber(TrackScan& scan) {
 }
 
 // Traces value, which text read, times scaleTenThousandths / 10^4 (1 as 10^4).
-void TraceValue(double value, const DecimalText& text, std::uint32_t scaleTenThousandths) {
-  char* out = traceText + traceLength;
+void TraceValue(LoadRoom& room, double value, const DecimalText& text,
+                std::uint32_t scaleTenThousandths) {
+  char* out = room.traceText + room.traceLength;
   out[0] = ' ';
   out[1] = ' ';
   out += 2;
@@ -196,23 +170,23 @@ void TraceValue(double value, const DecimalText& text, std::uint32_t scaleTenTho
              ? FormatFixed8(value, text, out)
              : FormatFixed8Scaled(value, text, scaleTenThousandths, out);
   *out++ = ' ';
-  traceLength = static_cast<std::size_t>(out - traceText);
+  room.traceLength = static_cast<std::size_t>(out - room.traceText);
 }
 
 // Traces a value that no text of the file wrote as it stands (a day count from a GPX time).
-void TraceNumber(double value) {
-  traceText[traceLength] = ' ';
-  traceText[traceLength + 1] = ' ';
-  traceLength += 2;
-  traceLength += FormatFixed8(value, traceText + traceLength);
-  traceText[traceLength++] = ' ';
+void TraceNumber(LoadRoom& room, double value) {
+  room.traceText[room.traceLength] = ' ';
+  room.traceText[room.traceLength + 1] = ' ';
+  room.traceLength += 2;
+  room.traceLength += FormatFixed8(value, room.traceText + room.traceLength);
+  room.traceText[room.traceLength++] = ' ';
 }
 
 // Reads the number at the start of a column, from its first 49 characters at most, times
 // scaleTenThousandths / 10^4, into field and the trace; returns where the number stops. The
 // value is traced from the digits the file wrote where they settle it.
 const char* StoreColumn(const char* column, const char* end, double* field,
-                        std::uint32_t scaleTenThousandths, bool tracing) {
+                        std::uint32_t scaleTenThousandths, LoadRoom* tracing) {
   const char* columnEnd =
       static_cast<std::size_t>(end - column) > kMaxColumnLength ? column + kMaxColumnLength : end;
   const char* stop = column;
@@ -220,7 +194,7 @@ const char* StoreColumn(const char* column, const char* end, double* field,
   double value = ParseDecimal(column, columnEnd, &stop, &text);
   if (scaleTenThousandths != kUnscaled) value *= scaleTenThousandths / 10000.0;
   *field = value;
-  if (tracing) TraceValue(value, text, scaleTenThousandths);
+  if (tracing != nullptr) TraceValue(*tracing, value, text, scaleTenThousandths);
   return stop;
 }
 
@@ -240,10 +214,10 @@ const char* ColumnEnd(const char* p, const char* end) {
 // Stores columns 1, 2, 3 (the segment code, untraced), 4 and 5 of a data line (at most 254
 // characters, no line feed) into entry. Where a number stops, the search for the comma that ends
 // its column goes on. True when the line begins with a number in both its latitude and its
-// longitude column, as every fix of a track does.
+// longitude column, as every fix of a track does. tracing: the room of the trace, or nullptr.
 // Flattened: the column parses and trace writes inlined here cost a fifth less than as calls.
 [[gnu::flatten]] bool StoreDataLine(const char* line, std::size_t length, TrackPoint& entry,
-                                    bool tracing) {
+                                    LoadRoom* tracing) {
   const char* end = line + length;
   const char* latitudeStop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing);
   const char* p = ColumnEnd(latitudeStop, end);
@@ -281,29 +255,35 @@ bool IsBlankLine(const char* text, std::size_t length) {
   return true;
 }
 
+// The trace's word that the table is full.
+void TraceLimitMessage(Track& track) {
+  ReserveTrace(track, sizeof kLimitMessage);
+  LoadRoom& room = track.room;
+  std::memcpy(room.traceText + room.traceLength, kLimitMessage, sizeof kLimitMessage - 1);
+  room.traceLength += sizeof kLimitMessage - 1;
+}
+
 // Takes one whole line, without its line feed.
 void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
   ++scan.lineNumber;
   bool dataLine = scan.lineNumber > kHeaderLines;
-  bool tracing = traceStream != nullptr || traceWriter != nullptr;
+  Track& track = *scan.track;
+  const bool tracing = Tracing(track);
   if (dataLine && scan.stored == kMaxTrackPoints) {
-    if (tracing) {
-      ReserveTrace(sizeof kLimitMessage);
-      std::memcpy(traceText + traceLength, kLimitMessage, sizeof kLimitMessage - 1);
-      traceLength += sizeof kLimitMessage - 1;
-    }
+    if (tracing) TraceLimitMessage(track);
     scan.limitReached = true;
     scan.fixesPastLimit = 1;
     return;
   }
   if (tracing) {
-    ReserveTrace(kTraceLineReserve);
+    ReserveTrace(track, kTraceLineReserve);
     TraceLineNumber(scan);
   }
   if (dataLine) {
     if (length > 0 && text[length - 1] == '\r') --length;  // text mode drops a CR before LF
     if (length > kMaxLineLength) length = kMaxLineLength;
-    const bool numbers = StoreDataLine(text, length, TrackTable[scan.stored], tracing);
+    const bool numbers =
+        StoreDataLine(text, length, track.table[scan.stored], tracing ? &track.room : nullptr);
     ++scan.stored;
     if (!numbers) ++(IsBlankLine(text, length) ? scan.blankLines : scan.otherLines);
   }
@@ -440,13 +420,14 @@ bool IsBlank(char c) {
 
 // Takes the next bytes of the file, as ScanLines does once the file is known to be no XML:
 // the blank bytes before its first other byte wait in scan.head until then.
-void GatherXml(const char* data, std::size_t size) {
-  if (xmlTextWhole) xmlTextWhole = PutBytes(xmlText, xmlText.size, data, size);
+void GatherXml(TrackScan& scan, const char* data, std::size_t size) {
+  LoadRoom& room = scan.track->room;
+  if (room.xmlTextWhole) room.xmlTextWhole = PutBytes(room.xmlText, room.xmlText.size, data, size);
 }
 
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   if (scan.xml) {
-    GatherXml(data, size);
+    GatherXml(scan, data, size);
     return;
   }
   if (scan.afterEndByte) {
@@ -466,10 +447,10 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
     scan.sniffed = true;
     if (blank < look && data[blank] == '<') {
       scan.xml = true;
-      xmlText.size = 0;
-      xmlTextWhole = true;
-      GatherXml(scan.head, scan.headLength);
-      GatherXml(data, size);
+      scan.track->room.xmlText.size = 0;
+      scan.track->room.xmlTextWhole = true;
+      GatherXml(scan, scan.head, scan.headLength);
+      GatherXml(scan, data, size);
       return;
     }
     if (scan.headLength > 0) ScanLines(scan, scan.head, scan.headLength);
@@ -490,7 +471,8 @@ std::int64_t FixesInFile(const TrackScan& scan) {
   return scan.stored + scan.fixesPastLimit;
 }
 
-void StartScan(TrackScan& scan) {
+void StartScan(TrackScan& scan, Track& track) {
+  scan.track = &track;
   scan.lineLength = 0;
   scan.lineNumber = 0;
   scan.stored = 0;
@@ -520,36 +502,34 @@ TrackLoad EmptyLoad(TrackLoadStatus status, int error = 0, std::uint64_t version
 // The trace of one GPX point, in the shape of a data line's: its number, then latitude,
 // longitude, altitude and day count.
 void TraceGpxPoint(const TrackScan& scan, const GpxPoint& point) {
-  ReserveTrace(kTraceLineReserve);
-  std::memcpy(traceText + traceLength, "\n point ", 8);
-  traceLength += 8;
-  traceLength += FormatInteger(scan.stored + 1, traceText + traceLength);
-  TraceValue(point.latitudeDeg, point.latitudeText, kUnscaled);
-  TraceValue(point.longitudeDeg, point.longitudeText, kUnscaled);
+  Track& track = *scan.track;
+  ReserveTrace(track, kTraceLineReserve);
+  LoadRoom& room = track.room;
+  std::memcpy(room.traceText + room.traceLength, "\n point ", 8);
+  room.traceLength += 8;
+  room.traceLength += FormatInteger(scan.stored + 1, room.traceText + room.traceLength);
+  TraceValue(room, point.latitudeDeg, point.latitudeText, kUnscaled);
+  TraceValue(room, point.longitudeDeg, point.longitudeText, kUnscaled);
   if (point.hasAltitude) {
-    TraceValue(point.altitudeM, point.altitudeText, kUnscaled);
+    TraceValue(room, point.altitudeM, point.altitudeText, kUnscaled);
   } else {
-    TraceNumber(point.altitudeM);
+    TraceNumber(room, point.altitudeM);
   }
-  TraceNumber(point.dateDays);
+  TraceNumber(room, point.dateDays);
 }
 
 // Takes a GPX point into the table and the trace, as a data line is taken.
 void TakeGpxPoint(void* context, const GpxPoint& point) {
   TrackScan& scan = *static_cast<TrackScan*>(context);
-  const bool tracing = Tracing();
+  const bool tracing = Tracing(*scan.track);
   if (scan.stored == kMaxTrackPoints) {
-    if (!scan.limitReached && tracing) {
-      ReserveTrace(sizeof kLimitMessage);
-      std::memcpy(traceText + traceLength, kLimitMessage, sizeof kLimitMessage - 1);
-      traceLength += sizeof kLimitMessage - 1;
-    }
+    if (!scan.limitReached && tracing) TraceLimitMessage(*scan.track);
     scan.limitReached = true;
     ++scan.fixesPastLimit;
     return;
   }
   if (tracing) TraceGpxPoint(scan, point);
-  TrackPoint& entry = TrackTable[scan.stored];
+  TrackPoint& entry = scan.track->table[scan.stored];
   entry.latitudeDeg = point.latitudeDeg;
   entry.longitudeDeg = point.longitudeDeg;
   entry.altitudeM = point.altitudeM;
@@ -558,11 +538,17 @@ void TakeGpxPoint(void* context, const GpxPoint& point) {
   ++scan.stored;
 }
 
+// Loads note how far they wrote the table, so that a clear knows how much of it to clear.
+void NoteEntriesUsed(Track& track, int count) {
+  if (count > track.entriesUsed) track.entriesUsed = count;
+}
+
 // The load of the gathered XML: a GPX track, or what is wrong with it.
 TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
-  if (!xmlTextWhole) return EmptyLoad(kTrackReadFailed, ENOMEM);
-  const GpxRead read = ReadGpx(xmlText.data, xmlText.size, TakeGpxPoint, &scan);
-  NoteTrackEntriesUsed(scan.stored);
+  const LoadRoom& room = scan.track->room;
+  if (!room.xmlTextWhole) return EmptyLoad(kTrackReadFailed, ENOMEM);
+  const GpxRead read = ReadGpx(room.xmlText.data, room.xmlText.size, TakeGpxPoint, &scan);
+  NoteEntriesUsed(*scan.track, scan.stored);
   TrackLoad load = EmptyLoad(kTrackLoaded);
   load.count = scan.stored;
   switch (read.status) {
@@ -601,7 +587,7 @@ TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
 // The load a finished scan makes.
 TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool byteLimitReached) {
   if (scan.xml) return ReadGatheredXml(scan, byteLimitReached);
-  NoteTrackEntriesUsed(scan.stored);
+  NoteEntriesUsed(*scan.track, scan.stored);
   // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
   const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);
   const int fixLines = scan.stored - scan.blankLines - scan.otherLines;
@@ -619,14 +605,16 @@ TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool by
 
 }  // namespace
 
-void SetTrackTraceStream(std::FILE* stream) {
-  traceStream = stream;
-  traceWriter = nullptr;
+GrowingBytes::~GrowingBytes() {
+  std::free(data);
 }
 
-void SetTrackTraceWriter(TrackTraceWriter writer) {
-  traceWriter = writer;
-  traceStream = nullptr;
+void SetTrackTraceStream(Track& track, std::FILE* stream) {
+  track.trace = TrackTrace{stream, nullptr, nullptr};
+}
+
+void SetTrackTraceWriter(Track& track, TrackTraceWriter writer, void* context) {
+  track.trace = TrackTrace{nullptr, writer, context};
 }
 
 TrackLoad TryOpeningTrack(const char* path) {
@@ -638,8 +626,9 @@ TrackLoad TryOpeningTrack(const char* path) {
   return EmptyLoad(kTrackLoaded);
 }
 
-void KeepTrackLoads(bool on) {
-  keepingLoads = on;
+void KeepTrackLoads(Track& track, bool on) {
+  KeptLoad& kept = track.kept;
+  kept.keeping = on;
   kept.valid = false;
   if (!on) {
     FreeBytes(kept.bytes);
@@ -647,8 +636,8 @@ void KeepTrackLoads(bool on) {
   }
 }
 
-void ForgetLastLoad() {
-  kept.valid = false;
+void ForgetLastLoad(Track& track) {
+  track.kept.valid = false;
 }
 
 namespace {
@@ -658,30 +647,32 @@ namespace {
 // same, nothing is scanned, and the load repeats the kept one when the file ends where that
 // load stopped reading. From the first byte that differs the bytes read so far, which are the
 // kept ones, are scanned as a full load, and reading goes on as one.
-TrackLoad LoadFile(const char* path) {
+TrackLoad LoadFile(Track& track, const char* path) {
   TrackFileHandle file;
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;
   if (!OpenTrackFile(path, &file, &refused, &error)) {
     // Nothing was read, and the table is as the last load left it: that load stays kept.
-    return EmptyLoad(refused, error, loadVersion);
+    return EmptyLoad(refused, error, track.loadVersion);
   }
+  KeptLoad& kept = track.kept;
+  char* const readChunk = track.room.readChunk;
   TrackScan scan;
-  StartScan(scan);
-  bool keeping = keepingLoads;
+  StartScan(scan, track);
+  bool keeping = kept.keeping;
   bool comparing = keeping && kept.valid;
   auto startScanning = [&](std::size_t keptBytes) {
     comparing = false;
     kept.valid = false;
     kept.bytes.size = keptBytes;
     kept.trace.size = 0;
-    keepingTrace = keeping && Tracing();
-    kept.traceKept = keepingTrace;
+    track.room.keepingTrace = keeping && Tracing(track);
+    kept.traceKept = track.room.keepingTrace;
     if (keptBytes > 0) ScanBytes(scan, kept.bytes.data, keptBytes);
   };
   if (!comparing) startScanning(0);
   std::size_t at = 0;  // bytes read
-  ReadEnd end = kReadToEndOfFile;
+  TrackReadEnd end = kReadToEndOfFile;
   for (;;) {
     if (scan.finished || (comparing && at == kept.bytes.size && kept.end == kReadToScanEnd)) {
       end = kReadToScanEnd;
@@ -694,8 +685,8 @@ TrackLoad LoadFile(const char* path) {
       end = got > 0 ? kReadToByteBound : got == 0 ? kReadToEndOfFile : kReadFailed;
       break;
     }
-    std::size_t want =
-        kMaxTrackBytes - at < sizeof readChunk ? kMaxTrackBytes - at : sizeof readChunk;
+    std::size_t want = kMaxTrackBytes - at < kTrackReadChunkSize ? kMaxTrackBytes - at
+                                                                  : kTrackReadChunkSize;
     if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
       want = kept.bytes.size - at;
     }
@@ -724,8 +715,8 @@ TrackLoad LoadFile(const char* path) {
   bool sameBytes = false;
   if (comparing) {
     sameBytes = at == kept.bytes.size && end == kept.end;
-    if (sameBytes && (kept.traceKept || !Tracing())) {
-      if (Tracing()) RepeatTrace();
+    if (sameBytes && (kept.traceKept || !Tracing(track))) {
+      if (Tracing(track)) RepeatTrace(track);
       TrackLoad load = kept.load;
       load.repeated = true;
       return load;
@@ -736,8 +727,8 @@ TrackLoad LoadFile(const char* path) {
   FinishScan(scan);
   TrackLoad load = ScanResult(scan, end == kReadFailed ? kTrackReadFailed : kTrackLoaded, error,
                               end == kReadToByteBound);
-  EndTrace();
-  load.version = sameBytes ? loadVersion : ++loadVersion;
+  EndTrace(track);
+  load.version = sameBytes ? track.loadVersion : ++track.loadVersion;
   if (keeping && load.status == kTrackLoaded) {
     kept.valid = true;
     kept.end = end;
@@ -746,37 +737,26 @@ TrackLoad LoadFile(const char* path) {
   return load;
 }
 
-TrackLoad LoadBytes(const char* data, std::size_t size, std::size_t pieceSize) {
-  kept.valid = false;
+TrackLoad LoadBytes(Track& track, const char* data, std::size_t size, std::size_t pieceSize) {
+  track.kept.valid = false;
   const bool byteLimitReached = size > kMaxTrackBytes;
   if (byteLimitReached) size = kMaxTrackBytes;
   if (pieceSize == 0) pieceSize = size;
   TrackScan scan;
-  StartScan(scan);
+  StartScan(scan, track);
   for (std::size_t at = 0; at < size && !scan.finished; at += pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }
   FinishScan(scan);
   TrackLoad load = ScanResult(scan, kTrackLoaded, 0, byteLimitReached);
-  EndTrace();
-  load.version = ++loadVersion;
+  EndTrace(track);
+  load.version = ++track.loadVersion;
   return load;
 }
 
 }  // namespace
 
-TrackLoad ExamineTrack(const char* path) {
-  std::FILE* const stream = traceStream;
-  const TrackTraceWriter writer = traceWriter;
-  traceStream = nullptr;
-  traceWriter = nullptr;
-  TrackLoad load = LoadFile(path);
-  traceStream = stream;
-  traceWriter = writer;
-  return load;
-}
-
-TrackLoad LoadTrack(const TrackSource& source) {
-  if (source.path != nullptr) return LoadFile(source.path);
-  return LoadBytes(source.bytes, source.size, source.pieceSize);
+TrackLoad LoadTrack(Track& track, const TrackSource& source) {
+  if (source.path != nullptr) return LoadFile(track, source.path);
+  return LoadBytes(track, source.bytes, source.size, source.pieceSize);
 }

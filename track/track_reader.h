@@ -1,9 +1,11 @@
-// Reads the track file into TrackTable and writes the diagnostic trace.
+// Reads the track file into a Track's table and writes the diagnostic trace.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+struct Track;
 
 inline constexpr char kTrackFileName[] = "plt.plt";
 
@@ -84,42 +86,39 @@ inline bool IsTrack(const TrackLoad& load) {
   return load.status == kTrackLoaded || load.status == kTrackReadFailed;
 }
 
-// Reads the source (plt.plt in the working directory unless told otherwise) into TrackTable:
-// latitudeDeg, longitudeDeg, altitudeM, dateDays and segmentCode of entries 0 .. count-1, and
-// nothing else. A GPX file fills them from its track points.
-// Writes the trace of every line and stored value. Past the table's limit the rest of the file
-// is read only to count its fix lines, with the same rules of where the file ends; nothing of
-// it is traced. Nothing past the first kMaxTrackBytes bytes is read. Failures are the caller's
-// to report.
-TrackLoad LoadTrack(const TrackSource& source = TrackFile());
+// Reads the source (plt.plt in the working directory unless told otherwise) into the track's
+// table: latitudeDeg, longitudeDeg, altitudeM, dateDays and segmentCode of entries
+// 0 .. count-1, and nothing else. A GPX file fills them from its track points.
+// Writes the trace of every line and stored value where the track's trace goes. Past the
+// table's limit the rest of the file is read only to count its fix lines, with the same rules
+// of where the file ends; nothing of it is traced. Nothing past the first kMaxTrackBytes bytes
+// is read. Failures are the caller's to report.
+TrackLoad LoadTrack(Track& track, const TrackSource& source = TrackFile());
 
 // With keeping on, a load keeps the bytes it read and the trace it wrote (in memory that grows
 // as files need, bounded by kMaxTrackBytes and what the trace of a full table takes), and the
-// next load of a file compares its bytes with them as it reads: when they are the same, to
-// the same end, it writes the kept trace again and leaves the table alone, which a full load
-// of those bytes would fill with the same values. The window keeps its loads; a batch, whose
-// tracks are each read as if alone, does not. Off by default; turning it off frees what was
-// kept.
-void KeepTrackLoads(bool on);
+// next load of a file into the same track compares its bytes with them as it reads: when they
+// are the same, to the same end, it writes the kept trace again and leaves the table alone,
+// which a full load of those bytes would fill with the same values. The window keeps its
+// loads; a batch, whose tracks are each read as if alone, does not. Off in a new Track; turning
+// it off frees what was kept.
+void KeepTrackLoads(Track& track, bool on);
 
-// The next load reads in full: the table was changed by other means than loads.
-void ForgetLastLoad();
+// The next load into the track reads in full: its table was changed by other means than loads.
+void ForgetLastLoad(Track& track);
 
 // Whether the track could be loaded at all: opened as a regular file (and closed again), nothing
 // read or traced. A load with count 0 and status kTrackLoaded when it can; otherwise the status
 // and the error a load would give.
 TrackLoad TryOpeningTrack(const char* path);
 
-// Whether path holds a track: the load a load of it makes, with keeping as it is, but writing
-// no trace. A drop is looked at so before it is loaded as the track, so that a file that holds
-// no track leaves no trace.
-TrackLoad ExamineTrack(const char* path);
+// Where the track's trace goes: standard output in a new Track; nullptr writes no trace at all.
+// A stream that fails to take it loses the trace and nothing else.
+void SetTrackTraceStream(Track& track, std::FILE* stream);
 
-// Where the trace goes: standard output unless changed; nullptr writes no trace at all. A
-// stream that fails to take it loses the trace and nothing else.
-void SetTrackTraceStream(std::FILE* stream);
-
-// Hands the trace to writer instead of a stream: the next bytes of a load's trace, in order,
-// and with loadEnds set on the last call of each load (its bytes may be none).
-using TrackTraceWriter = void (*)(const char* bytes, std::size_t size, bool loadEnds);
-void SetTrackTraceWriter(TrackTraceWriter writer);
+// Hands the track's trace to writer instead of a stream: the next bytes of a load's trace, in
+// order, and with loadEnds set on the last call of each load (its bytes may be none); context
+// is passed on as given.
+using TrackTraceWriter = void (*)(void* context, const char* bytes, std::size_t size,
+                                  bool loadEnds);
+void SetTrackTraceWriter(Track& track, TrackTraceWriter writer, void* context);

@@ -2,22 +2,10 @@
 
 #include <cstring>
 
-#include "track/track_reader.h"
+#include "track/track.h"
 
-TrackPoint TrackTable[kMaxTrackPoints];
-
-namespace {
-
-int entriesUsed = 0;  // entries 0 .. entriesUsed-1 may have been written since the last clear
-
-}  // namespace
-
-void NoteTrackEntriesUsed(int count) {
-  if (count > entriesUsed) entriesUsed = count;
-}
-
-void ClearTrackTable() {
-  std::memset(TrackTable, 0, sizeof TrackTable[0] * static_cast<std::size_t>(entriesUsed));
-  entriesUsed = 0;
-  ForgetLastLoad();
+void ClearTrackTable(Track& track) {
+  std::memset(track.table, 0, sizeof track.table[0] * static_cast<std::size_t>(track.entriesUsed));
+  track.entriesUsed = 0;
+  ForgetLastLoad(track);
 }

@@ -1,4 +1,4 @@
-// The one table of fixes of the current track, with the values derived from each fix.
+// A fix of a track, with the values derived from it: one entry of a Track's table.
 #pragma once
 
 // A walk of 27 hours at one fix a second, as today's loggers write them.
@@ -22,16 +22,11 @@ struct TrackPoint {
 // restart, and the first point of a later GPX segment.
 inline constexpr double kRestartCode = 1;
 
-// Entry i holds data line i + 1 (file line i + 7). Zero at start, never cleared: a load
-// writes only the fields it parses, entries past the current count keep old values.
-extern TrackPoint TrackTable[kMaxTrackPoints];
+struct Track;
 
-// Loads call it with the count they stored, so that a clear knows how far the table was used.
-void NoteTrackEntriesUsed(int count);
-
-// Sets every entry that loads have written since the last clear back to zero, so that the
-// table is as at process start for any table the loads alone wrote: the next load then reads
-// as the first one of a process would, at the cost of what the last tracks used, not of the
-// whole table. It also forgets the last load, which a later load could otherwise repeat. The
-// window never calls it; a batch of tracks does between tracks.
-void ClearTrackTable();
+// Sets every entry of the track's table that loads have written since the last clear back to
+// zero, so that the table is as a new Track's for any table the loads alone wrote: the next load
+// then reads as the first one would, at the cost of what the last tracks used, not of the whole
+// table. It also forgets the last load, which a later load could otherwise repeat. The window
+// never calls it; a batch worker does between tracks.
+void ClearTrackTable(Track& track);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -40,12 +41,15 @@ constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp", "fonts-wqy-zenh
 constexpr double kStandInPixelSize = kFullCellWidth;
 constexpr double kStandInBaseline = kCellBaseline - 1;
 
-// The first failure to draw a text; empty while none failed.
+// The first failure to draw a text; empty while none failed. Pictures are drawn on several
+// threads at once.
+std::mutex textFailureLock;
 std::string textFailure;
 
 // Notes status when it is a failure, and says whether it was.
 bool Failed(cairo_status_t status, const char* what) {
   if (status == CAIRO_STATUS_SUCCESS) return false;
+  std::lock_guard<std::mutex> held(textFailureLock);
   if (textFailure.empty()) textFailure = std::string(what) + ": " + cairo_status_to_string(status);
   return true;
 }
@@ -267,5 +271,6 @@ void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t 
 }
 
 std::string TextDrawingFailure() {
+  std::lock_guard<std::mutex> held(textFailureLock);
   return textFailure;
 }

@@ -1,9 +1,11 @@
 #include "platform/tool_files.h"
 
 #include <signal.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -28,9 +30,7 @@ namespace {
 
 bool outputClosed = false;
 
-// The signals that end a tool early, and the unique file under way when one comes: its name,
-// or an empty one. The handler reads it, so it changes only while they are blocked.
-// Every signal whose default action ends the process, but the faults a program raises on itself
+// The signals that end a tool early: every signal whose default action ends the process, but the faults a program raises on itself
 // (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, left to their default handling and the
 // sanitizers) and SIGXFSZ, which the tools ignore; the real-time signals are added at start.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
@@ -43,10 +43,41 @@ void ForEachEndingSignal(Take take) {
   for (int signal : kEndingSignals) take(signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
 }
-char pendingFile[4096];
+// The unique files under way, for the handler of an ending signal to remove, a slot each: one
+// for each thread that writes one at a time. The handler runs on the main thread only (workers
+// block every signal) and never while that thread changes a slot (it blocks the ending signals
+// meanwhile); workers change theirs by atomic steps, so that the handler reads whole names only.
+constexpr int kPendingSlots = 256;
+enum SlotState : int { kSlotFree, kSlotWritten, kSlotNamed, kSlotEnding };
+struct PendingSlot {
+  std::atomic<int> state;
+  char path[4096];
+};
+PendingSlot pendingFiles[kPendingSlots];
+// Set by the handler before it removes the files: no thread starts making another one.
+std::atomic<bool> ending{false};
+// Threads between starting to make a unique file and naming it in a slot.
+std::atomic<int> creating{0};
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler reads them");
+
+// A worker whose process is ending waits for the end, with every signal blocked.
+[[noreturn]] void AwaitTheEnd() {
+  for (;;) pause();
+}
 
 void RemovePendingAndEnd(int signal) {
-  if (pendingFile[0] != '\0') unlink(pendingFile);
+  ending.store(true);
+  // Files being made now are named within moments; at most 2 seconds are waited for them.
+  for (int wait = 0; creating.load() > 0 && wait < 2000; ++wait) {
+    const timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+  for (PendingSlot& slot : pendingFiles) {
+    int named = kSlotNamed;
+    if (slot.state.compare_exchange_strong(named, kSlotEnding)) unlink(slot.path);
+  }
   // Ended as the signal would have ended the process: its status tells the shell which.
   std::signal(signal, SIG_DFL);
   raise(signal);
@@ -69,10 +100,41 @@ class EndingSignalsHeld {
   sigset_t before_;
 };
 
-void SetPending(const std::string& path) {
-  std::size_t length = path.size() < sizeof pendingFile - 1 ? path.size() : 0;
-  std::memcpy(pendingFile, path.data(), length);
-  pendingFile[length] = '\0';
+// Marks the start and the end of making a unique file: between them the handler waits.
+void StartCreating() {
+  creating.fetch_add(1);
+  if (ending.load()) {
+    creating.fetch_sub(1);
+    AwaitTheEnd();
+  }
+}
+
+void EndCreating() {
+  creating.fetch_sub(1);
+}
+
+// Names path in a free slot, for the handler to remove; a name too long for a slot, or no free
+// slot, leaves it unnamed.
+void AddPending(const std::string& path) {
+  if (path.size() >= sizeof pendingFiles[0].path) return;
+  for (PendingSlot& slot : pendingFiles) {
+    int free = kSlotFree;
+    if (!slot.state.compare_exchange_strong(free, kSlotWritten)) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.state.store(kSlotNamed);
+    return;
+  }
+}
+
+// Frees the slot of path, once the file is renamed or removed.
+void RemovePending(const std::string& path) {
+  for (PendingSlot& slot : pendingFiles) {
+    if (slot.state.load() != kSlotNamed || path != slot.path) continue;
+    int named = kSlotNamed;
+    if (!slot.state.compare_exchange_strong(named, kSlotWritten)) AwaitTheEnd();  // the handler's
+    slot.state.store(kSlotFree);
+    return;
+  }
 }
 
 mode_t CreationMode() {
@@ -154,11 +216,15 @@ int MakeFolder(const std::string& path) {
 
 std::FILE* CreateUniqueFile(std::string* path, int* error) {
   EndingSignalsHeld held;
+  StartCreating();
   int descriptor = mkstemp(path->data());
   if (descriptor < 0) {
     *error = errno;
+    EndCreating();
     return nullptr;
   }
+  AddPending(*path);
+  EndCreating();
   // mkstemp makes the file readable by its owner alone; a chart gets a new file's permissions.
   // Where the file system cannot give them (some refuse), the chart is still written, and the
   // permissions it keeps are said.
@@ -174,23 +240,23 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
     *error = errno;
     close(descriptor);
     unlink(path->c_str());
+    RemovePending(*path);
     return nullptr;
   }
-  SetPending(*path);
   return file;
 }
 
 int MoveIntoPlace(const std::string& from, const std::string& to) {
   EndingSignalsHeld held;
   int error = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  if (error == 0) SetPending("");
+  if (error == 0) RemovePending(from);
   return error;
 }
 
 void DiscardUniqueFile(const std::string& path) {
   EndingSignalsHeld held;
   unlink(path.c_str());
-  SetPending("");
+  RemovePending(path);
 }
 
 std::string NameKey(const std::string& path) {

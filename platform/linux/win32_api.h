@@ -18,6 +18,7 @@ using COLORREF = DWORD;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using LONG_PTR = std::intptr_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using HANDLE = void*;
@@ -155,6 +156,9 @@ inline constexpr WPARAM VK_RIGHT = 0x27;
 inline constexpr WPARAM VK_DOWN = 0x28;
 inline constexpr WPARAM VK_F1 = 0x70;
 
+// The value a window keeps for its program (GetWindowLongPtrA, SetWindowLongPtrA).
+inline constexpr int GWLP_USERDATA = -21;
+
 // Class and window styles
 inline constexpr UINT CS_VREDRAW = 0x0001;
 inline constexpr UINT CS_HREDRAW = 0x0002;
@@ -204,6 +208,10 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // the whole cl
 // Our windows have no frame of their own: the window's rectangle is the client area's.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL DestroyWindow(HWND window);
+// The window's user data (GWLP_USERDATA, the only index kept), 0 until set; SetWindowLongPtrA
+// returns the value before. 0 with ERROR_INVALID_WINDOW_HANDLE for a handle of no window.
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 // Files dropped from other programs (XDND) arrive as WM_DROPFILES, with the drop as wParam.
 void DragAcceptFiles(HWND window, BOOL accept);
 void DragFinish(HDROP drop);

@@ -37,6 +37,7 @@ struct WindowRecord {
   HDC__ paintDC;                // draws on the back buffer
   const ProgramIcon* icons[2];  // ICON_SMALL and ICON_BIG, as WM_SETICON set them
   cairo_surface_t* windowSurface;
+  LONG_PTR userData;  // GWLP_USERDATA
 };
 
 // The connection of the windows, opened by the first one.

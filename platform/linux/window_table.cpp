@@ -340,6 +340,19 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
   return rect != nullptr;
 }
 
+LONG_PTR GetWindowLongPtrA(HWND handle, int index) {
+  WindowRecord* window = RecordOf(handle);
+  return window != nullptr && index == GWLP_USERDATA ? window->userData : 0;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
+  WindowRecord* window = RecordOf(handle);
+  if (window == nullptr || index != GWLP_USERDATA) return 0;
+  const LONG_PTR before = window->userData;
+  window->userData = value;
+  return before;
+}
+
 BOOL DestroyWindow(HWND handle) {
   WindowRecord* window = RecordOf(handle);
   if (window == nullptr || window->destroying) return FALSE;

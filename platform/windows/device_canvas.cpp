@@ -30,8 +30,9 @@ void DeviceCanvas::LineTo(int x, int y) {
 }
 
 void DeviceCanvas::Polyline(const CanvasPoint* points, int count) {
-  // GDI's own point type, filled in a buffer that keeps its room from call to call.
-  static std::vector<POINT> gdiPoints;
+  // GDI's own point type, filled in a buffer that keeps its room from call to call (one for each
+  // thread that draws).
+  thread_local std::vector<POINT> gdiPoints;
   gdiPoints.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
   for (int i = 0; i < count; ++i)
     gdiPoints[static_cast<std::size_t>(i)] = {points[i].x, points[i].y};

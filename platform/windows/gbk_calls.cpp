@@ -134,18 +134,15 @@ HFONT CrispSystemFont() {
 // font of the same height from the GB2312 character set stands in for it, without
 // anti-aliasing too.
 HFONT ChineseStandIn(HDC dc) {
-  static HFONT font = nullptr;
-  static bool decided = false;
-  if (!decided) {
-    decided = true;
-    if (GetACP() != kGbkCodePage) {
-      TEXTMETRICW metrics{};
-      GetTextMetricsW(dc, &metrics);
-      font = CreateFontW(metrics.tmHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
-    }
-  }
+  // Decided once, by the first thread that asks.
+  static const HFONT font = [dc]() -> HFONT {
+    if (GetACP() == kGbkCodePage) return nullptr;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return CreateFontW(metrics.tmHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+  }();
   return font;
 }
 

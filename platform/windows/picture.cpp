@@ -75,7 +75,8 @@ int ErrnoOf(HRESULT result) {
 
 // The picture as a PNG in memory, in stream.
 HRESULT Encode(const Picture& picture, IStream* stream) {
-  static const HRESULT initialised = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  // COM is started for each thread that encodes.
+  thread_local const HRESULT initialised = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(initialised) && initialised != RPC_E_CHANGED_MODE) return initialised;
   Held<IWICImagingFactory> factory;
   HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,

@@ -8,6 +8,7 @@
 #include <shellapi.h>  // after windows.h, which it needs
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
@@ -106,16 +107,17 @@ std::vector<std::string> Expanded(const std::wstring& argument) {
 
 bool outputClosed = false;
 
-// The unique file under way, or an empty name; the console's handler, on a thread of its own,
-// removes it when Ctrl+C or the console's closing ends the process.
+// The unique files under way, one for each thread that writes one; the console's handler, on a
+// thread of its own, removes them when Ctrl+C or the console's closing ends the process. A file
+// is made and named here under the lock, which the handler takes and keeps to the end.
 CRITICAL_SECTION pendingLock;
-char pendingFile[32768 * 3];  // any path the wide calls take, in UTF-8
+std::vector<std::wstring>* pendingFiles = nullptr;
 
-void SetPending(const std::string& path) {
+// Removes path from the unique files under way, once it is renamed or removed.
+void RemovePending(const std::wstring& path) {
   EnterCriticalSection(&pendingLock);
-  std::size_t length = path.size() < sizeof pendingFile - 1 ? path.size() : 0;
-  path.copy(pendingFile, length);
-  pendingFile[length] = '\0';
+  auto found = std::find(pendingFiles->begin(), pendingFiles->end(), path);
+  if (found != pendingFiles->end()) pendingFiles->erase(found);
   LeaveCriticalSection(&pendingLock);
 }
 
@@ -129,10 +131,10 @@ void RestoreConsoleCodePage() {
 
 BOOL WINAPI RemovePendingOnInterrupt(DWORD) {
   RestoreConsoleCodePage();
+  // Kept to the end: no thread makes another file meanwhile. Each file is open with
+  // FILE_SHARE_DELETE: it goes as the process closes it.
   EnterCriticalSection(&pendingLock);
-  // The file is open with FILE_SHARE_DELETE: it goes as the process closes it.
-  if (pendingFile[0] != '\0') DeleteFileW(WidePath(pendingFile).c_str());
-  LeaveCriticalSection(&pendingLock);
+  for (const std::wstring& path : *pendingFiles) DeleteFileW(path.c_str());
   return FALSE;  // and on to the default handling, which ends the process
 }
 
@@ -147,6 +149,7 @@ void PrepareToolProcess() {
   consoleCodePage = GetConsoleOutputCP();
   if (consoleCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
   InitializeCriticalSection(&pendingLock);
+  pendingFiles = new std::vector<std::wstring>();  // kept to the end, for the handler
   SetConsoleCtrlHandler(RemovePendingOnInterrupt, TRUE);
 }
 
@@ -235,7 +238,7 @@ std::FILE* OpenForWriting(const std::string& path) {
 std::FILE* CreateUniqueFile(std::string* path, int* error) {
   // Made here rather than by mkstemp, whose file cannot be removed while it is open.
   static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  static unsigned long long sequence = 0;
+  static std::atomic<unsigned long long> sequence{0};
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   unsigned long long seed =
@@ -244,11 +247,14 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     unsigned long long value = seed + 0x9E3779B97F4A7C15ULL * ++sequence;
     for (std::size_t i = 0; i < 6; ++i, value /= 36) (*path)[suffix + i] = kLetters[value % 36];
-    HANDLE handle =
-        CreateFileW(WidePath(*path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = WidePath(*path);
+    EnterCriticalSection(&pendingLock);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD failure = GetLastError();
+    if (handle != INVALID_HANDLE_VALUE) pendingFiles->push_back(wide);
+    LeaveCriticalSection(&pendingLock);
     if (handle == INVALID_HANDLE_VALUE) {
-      DWORD failure = GetLastError();
       if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) continue;
       *error = ErrnoOfSystemError(static_cast<int>(failure));
       return nullptr;
@@ -262,10 +268,10 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
       } else {
         CloseHandle(handle);
       }
-      DeleteFileW(WidePath(*path).c_str());
+      DeleteFileW(wide.c_str());
+      RemovePending(wide);
       return nullptr;
     }
-    SetPending(*path);
     return file;
   }
   *error = EEXIST;
@@ -273,16 +279,18 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
 }
 
 int MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  const std::wstring wide = WidePath(from);
+  if (!MoveFileExW(wide.c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return ErrnoOfSystemError(static_cast<int>(GetLastError()));
   }
-  SetPending("");
+  RemovePending(wide);
   return 0;
 }
 
 void DiscardUniqueFile(const std::string& path) {
-  DeleteFileW(WidePath(path).c_str());
-  SetPending("");
+  const std::wstring wide = WidePath(path);
+  DeleteFileW(wide.c_str());
+  RemovePending(wide);
 }
 
 std::string NameKey(const std::string& path) {

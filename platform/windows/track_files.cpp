@@ -28,7 +28,8 @@ const wchar_t* WideName(const char* path, WideNameRoom& room) {
 }
 
 bool OpenTrackFile(const char* path, TrackFileHandle* file, TrackLoadStatus* refused, int* error) {
-  static WideNameRoom room;  // a load allocates nothing
+  // A load allocates nothing; each thread that loads has its own.
+  thread_local WideNameRoom room;
   const wchar_t* name = WideName(path, room);
   HANDLE handle =
       CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

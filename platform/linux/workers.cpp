@@ -1,0 +1,67 @@
+#include "platform/workers.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+int ProcessorCount() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+void RunWorkersInOrder(int workers, std::size_t items,
+                       const std::function<void(int worker, std::size_t item)>& work,
+                       const std::function<void(std::size_t item)>& finished) {
+  if (workers <= 1 || items <= 1) {
+    for (std::size_t item = 0; item < items; ++item) {
+      work(0, item);
+      finished(item);
+    }
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::condition_variable doneChanged;
+  std::vector<bool> done(items, false);
+  auto run = [&](int worker) {
+    for (std::size_t item; (item = next.fetch_add(1)) < items;) {
+      work(worker, item);
+      {
+        std::lock_guard<std::mutex> held(lock);
+        done[item] = true;
+      }
+      doneChanged.notify_one();
+    }
+  };
+  // The threads start with every signal blocked, so that a signal that ends the process is
+  // handled on this thread, never in the middle of a worker's step.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::vector<std::thread> threads;
+  const std::size_t count = static_cast<std::size_t>(workers) < items ? workers : items;
+  for (std::size_t worker = 0; worker < count; ++worker) {
+    threads.emplace_back(run, static_cast<int>(worker));
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  for (std::size_t item = 0; item < items; ++item) {
+    {
+      std::unique_lock<std::mutex> held(lock);
+      doneChanged.wait(held, [&] { return static_cast<bool>(done[item]); });
+    }
+    finished(item);
+  }
+  for (std::thread& thread : threads) thread.join();
+}

@@ -1,0 +1,87 @@
+#include "tools/export_batch.h"
+
+#include <memory>
+#include <vector>
+
+#include "chart/load_message.h"
+#include "platform/workers.h"
+#include "tools/export_messages.h"
+#include "track/track_pipeline.h"
+
+bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
+  ClearTrackTable(track);
+  TrackLoad load = RunTrackPipeline(track, TrackFile(name.c_str()));
+  *loaded = load;
+  if (load.status != kTrackLoaded) {
+    Report(name, LoadProblem(load, name).c_str(), 0);
+    return false;
+  }
+  if (load.limitReached) {
+    Say("trackchart-export: %s: more than %d fixes; the first %d are used\n", name.c_str(),
+        kMaxTrackPoints, kMaxTrackPoints);
+  }
+  if (load.byteLimitReached) {
+    Say("trackchart-export: %s: only its first %zu MiB are read\n", name.c_str(),
+        kMaxTrackBytes >> 20);
+  }
+  // The figures stand as computed, negative hours and shares beyond 100 % among them; the
+  // reader is told where they come from.
+  for (int i = 1; i < load.count; ++i) {
+    if (track.table[i].dateDays < track.table[i - 1].dateDays) {
+      Say("trackchart-export: %s: time runs backwards at fix %d (line %d): its hours, "
+          "shares and speeds are negative or beyond 100 %%\n",
+          name.c_str(), i + 1, i + 7);
+      break;
+    }
+  }
+  return true;
+}
+
+int RunBatchWork(const Options& options, const WorkOnTrack& work, const FinishTrack& finish) {
+  const std::size_t count = options.tracks.size();
+  // What each track's step said and whether it was taken, kept until its turn.
+  struct Outcome {
+    std::string messages;
+    bool taken = false;
+  };
+  std::vector<Outcome> outcomes(count);
+  std::vector<std::unique_ptr<Track>> tracks(static_cast<std::size_t>(options.jobs));
+  int status = 0;
+  Progress progress = StartProgress(count);
+  RunWorkersInOrder(
+      options.jobs, count,
+      [&](int worker, std::size_t item) {
+        Outcome& outcome = outcomes[item];
+        HoldMessages(&outcome.messages);
+        const std::string& name = options.tracks[item];
+        outcome.taken = WithinMemory(name, [&] {
+          std::unique_ptr<Track>& track = tracks[static_cast<std::size_t>(worker)];
+          if (track == nullptr) {
+            track = std::make_unique<Track>();
+            SetTrackTraceStream(*track, nullptr);
+          }
+          return work(item, *track);
+        });
+        HoldMessages(nullptr);
+      },
+      [&](std::size_t item) {
+        Outcome& outcome = outcomes[item];
+        if (!outcome.messages.empty()) Say("%s", outcome.messages.c_str());
+        std::string().swap(outcome.messages);
+        if (!outcome.taken) status = 1;
+        if (finish) finish(item);
+        ShowProgress(progress, item + 1);
+      });
+  EndProgress(progress);
+  return status;
+}
+
+int RunBatch(const Options& options, const TakeTrack& take, const FinishTrack& finish) {
+  return RunBatchWork(
+      options,
+      [&](std::size_t item, Track& track) {
+        TrackLoad load{};
+        return LoadForBatch(track, options.tracks[item], &load) && take(item, track, load);
+      },
+      finish);
+}

@@ -1,0 +1,37 @@
+#include "tools/export_csv.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/tool_files.h"
+#include "tools/export_batch.h"
+#include "tools/export_outputs.h"
+#include "tools/stats_csv.h"
+
+void StartCsv(std::FILE* csv, const char* header) {
+  // A file's start, not a console's: there the mark would only show as a stray character.
+  if (!(csv == stdout && StandardOutputIsTerminal())) std::fputs(kCsvFileStart, csv);
+  std::fputs(header, csv);
+}
+
+int WriteStats(const Options& options) {
+  const std::string out = options.out.empty() ? kStandardOutputName : options.out;
+  if (int refused = CheckCsvOutput(out, options)) return refused;
+  OutputFile output;
+  if (!OpenOutput(out, &output)) return 1;
+  StartCsv(output.file, kStatsCsvHeader);
+  // Each row is made by the track's worker and written in the tracks' order.
+  std::vector<std::string> rows(options.tracks.size());
+  const int status = RunBatch(
+      options,
+      [&](std::size_t item, const Track& track, const TrackLoad& load) {
+        rows[item] = StatsCsvRecord(options.tracks[item], TotalsOfWalk(track, load.count),
+                                    load.fixesInFile);
+        return true;
+      },
+      [&](std::size_t item) {
+        std::fputs(rows[item].c_str(), output.file);
+        std::string().swap(rows[item]);
+      });
+  return CloseOutput(&output) ? status : 1;
+}

@@ -1,0 +1,108 @@
+#include "tools/export_messages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/tool_files.h"
+
+namespace {
+
+// The length of the progress line on standard error; 0 while none is shown. Only the thread
+// that runs the batch shows it or says anything.
+std::size_t progressShown = 0;
+
+// Where the calling thread's messages go instead of standard error, if anywhere.
+thread_local std::string* heldMessages = nullptr;
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void ClearProgressLine() {
+  if (progressShown > 0) {
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressShown), "");
+    progressShown = 0;
+  }
+}
+
+}  // namespace
+
+std::string WithFolderEndings(std::string text) {
+  std::replace(text.begin(), text.end(), '@', kFolderEnding[0]);
+  return text;
+}
+
+std::string Usage() {
+  return WithFolderEndings(
+      "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
+      "       trackchart-export [--size WxH] [--svg] [-j N] -o DIR@ [--] TRACK...\n"
+      "       trackchart-export --stats [-j N] [-o OUT.csv] [--] TRACK...\n"
+      "       trackchart-export --by day|week|month|year [--stats] [-j N] [-o OUT] [--] "
+      "TRACK...\n");
+}
+
+void Say(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  if (heldMessages != nullptr) {
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+      const std::size_t at = heldMessages->size();
+      heldMessages->resize(at + static_cast<std::size_t>(length) + 1);
+      std::vsnprintf(heldMessages->data() + at, static_cast<std::size_t>(length) + 1, format,
+                     arguments);
+      heldMessages->pop_back();  // the terminating zero
+    }
+  } else {
+    ClearProgressLine();
+    std::vfprintf(stderr, format, arguments);
+  }
+  va_end(arguments);
+}
+
+void Report(const std::string& name, const char* what, int error) {
+  Say("trackchart-export: %s: %s%s%s\n", name.c_str(), what, error != 0 ? ": " : "",
+      error != 0 ? std::strerror(error) : "");
+}
+
+int UsageError(const char* format, const char* detail) {
+  ClearProgressLine();
+  std::fputs("trackchart-export: ", stderr);
+  std::fprintf(stderr, format, detail);
+  std::fprintf(stderr, "\n%s", Usage().c_str());
+  return kUsageStatus;
+}
+
+void HoldMessages(std::string* holder) {
+  heldMessages = holder;
+}
+
+Progress StartProgress(std::size_t total) {
+  return Progress{total, NowMs(), 0, StandardErrorIsTerminal()};
+}
+
+void ShowProgress(Progress& progress, std::size_t done) {
+  const long long now = NowMs();
+  if (!progress.terminal || now - progress.startMs < 1000) return;
+  if (progressShown > 0 && now - progress.shownMs < 100 && done != progress.total) return;
+  std::string line = std::to_string(done) + "/" + std::to_string(progress.total) + " tracks";
+  // Over a longer line shown before, blanks to its end.
+  int blanks = progressShown > line.size() ? static_cast<int>(progressShown - line.size()) : 0;
+  std::fprintf(stderr, "\r%s%*s", line.c_str(), blanks, "");
+  std::fflush(stderr);
+  progress.shownMs = now;
+  progressShown = line.size() + static_cast<std::size_t>(blanks);
+}
+
+void EndProgress(Progress&) {
+  // The line goes away again: blanks over it, on any terminal or console.
+  ClearProgressLine();
+}

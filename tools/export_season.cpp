@@ -1,0 +1,117 @@
+#include "tools/export_season.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/season_chart.h"
+#include "platform/tool_files.h"
+#include "tools/export_batch.h"
+#include "tools/export_charts.h"
+#include "tools/export_csv.h"
+#include "tools/export_outputs.h"
+#include "tools/stats_csv.h"
+#include "track/day_count.h"
+#include "track/season.h"
+
+namespace {
+
+// The most periods a season picture lays out.
+constexpr std::size_t kMaxSeasonSlots = 100000;
+
+// The walks of the tracks, each with the figures of its own --stats row and the local date of
+// its first fix, in the order of the tracks. A track that cannot be read, or has no fixes or no
+// start time, is named and left out, and *status becomes 1.
+std::vector<WalkFigures> GatherWalks(const Options& options, int* status) {
+  std::vector<std::optional<WalkFigures>> found(options.tracks.size());
+  *status = RunBatch(options, [&](std::size_t item, const Track& track, const TrackLoad& load) {
+    const std::string& name = options.tracks[item];
+    const int n = load.count;
+    if (n == 0) {
+      Report(name, "no fixes: left out of the periods", 0);
+      return false;
+    }
+    std::int64_t seconds = 0;
+    LocalDate local{};
+    if (!UnixSecondsOfDays(track.table[0].dateDays, &seconds)) {
+      Report(name,
+             "no start time (its first fix has no date from year 1 to 9999): left out of "
+             "the periods",
+             0);
+      return false;
+    }
+    if (!LocalDateOf(seconds, &local)) {
+      Report(name, "the system cannot tell the local date of its start: left out of the periods",
+             0);
+      return false;
+    }
+    found[item] = WalkFigures{name, {local.year, local.month, local.day}, TotalsOfWalk(track, n)};
+    return true;
+  });
+  std::vector<WalkFigures> walks;
+  for (std::optional<WalkFigures>& walk : found) {
+    if (walk) walks.push_back(std::move(*walk));
+  }
+  return walks;
+}
+
+}  // namespace
+
+int WriteSeason(const Options& options) {
+  const std::string out = !options.out.empty() ? options.out
+                          : options.stats      ? kStandardOutputName
+                                               : "season.png";
+  bool svg = options.svg;
+  if (options.stats) {
+    if (int refused = CheckCsvOutput(out, options)) return refused;
+  } else if (out == kStandardOutputName) {
+    if (int refused = CheckPictureOnStandardOutput(options)) return refused;
+  } else if (EndsWithFolderSeparator(out) || IsFolder(out)) {
+    return UsageError("%s: --by draws one chart of all the walks: name a file", out.c_str());
+  } else if (int refused = CheckPictureFile(out, options, &svg)) {
+    return refused;
+  }
+  int status = 0;
+  const std::vector<SeasonPeriod> periods =
+      SumWalksByPeriod(GatherWalks(options, &status), options.period);
+  if (options.stats) {
+    OutputFile output;
+    if (!OpenOutput(out, &output)) return 1;
+    StartCsv(output.file, kSeasonCsvHeader);
+    for (const SeasonPeriod& period : periods) {
+      std::fputs(SeasonCsvRecord(period).c_str(), output.file);
+    }
+    return CloseOutput(&output) ? status : 1;
+  }
+  // A slot for every period from the first walk's to the last's; thinner than a pixel, bars
+  // stand on each other, and past kMaxSeasonSlots (273 years of days) no one could read them.
+  const std::vector<SeasonPeriod> calendar =
+      SeasonCalendar(periods, options.period, kMaxSeasonSlots);
+  if (calendar.empty() && !periods.empty()) {
+    std::fprintf(stderr,
+                 "trackchart-export: %s: the walks span more than %zu periods: choose a longer "
+                 "period\n",
+                 out.c_str(), kMaxSeasonSlots);
+    return 1;
+  }
+  // Periods whose hours are no numbers (time running to infinity) have no bar, and are named;
+  // those whose hours run backwards have none either.
+  for (const SeasonPeriod& period : calendar) {
+    if (period.walks == 0 || DrawableHours(period)) continue;
+    const bool number = std::isfinite(period.hours);
+    std::fprintf(stderr, "trackchart-export: %s: the hours of %s are %s: it has no bar\n",
+                 out.c_str(), period.name.c_str(),
+                 !number ? (std::isnan(period.hours) ? "not a number" : "infinite")
+                         : "negative or not numbers in a band");
+    if (!number) status = 1;
+  }
+  const bool drawn = WithinMemory(out, [&] {
+    return DrawPicture(out, out, svg, options.width, options.height, [&](Canvas& canvas) {
+      PaintSeason(canvas, options.width, options.height, calendar, options.period);
+    });
+  });
+  return drawn ? status : 1;
+}
