@@ -250,7 +250,8 @@ LRESULT AnswerSizes(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   RECT frame{0, 0, smallest.width, smallest.height};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   MINMAXINFO* sizes = reinterpret_cast<MINMAXINFO*>(lParam);
-  if (sizes != nullptr) sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+  if (sizes != nullptr)
+    sizes->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
   return result;
 }
 
@@ -387,9 +388,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return 0;
   }
 
-  HWND window = GbkCreateWindowEx(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  instance, walk.get());
+  HWND window =
+      GbkCreateWindowEx(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, walk.get());
   if (window == nullptr) {
     // Without a window the message loop would wait for ever.
     unsigned long error = GetLastError();

@@ -14,8 +14,8 @@
 #include "chart/value_text.h"
 #include "track/decimal_text.h"
 #include "track/speed_bands.h"
-#include "track/track_metrics.h"
 #include "track/track.h"
+#include "track/track_metrics.h"
 #include "track/track_pipeline.h"
 
 namespace {
@@ -156,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int k = 0; k < kSpeedBandCount; ++k) {
     Check(FormatValueText(track.bandTotals[k]).length <= kMaxValueTextLength, "hours text");
-    Check(FormatValueText(SpeedBandSharePercent(track, k, wholeCount)).length <=
-              kMaxValueTextLength,
-          "share text");
+    Check(
+        FormatValueText(SpeedBandSharePercent(track, k, wholeCount)).length <= kMaxValueTextLength,
+        "share text");
   }
   Check(FormatValueText(AverageSpeedKmh(track, wholeCount)).length <= kMaxValueTextLength,
         "average text");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +16,9 @@
 #include "chart/pixels.h"
 #include "platform/text_cells.h"
 #include "recording_target.h"
+#include "test_support.h"
 #include "track/speed_bands.h"
-#include "track/track_table.h"
+#include "track/track.h"
 
 namespace {
 
@@ -24,17 +27,17 @@ struct Sample {
   double speedKmh;
 };
 
-int SetTrack(const std::vector<Sample>& samples) {
+int SetTrack(Track& track, const std::vector<Sample>& samples) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    TrackTable[i].elapsedHours = samples[i].elapsedHours;
-    TrackTable[i].speedKmh = samples[i].speedKmh;
+    track.table[i].elapsedHours = samples[i].elapsedHours;
+    track.table[i].speedKmh = samples[i].speedKmh;
   }
   return static_cast<int>(samples.size());
 }
 
-RecordingTarget Paint(int width, int height, int n) {
+RecordingTarget Paint(const Track& track, int width, int height, int n) {
   RecordingTarget target;
-  PaintChart(target, width, height, n);
+  PaintChart(target, width, height, track, n);
   return target;
 }
 
@@ -114,7 +117,9 @@ TEST(PixelFromDouble, TruncatesAndKeepsTheLow32Bits) {
 }
 
 TEST(ChartPlot, DrawsTheFrameFirst) {
-  RecordingTarget target = Paint(800, 600, 0);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  RecordingTarget target = Paint(track, 800, 600, 0);
   std::vector<DrawCall> lines = FrameLines(target);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(target.calls.front().kind, DrawCall::kLine) << "the frame is drawn first";
@@ -126,16 +131,18 @@ TEST(ChartPlot, DrawsTheFrameFirst) {
 }
 
 TEST(ChartPlot, PlacesCurveVertices) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   // 800 x 600: PW 680, PH 540.
-  int n = SetTrack({{0, 0},
-                    {1, 5},
-                    {2, 10},
-                    {2.5, 12},
-                    {3, -1},
-                    {3.4, HUGE_VAL},
-                    {3.4, std::nan("")},
-                    {4, 3.5}});
-  RecordingTarget target = Paint(800, 600, n);
+  int n = SetTrack(track, {{0, 0},
+                           {1, 5},
+                           {2, 10},
+                           {2.5, 12},
+                           {3, -1},
+                           {3.4, HUGE_VAL},
+                           {3.4, std::nan("")},
+                           {4, 3.5}});
+  RecordingTarget target = Paint(track, 800, 600, n);
   std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
   ASSERT_EQ(curves.size(), 1u);
   const std::vector<CanvasPoint> expected = {
@@ -152,9 +159,11 @@ TEST(ChartPlot, PlacesCurveVertices) {
 }
 
 TEST(ChartPlot, ZeroTotalTimePutsEveryVertexOnTheLeftEdge) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (int n : {1, 3}) {
-    SetTrack({{0, 0}, {0, 4}, {0, 2}});
-    RecordingTarget target = Paint(800, 600, n);
+    SetTrack(track, {{0, 0}, {0, 4}, {0, 2}});
+    RecordingTarget target = Paint(track, 800, 600, n);
     std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
     ASSERT_EQ(curves.size(), 1u);
     ASSERT_EQ(curves[0].points.size(), static_cast<std::size_t>(n));
@@ -165,7 +174,9 @@ TEST(ChartPlot, ZeroTotalTimePutsEveryVertexOnTheLeftEdge) {
 }
 
 TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
-  RecordingTarget target = Paint(800, 600, 0);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  RecordingTarget target = Paint(track, 800, 600, 0);
   EXPECT_TRUE(target.Of(DrawCall::kPolyline).empty());
   EXPECT_EQ(target.Of(DrawCall::kLine).size(), 4u + 9u);
   EXPECT_EQ(SpeedLines(target).size(), 9u);
@@ -180,6 +191,8 @@ TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
 }
 
 TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   struct Case {
     int height;
     int lineY[9];
@@ -193,7 +206,7 @@ TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
       {60, {20, 20, 20, 20, 20, 20, 20, 20, 20}},
   };
   for (const Case& c : cases) {
-    RecordingTarget target = Paint(800, c.height, 0);
+    RecordingTarget target = Paint(track, 800, c.height, 0);
     std::vector<DrawCall> lines = SpeedLines(target);
     std::vector<DrawCall> texts = SpeedLabels(target);
     ASSERT_EQ(lines.size(), 9u);
@@ -209,12 +222,14 @@ TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
 }
 
 TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (int height : {600, 601, 477, 478}) {
     std::vector<Sample> samples = {{0, 0}};
     for (int s = 1; s <= 9; ++s)
       samples.push_back({static_cast<double>(s), static_cast<double>(s)});
-    int n = SetTrack(samples);
-    RecordingTarget target = Paint(800, height, n);
+    int n = SetTrack(track, samples);
+    RecordingTarget target = Paint(track, 800, height, n);
     std::vector<CanvasPoint> vertices = target.Of(DrawCall::kPolyline)[0].points;
     std::vector<DrawCall> lines = SpeedLines(target);
     ASSERT_EQ(lines.size(), 9u);
@@ -230,6 +245,8 @@ TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
 
 // Hour h stands where the curve is at h hours: x = 40 + truncate(PW * h / total hours).
 TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   struct Case {
     double hours;
     std::vector<int> lineX;
@@ -249,8 +266,8 @@ TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
   };
   for (const Case& c : cases) {
-    int n = SetTrack({{0, 0}, {c.hours, 3}});
-    RecordingTarget target = Paint(800, 600, n);
+    int n = SetTrack(track, {{0, 0}, {c.hours, 3}});
+    RecordingTarget target = Paint(track, 800, 600, n);
     std::vector<DrawCall> lines = HourLines(target);
     std::vector<DrawCall> labels = HourLabels(target, 600);
     ASSERT_EQ(lines.size(), c.lineX.size()) << c.hours;
@@ -267,13 +284,15 @@ TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
 // A walk of 1.5 hours, 4.5 km/h for the first hour and 2.5 km/h after it: the hour line stands
 // on the step of the curve, whatever the width.
 TEST(ChartPlot, TheFirstHourLineMeetsTheCurveAtOneHour) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   std::vector<Sample> samples;
   for (int minute = 0; minute <= 90; ++minute) {
     samples.push_back({minute / 60.0, minute == 0 ? 0 : minute <= 60 ? 4.5 : 2.5});
   }
-  int n = SetTrack(samples);
+  int n = SetTrack(track, samples);
   for (int width : {800, 1000, 333}) {
-    RecordingTarget target = Paint(width, 600, n);
+    RecordingTarget target = Paint(track, width, 600, n);
     std::vector<DrawCall> lines = HourLines(target);
     ASSERT_EQ(lines.size(), 1u) << width;
     const int plotWidth = width - 120;
@@ -284,8 +303,10 @@ TEST(ChartPlot, TheFirstHourLineMeetsTheCurveAtOneHour) {
 }
 
 TEST(ChartPlot, HourLabelsPast99ShowTheirFirstTwoDigits) {
-  int n = SetTrack({{0, 0}, {123.7, 3}});
-  RecordingTarget target = Paint(800, 600, n);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  int n = SetTrack(track, {{0, 0}, {123.7, 3}});
+  RecordingTarget target = Paint(track, 800, 600, n);
   std::vector<DrawCall> labels = HourLabels(target, 600);
   ASSERT_EQ(labels.size(), 123u);
   EXPECT_EQ(labels[98].text, "99");
@@ -296,9 +317,11 @@ TEST(ChartPlot, HourLabelsPast99ShowTheirFirstTwoDigits) {
 // More hours than pixel columns: one line and one label per column, the last hour's, which is
 // what drawing every hour would leave on the screen.
 TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (std::int64_t hours : {681, 1000, 100000}) {
-    int n = SetTrack({{0, 0}, {static_cast<double>(hours) + 0.5, 3}});
-    RecordingTarget target = Paint(800, 600, n);
+    int n = SetTrack(track, {{0, 0}, {static_cast<double>(hours) + 0.5, 3}});
+    RecordingTarget target = Paint(track, 800, 600, n);
     std::vector<DrawCall> lines = HourLines(target);
     std::vector<DrawCall> labels = HourLabels(target, 600);
     // The screen after drawing every hour in turn: lines end above the labels' row, and a
@@ -324,8 +347,10 @@ TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
 }
 
 TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
-  int n = SetTrack({{0, 0}, {1e9, 3}});
-  RecordingTarget target = Paint(800, 600, n);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  int n = SetTrack(track, {{0, 0}, {1e9, 3}});
+  RecordingTarget target = Paint(track, 800, 600, n);
   std::vector<DrawCall> lines = HourLines(target);
   ASSERT_EQ(lines.size(), 681u);
   EXPECT_EQ(lines.front().points[0].x, 40);
@@ -337,11 +362,13 @@ TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
 // Each polyline after the first starts at the last vertex of the one before, so that the
 // pieces set the pixels one polyline through every vertex would.
 TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (int n : {3000, 3001, 5999, 6000, kMaxTrackPoints}) {
     std::vector<Sample> samples;
     for (int i = 0; i < n; ++i) samples.push_back({i * 0.001, (i % 10) * 1.0});
-    SetTrack(samples);
-    RecordingTarget target = Paint(800, 600, n);
+    SetTrack(track, samples);
+    RecordingTarget target = Paint(track, 800, 600, n);
     std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
     const std::size_t pieces = n <= 3000 ? 1 : 1 + (n - 3000 + 2998) / 2999;
     ASSERT_EQ(curves.size(), pieces) << n;
@@ -361,8 +388,10 @@ TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
 }
 
 TEST(ChartPlot, TinyClientAreasStillDraw) {
-  int n = SetTrack({{0, 0}, {5, 3}});
-  RecordingTarget target = Paint(100, 50, n);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  int n = SetTrack(track, {{0, 0}, {5, 3}});
+  RecordingTarget target = Paint(track, 100, 50, n);
   std::vector<DrawCall> lines = FrameLines(target);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].points[1], (CanvasPoint{40, 10}));
@@ -384,9 +413,9 @@ struct TextBox {
 };
 
 // The cells of every text the client area draws.
-std::vector<TextBox> TextBoxes(int width, int height, int n) {
+std::vector<TextBox> TextBoxes(const Track& track, int width, int height, int n) {
   RecordingTarget target;
-  PaintClientArea(target, width, height, n);
+  PaintClientArea(target, width, height, track, n);
   std::vector<TextBox> boxes;
   for (const DrawCall& call : target.Of(DrawCall::kText)) {
     const int x = call.points[0].x;
@@ -399,8 +428,8 @@ std::vector<TextBox> TextBoxes(int width, int height, int n) {
 
 // Empty when every text stands inside the area and apart from the others; otherwise the first
 // one that does not.
-std::string TextThatDoesNotFit(int width, int height, int n) {
-  const std::vector<TextBox> boxes = TextBoxes(width, height, n);
+std::string TextThatDoesNotFit(const Track& track, int width, int height, int n) {
+  const std::vector<TextBox> boxes = TextBoxes(track, width, height, n);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const TextBox& a = boxes[i];
     if (a.left < 0 || a.top < 0 || a.right > width || a.bottom > height) return a.text + " outside";
@@ -417,20 +446,22 @@ std::string TextThatDoesNotFit(int width, int height, int n) {
 // The smallest client area is exactly the one where every text still fits: one pixel less in
 // either direction and some text runs into another or out of the area.
 TEST(ClientArea, TheSmallestAreaIsWhereEveryTextStillFits) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   // A walk of 2.5 hours with fields as wide as they get: hour labels, five and four characters.
-  const int n = SetTrack({{0, 0}, {1.25, 3.5}, {2.5, 4.5}});
-  for (double& hours : SpeedBandTotals) hours = 12.3456;
-  TrackTable[n - 1].distanceKm = 10;
+  const int n = SetTrack(track, {{0, 0}, {1.25, 3.5}, {2.5, 4.5}});
+  for (double& hours : track.bandTotals) hours = 12.3456;
+  track.table[n - 1].distanceKm = 10;
   const ClientMinimum smallest = SmallestClientArea();
   EXPECT_EQ(smallest.width, 365);
   EXPECT_EQ(smallest.height, 416);
-  EXPECT_EQ(TextThatDoesNotFit(smallest.width, smallest.height, n), "");
-  EXPECT_EQ(TextThatDoesNotFit(smallest.width + 200, smallest.height + 100, n), "");
-  EXPECT_NE(TextThatDoesNotFit(smallest.width - 1, smallest.height, n), "");
-  EXPECT_NE(TextThatDoesNotFit(smallest.width, smallest.height - 1, n), "");
+  EXPECT_EQ(TextThatDoesNotFit(track, smallest.width, smallest.height, n), "");
+  EXPECT_EQ(TextThatDoesNotFit(track, smallest.width + 200, smallest.height + 100, n), "");
+  EXPECT_NE(TextThatDoesNotFit(track, smallest.width - 1, smallest.height, n), "");
+  EXPECT_NE(TextThatDoesNotFit(track, smallest.width, smallest.height - 1, n), "");
   // The sizes the report measured: rows lost at 400 x 300, headings run together at 320 x 240.
-  EXPECT_NE(TextThatDoesNotFit(400, 300, n), "");
-  EXPECT_NE(TextThatDoesNotFit(320, 240, n), "");
+  EXPECT_NE(TextThatDoesNotFit(track, 400, 300, n), "");
+  EXPECT_NE(TextThatDoesNotFit(track, 320, 240, n), "");
 }
 
 }  // namespace

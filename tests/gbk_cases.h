@@ -23,7 +23,7 @@ inline constexpr GbkCase kGbkCases[] = {
     {"\xFF\xFF\xCB\xD9\xCB"sv, "??速?"sv},
     {"a\0b"sv, "a\0b"sv},
     {""sv, ""sv},
-    {"\x80"sv, "?"sv},      // no lead byte, though code page 936 reads it as the euro sign
+    {"\x80"sv, "?"sv},       // no lead byte, though code page 936 reads it as the euro sign
     {"\x81\x20"sv, "? "sv},  // a lead byte before a byte that follows none
     {"\x81\x7F"
      "A"sv,

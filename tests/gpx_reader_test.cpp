@@ -5,13 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 #include "track/speed_bands.h"
+#include "track/track.h"
 #include "track/track_pipeline.h"
-#include "track/track_table.h"
 
 namespace {
 
@@ -235,13 +236,13 @@ TEST_F(GpxTracks, ABusRideBetweenSegmentsAddsNoDistance) {
   };
   std::vector<Figures> figures;
   for (const char* path : {"walk.gpx", "walk.plt"}) {
-    SetTrackTraceStream(nullptr);
-    const TrackLoad load = RunTrackPipeline(TrackFile(path));
-    SetTrackTraceStream(stdout);
+    SetTrackTraceStream(track, nullptr);
+    const TrackLoad load = RunTrackPipeline(track, TrackFile(path));
+    SetTrackTraceStream(track, stdout);
     ASSERT_EQ(load.status, kTrackLoaded) << path << ": " << load.problem;
     ASSERT_EQ(load.count, 122) << path;
-    figures.push_back({TrackTotalHours(load.count), TrackTotalKm(load.count),
-                       std::vector<double>(SpeedBandTotals, SpeedBandTotals + kSpeedBandCount)});
+    figures.push_back({TrackTotalHours(track, load.count), TrackTotalKm(track, load.count),
+                       std::vector<double>(track.bandTotals, track.bandTotals + kSpeedBandCount)});
   }
   const Figures& fromGpx = figures[0];
   EXPECT_NEAR(fromGpx.km, 9, 1e-5);
@@ -262,15 +263,15 @@ TEST_F(GpxTracks, TracesEachPointAndRepeatsAnUnchangedFile) {
                            Point("40.5", "116.25", "2009-07-06T06:00:00Z", "<ele>12</ele>") +
                            Point("40.51", "116.25", "2009-07-06T06:00:30.5Z") +
                            "</trkseg></trk></gpx>\n");
-  KeepTrackLoads(true);
+  KeepTrackLoads(track, true);
   std::string traces[2];
   TrackLoad loads[2];
   for (int i = 0; i < 2; ++i) {
-    TraceCapture trace;
-    loads[i] = RunTrackPipeline();
+    TraceCapture trace(track);
+    loads[i] = RunTrackPipeline(track);
     traces[i] = trace.Text();
   }
-  KeepTrackLoads(false);
+  KeepTrackLoads(track, false);
   EXPECT_EQ(traces[0],
             "\n point 1  40.50000000   116.25000000   12.00000000   40000.25000000 "
             "\n point 2  40.51000000   116.25000000   0.00000000   40000.25035301 ");
@@ -278,7 +279,7 @@ TEST_F(GpxTracks, TracesEachPointAndRepeatsAnUnchangedFile) {
   EXPECT_TRUE(loads[1].repeated);
   EXPECT_EQ(loads[1].version, loads[0].version);
   EXPECT_EQ(traces[1], traces[0]);
-  EXPECT_EQ(TrackTable[1].latitudeDeg, 40.51);
+  EXPECT_EQ(track.table[1].latitudeDeg, 40.51);
 }
 
 // Past 100,000 points the rest is counted, not stored, and the limit is said once.
@@ -295,8 +296,8 @@ TEST_F(GpxTracks, KeepsTheFirst100000Points) {
   }
   gpx += "</trkseg></trk></gpx>\n";
   WriteFile("plt.plt", gpx);
-  TraceCapture trace;
-  const TrackLoad load = LoadTrack();
+  TraceCapture trace(track);
+  const TrackLoad load = LoadTrack(track);
   EXPECT_EQ(load.status, kTrackLoaded);
   EXPECT_EQ(load.count, kMaxTrackPoints);
   EXPECT_TRUE(load.limitReached);

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@
 #include "recording_target.h"
 #include "test_support.h"
 #include "track/speed_bands.h"
-#include "track/track_table.h"
+#include "track/track.h"
 
 namespace {
 
@@ -30,8 +33,27 @@ HWND const kWindow = reinterpret_cast<HWND>(0x1234);
 ChooserAnswer chooserAnswer = kChooserCancelled;
 std::string chooserPath;
 const LRESULT kDefaultResult = 77;
+// The windows' user data (GWLP_USERDATA), as the stand-ins keep it.
+std::map<HWND, LONG_PTR> userData;
+// What runs in the message loop of WinMain, once, while its window lives.
+std::function<void()> duringLoop;
+
+// The walk the window shows now.
+ShownWalk& Walk() {
+  return *reinterpret_cast<ShownWalk*>(userData[kWindow]);
+}
 
 }  // namespace
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+  return index == GWLP_USERDATA ? userData[window] : 0;
+}
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+  if (index != GWLP_USERDATA) return 0;
+  const LONG_PTR before = userData[window];
+  userData[window] = value;
+  return before;
+}
 
 // A drop in these tests: what TakeDroppedFiles finds in it, files or what it held instead.
 struct TestDrop {
@@ -72,10 +94,13 @@ ATOM GbkRegisterClass(const WNDCLASSA* description) {
   return registrationFails ? 0 : 1;
 }
 HWND GbkCreateWindowEx(DWORD, LPCSTR className, LPCSTR caption, DWORD style, int, int, int, int,
-                       HWND, HMENU, HINSTANCE, void*) {
+                       HWND, HMENU, HINSTANCE, void* param) {
   events.push_back(std::string("create ") + className + " " + caption + " " +
                    std::to_string(style));
-  return creationFails ? nullptr : kWindow;
+  if (creationFails) return nullptr;
+  // The window holds what it was created with, as its procedure keeps it at WM_NCCREATE.
+  userData[kWindow] = reinterpret_cast<LONG_PTR>(param);
+  return kWindow;
 }
 BOOL ShowWindow(HWND, int command) {
   events.push_back("show " + std::to_string(command));
@@ -120,6 +145,11 @@ BOOL GbkSetWindowText(HWND window, LPCSTR text) {
   return GbkSetWindowTextWithDetail(window, text, "");
 }
 BOOL GbkGetMessage(MSG* message, HWND, UINT, UINT) {
+  if (duringLoop) {
+    const std::function<void()> run = std::move(duringLoop);
+    duringLoop = nullptr;
+    run();
+  }
   *message = MSG{nullptr, WM_QUIT, 5, 0, 0, {0, 0}};
   return FALSE;
 }
@@ -172,10 +202,17 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
 
 namespace {
 
-// The entry, started with these arguments after the program's name.
-int RunWinMain(std::vector<std::string> arguments, int showCommand) {
+// The entry, started with these arguments after the program's name; during runs in its message
+// loop, while its window and walk live. The window the test made comes back afterwards.
+int RunWinMain(std::vector<std::string> arguments, int showCommand,
+               std::function<void()> during = {}) {
   SetWindowArguments(std::move(arguments));
-  return WinMain(nullptr, nullptr, nullptr, showCommand);
+  const LONG_PTR before = userData[kWindow];
+  duringLoop = std::move(during);
+  const int status = WinMain(nullptr, nullptr, nullptr, showCommand);
+  duringLoop = nullptr;
+  userData[kWindow] = before;
+  return status;
 }
 
 class MainWindow : public ScratchDirTest {
@@ -188,40 +225,47 @@ class MainWindow : public ScratchDirTest {
     boxSendsAMessage = false;
     chooserAnswer = kChooserCancelled;
     chooserPath.clear();
-    // The program as a new process has it, whatever a test before left: plt.plt as its track,
-    // and no window painted or captioned.
-    WriteFile("plt.plt", PltFile({}));
-    RunWinMain({}, 1);
-    MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
-    std::remove("plt.plt");
     events.clear();
     paintTarget.calls.clear();
     quitCode = -1;
+    Attach(kTrackFileName);
   }
-  TraceCapture trace_;
+  void TearDown() override {
+    userData.clear();
+    ScratchDirTest::TearDown();
+  }
+  // A window as WinMain makes it, showing path, not yet painted or captioned, its trace kept
+  // off standard output.
+  void Attach(const std::string& path) {
+    walk_ = std::make_unique<ShownWalk>();
+    PrepareShownWalk(*walk_, path, true);
+    SetTrackTraceStream(walk_->track, nullptr);
+    userData[kWindow] = reinterpret_cast<LONG_PTR>(walk_.get());
+  }
+  std::unique_ptr<ShownWalk> walk_;
 };
 
 TEST_F(MainWindow, EveryMessageReloadsTheTrack) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.04,116,0,0,40000.125"}));
   EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
-  EXPECT_EQ(TrackTable[1].elapsedHours, 3);
-  EXPECT_EQ(SpeedBandTotals[kBandHalfTo2], 3) << "4.4 km in 3 hours";
+  EXPECT_EQ(Walk().track.table[1].elapsedHours, 3);
+  EXPECT_EQ(Walk().track.bandTotals[kBandHalfTo2], 3) << "4.4 km in 3 hours";
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25", "1,1,0,0,40001"}));
   MainWindowProc(kWindow, 0x0400, 0, 0);  // any message at all
-  EXPECT_EQ(TrackTable[1].elapsedHours, 6);
-  EXPECT_EQ(TrackTable[2].elapsedHours, 24);
-  EXPECT_EQ(SpeedBandTotals[kBandHalfTo2], 0);
+  EXPECT_EQ(Walk().track.table[1].elapsedHours, 6);
+  EXPECT_EQ(Walk().track.table[2].elapsedHours, 24);
+  EXPECT_EQ(Walk().track.bandTotals[kBandHalfTo2], 0);
   EXPECT_EQ(events, std::vector<std::string>({"default 512", "default 1024"}));
 }
 
 TEST_F(MainWindow, SizeMessagesStoreTheClientSize) {
   WriteFile("plt.plt", PltFile({}));
   EXPECT_EQ(MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)), 0);
-  EXPECT_EQ(ClientSize.width, 640);
-  EXPECT_EQ(ClientSize.height, 480);
+  EXPECT_EQ(Walk().client.width, 640);
+  EXPECT_EQ(Walk().client.height, 480);
   MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(65535, 40000));
-  EXPECT_EQ(ClientSize.width, 65535) << "the low word is unsigned";
-  EXPECT_EQ(ClientSize.height, 40000);
+  EXPECT_EQ(Walk().client.width, 65535) << "the low word is unsigned";
+  EXPECT_EQ(Walk().client.height, 40000);
   EXPECT_TRUE(events.empty());
 }
 
@@ -320,7 +364,6 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
 // track in the file than the one on the screen; the same bytes again change nothing.
 TEST_F(MainWindow, ThePictureFollowsTheFile) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125"}));
-  RunWinMain({"plt.plt"}, 1);
   MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 300));
   MainWindowProc(kWindow, WM_PAINT, 0, 0);
   events.clear();
@@ -380,10 +423,13 @@ TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   // read on every message instead of plt.plt.
   ASSERT_EQ(mkdir("my walks", 0755), 0);
   WriteFile("my walks/walk.plt", PltFile({"40,116,0,0,40000", "40,116.01,0,0,40000.25"}));
-  EXPECT_EQ(RunWinMain({"my walks/walk.plt"}, 1), 5);
-  EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
-  EXPECT_EQ(TrackTable[1].elapsedHours, 6);
-  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.01);
+  EXPECT_EQ(RunWinMain({"my walks/walk.plt"}, 1,
+                       [] {
+                         EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
+                         EXPECT_EQ(Walk().track.table[1].elapsedHours, 6);
+                         EXPECT_EQ(Walk().track.table[1].longitudeDeg, 116.01);
+                       }),
+            5);
 }
 
 // With no track named and no plt.plt, the chooser asks for one: the track chosen is read from
@@ -392,11 +438,14 @@ TEST_F(MainWindow, AsksTheChooserForATrackWhenThereIsNone) {
   WriteFile("chosen walk.plt", PltFile({"40,116,0,0,40000", "40,116.05,0,0,40000.25"}));
   chooserAnswer = kChooserChose;
   chooserPath = "chosen walk.plt";
-  EXPECT_EQ(RunWinMain({}, 1), 5);
+  EXPECT_EQ(RunWinMain({}, 1,
+                       [] {
+                         MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+                         EXPECT_EQ(Walk().track.table[1].longitudeDeg, 116.05);
+                       }),
+            5);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0], "chooser") << "asked before the window is made";
-  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(TrackTable[1].longitudeDeg, 116.05);
 
   struct Case {
     ChooserAnswer answer;
@@ -425,12 +474,8 @@ TEST_F(MainWindow, AsksTheChooserForATrackWhenThereIsNone) {
   EXPECT_EQ(boxes, 0);
   // A track named on the command line that cannot be opened gets no chooser.
   chooserAnswer = kChooserChose;
-  EXPECT_EXIT(
-      {
-        RunWinMain({"missing.plt"}, 1);
-        MainWindowProc(kWindow, WM_CREATE, 0, 0);
-      },
-      testing::ExitedWithCode(0), "^trackchart: missing.plt: cannot open");
+  EXPECT_EXIT(RunWinMain({"missing.plt"}, 1, [] { MainWindowProc(kWindow, WM_CREATE, 0, 0); }),
+              testing::ExitedWithCode(0), "^trackchart: missing.plt: cannot open");
 }
 
 // A walk dropped on the window is its track from then on, and the window is painted again; a
@@ -447,14 +492,14 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
             "</trkpt><trkpt lat=\"40\" lon=\"116.05\"><time>2009-07-06T06:00:00Z</time></trkpt>"
             "</trkseg></trk></gpx>\n");
   ASSERT_EQ(mkdir("folder.plt", 0755), 0);
-  RunWinMain({"first.plt"}, 1);
+  Attach("first.plt");
   MainWindowProc(kWindow, WM_PAINT, 0, 0);
   struct Case {
     TestDrop drop;
     double longitude;  // of the track read afterwards
     std::string said;  // on standard error, and in the box
-    bool repainted;
-    bool taken;  // as the source is told
+    bool repainted;    // a refused file is looked at in a track of its own: the window's stays
+    bool taken;        // as the source is told
   };
   // What a refused drop says on standard error, and in the box.
   auto refusal = [](const std::string& line, const std::string& outcome, const std::string& box) {
@@ -480,19 +525,19 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
       {{true, {"walk.gpx"}},
        116.01,
        refusal("walk.gpx: a GPX file without track points", keeps, "the window keeps its walk"),
-       true,
+       false,
        false},
       {{true, {"walk.kml"}},
        116.01,
        refusal("walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml -f "
                "walk.kml -o ozi -F walk.plt",
                keeps, "the window keeps its walk"),
-       true,
+       false,
        false},
       {{true, {"README.md"}},
        116.01,
        refusal(readme, keeps, "the window keeps its walk"),
-       true,
+       false,
        false},
       {{true, {"timed.gpx"}}, 116.05, "", true, true},
       {{true, {"dropped.plt"}}, 116.07, "", true, true},
@@ -514,7 +559,7 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
     MainWindowProc(kWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(&c.drop), 0);
     const std::string name = c.drop.names.front();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << name;
-    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << name;
+    EXPECT_EQ(Walk().track.table[1].longitudeDeg, c.longitude) << name;
     const bool repainted =
         std::find(events.begin(), events.end(), "invalidate all, erased") != events.end();
     EXPECT_EQ(repainted, c.repainted) << name;
@@ -525,16 +570,13 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
               events.end())
         << name;
     MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(TrackTable[1].longitudeDeg, c.longitude) << name << ", the next message";
+    EXPECT_EQ(Walk().track.table[1].longitudeDeg, c.longitude) << name << ", the next message";
   }
 }
 
 TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
   EXPECT_EXIT(
-      {
-        RunWinMain({"missing.plt"}, 1);
-        MainWindowProc(kWindow, WM_CREATE, 0, 0);
-      },
+      RunWinMain({"missing.plt"}, 1, [] { MainWindowProc(kWindow, WM_CREATE, 0, 0); }),
       testing::ExitedWithCode(0),
       "^trackchart: missing.plt: cannot open: No such file or directory\nbox 1: can't open plt");
 }
@@ -560,7 +602,7 @@ TEST_F(MainWindow, TheTitleNamesTheWalk) {
   for (const char* name :
        {"morning walk.plt", "\xE6\x95\xA3\xE6\xAD\xA5.plt", "\xF0\x9F\x9A\xB6 walk.plt"}) {
     WriteFile(name, walk);
-    RunWinMain({name}, 1);
+    Attach(name);
     events.clear();
     MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
     const std::string title = "caption " + caption + " \xC2\xB7 " + name +
@@ -589,7 +631,6 @@ TEST_F(MainWindow, TheTitleNamesACutTrack) {
   const std::string full = walk(99999 * 24);
   const std::string setText = "default " + std::to_string(WM_SETTEXT);
   WriteFile("plt.plt", ManyFixes(100000));
-  RunWinMain({"plt.plt"}, 1);  // the track a test named before
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
@@ -676,7 +717,12 @@ TEST_F(MainWindow, TakesItsArgumentsAsTheyAre) {
     events.clear();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = RunWinMain(c.arguments, 1);
+    double read = 0;  // the longitude of the track's second fix, on a message in the loop
+    const int status = RunWinMain(c.arguments, 1, [&] {
+      SetTrackTraceStream(Walk().track, nullptr);  // standard output holds what the case says
+      MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+      read = Walk().track.table[1].longitudeDeg;
+    });
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, c.status) << c.arguments[0];
@@ -687,8 +733,7 @@ TEST_F(MainWindow, TakesItsArgumentsAsTheyAre) {
       EXPECT_TRUE(events.empty()) << "no window for " << c.arguments[0];
       continue;
     }
-    MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(TrackTable[1].longitudeDeg, longitude) << c.file;
+    EXPECT_EQ(read, longitude) << c.file;
   }
 }
 

@@ -232,7 +232,8 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
 // field too narrow, the names of infinities and not-a-number), and '?' for what is no GBK.
 std::vector<std::string> CharactersOfTheTexts() {
   RecordingTarget target;
-  PaintClientArea(target, 800, 600, 0);
+  const std::unique_ptr<Track> track = NewTrack();
+  PaintClientArea(target, 800, 600, *track, 0);
   std::string texts = "0123456789.-+e#INDF?";
   for (const DrawCall& text : target.Of(DrawCall::kText)) texts += text.text;
   std::set<std::string> characters;

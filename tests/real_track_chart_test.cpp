@@ -19,8 +19,8 @@
 #include "recording_target.h"
 #include "test_support.h"
 #include "track/speed_bands.h"
+#include "track/track.h"
 #include "track/track_pipeline.h"
-#include "track/track_table.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ bool ShowsValue(const std::string& text, double value, int width, std::string* w
 
 // The calls the chart and the panel make for a client area of width x height, worked out from
 // the table.
-std::vector<Element> Expected(int width, int height, int n) {
+std::vector<Element> Expected(const Track& track, int width, int height, int n) {
   const char* black = "000000";
   std::vector<Element> calls;
   const int right = width - 80;
@@ -178,11 +178,11 @@ std::vector<Element> Expected(int width, int height, int n) {
 
   const double plotWidth = width - 120;
   const double plotHeight = height - 60;
-  const double total = n > 0 ? TrackTable[n - 1].elapsedHours : 0;
+  const double total = n > 0 ? track.table[n - 1].elapsedHours : 0;
   std::vector<CanvasPoint> vertices;
   for (int i = 0; i < n; ++i) {
-    vertices.push_back({Pixel(plotWidth * TrackTable[i].elapsedHours / total) + 40,
-                        Pixel(plotHeight * (1 - TrackTable[i].speedKmh / 10)) + 20});
+    vertices.push_back({Pixel(plotWidth * track.table[i].elapsedHours / total) + 40,
+                        Pixel(plotHeight * (1 - track.table[i].speedKmh / 10)) + 20});
   }
   // Polylines of at most 3000 vertices, each from the last vertex of the one before.
   for (std::size_t start = 0; start < vertices.size();) {
@@ -221,12 +221,12 @@ std::vector<Element> Expected(int width, int height, int n) {
                        blue));
   const char* labels[] = {
       "v>=6:", "5<=v<6:", "4<=v<5:", "3<=v<4:", "2<=v<3:", "0.5<=v<2:", "v<0.5:"};
-  const double km = n > 0 ? TrackTable[n - 1].distanceKm : 0;
+  const double km = n > 0 ? track.table[n - 1].distanceKm : 0;
   for (int k = 0; k < 7; ++k) {
     int y = 20 + 45 * k;
     calls.push_back(Text(width - 77, y, labels[k], blue));
-    calls.push_back(Field(width - 79, y + 20, SpeedBandTotals[k], 5));
-    calls.push_back(Field(width - 39, y + 20, SpeedBandTotals[k] / total * 100, 4));
+    calls.push_back(Field(width - 79, y + 20, track.bandTotals[k], 5));
+    calls.push_back(Field(width - 39, y + 20, track.bandTotals[k] / total * 100, 4));
     calls.push_back(Text(width - 10, y + 20, "%", blue));
   }
   calls.push_back(Text(width - 77, 340, "\xC6\xBD\xBE\xF9\xCB\xD9\xB6\xC8:", blue));
@@ -242,21 +242,21 @@ TEST_F(RealTrackCharts, TheSvgHoldsTheDrawingWorkedOutFromTheTable) {
   if (paths.empty())
     GTEST_SKIP() << "no real tracks in " TRACKCHART_REAL_TRACKS ", nothing to draw";
   for (const std::string& path : paths) {
-    TraceCapture trace;
-    const int n = RunTrackPipeline(TrackFile(path.c_str())).count;
+    TraceCapture trace(track);
+    const int n = RunTrackPipeline(track, TrackFile(path.c_str())).count;
     for (const CanvasPoint size : {CanvasPoint{800, 600}, CanvasPoint{1023, 517}}) {
       std::FILE* file = std::tmpfile();
       ASSERT_NE(file, nullptr);
       {
         std::unique_ptr<Canvas> svg = CreateSvgCanvas(file, size.x, size.y);
-        PaintClientArea(*svg, size.x, size.y, n);
+        PaintClientArea(*svg, size.x, size.y, track, n);
       }
       std::string svg = ReadAndClose(file);
 
       const std::string where =
           path + " at " + std::to_string(size.x) + "x" + std::to_string(size.y);
       std::vector<Element> drawn = ParseSvg(svg);
-      std::vector<Element> expected = Expected(size.x, size.y, n);
+      std::vector<Element> expected = Expected(track, size.x, size.y, n);
       ASSERT_EQ(drawn.size(), expected.size()) << where;
       for (std::size_t i = 0; i < drawn.size(); ++i) {
         const Element& d = drawn[i];

@@ -12,9 +12,9 @@
 #include "test_support.h"
 #include "tools/stats_csv.h"
 #include "track/speed_bands.h"
+#include "track/track.h"
 #include "track/track_metrics.h"
 #include "track/track_pipeline.h"
-#include "track/track_table.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     std::string text = ReadFile(path);
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';
-    TraceCapture trace;
-    TrackLoad load = RunTrackPipeline(TrackFile(path.c_str()));
+    TraceCapture trace(track);
+    TrackLoad load = RunTrackPipeline(track, TrackFile(path.c_str()));
     ASSERT_EQ(load.status, kTrackLoaded) << path;
     int fixes = static_cast<int>(lines) - 6;
     EXPECT_EQ(load.count, fixes < kMaxTrackPoints ? fixes : kMaxTrackPoints) << path;
     EXPECT_EQ(load.fixesInFile, fixes) << path;
     // The CSV row names both: the fixes used, and the fix lines of the file last.
-    std::string record = StatsCsvRecord(path, load.count, load.fixesInFile);
+    std::string record = StatsCsvRecord(path, TotalsOfWalk(track, load.count), load.fixesInFile);
     EXPECT_EQ(record.substr(record.rfind(',') + 1), std::to_string(fixes) + "\r\n") << path;
     std::string traced = trace.Text();
     std::size_t messages = 0;
@@ -50,11 +50,11 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     }
     EXPECT_EQ(messages, fixes > kMaxTrackPoints ? 1u : 0u) << path;
     for (int i = 0; i < load.count; ++i) {
-      ASSERT_FALSE(std::isnan(TrackTable[i].distanceKm)) << path << " entry " << i;
+      ASSERT_FALSE(std::isnan(track.table[i].distanceKm)) << path << " entry " << i;
     }
     double sum = 0;
-    for (double hours : SpeedBandTotals) sum += hours;
-    EXPECT_NEAR(sum, TrackTotalHours(load.count), 1e-9) << path;
+    for (double hours : track.bandTotals) sum += hours;
+    EXPECT_NEAR(sum, TrackTotalHours(track, load.count), 1e-9) << path;
   }
 }
 
@@ -64,14 +64,14 @@ TEST_F(RealTracks, ChangeOnlyWhereFixesRepeat) {
   std::vector<std::string> paths = RealTrackPaths();
   REQUIRE_REAL_TRACKS(paths);
   for (const std::string& path : paths) {
-    SetTrackTraceStream(nullptr);
-    TrackLoad load = RunTrackPipeline(TrackFile(path.c_str()));
-    SetTrackTraceStream(stdout);
+    SetTrackTraceStream(track, nullptr);
+    TrackLoad load = RunTrackPipeline(track, TrackFile(path.c_str()));
+    SetTrackTraceStream(track, stdout);
     ASSERT_EQ(load.status, kTrackLoaded) << path;
     int repeats = 0;
     for (int i = 1; i < load.count; ++i) {
-      const TrackPoint& before = TrackTable[i - 1];
-      const TrackPoint& point = TrackTable[i];
+      const TrackPoint& before = track.table[i - 1];
+      const TrackPoint& point = track.table[i];
       if (point.segmentCode == 1 ||
           (point.latitudeDeg == before.latitudeDeg && point.longitudeDeg == before.longitudeDeg)) {
         ++repeats;
@@ -125,12 +125,12 @@ TEST_F(RealTracks, ReadAndTraceEveryValueAsTheCLibraryDoes) {
         column = comma + 1;
       }
     }
-    TraceCapture trace;
-    TrackLoad load = LoadTrack(TrackFile(path.c_str()));
+    TraceCapture trace(track);
+    TrackLoad load = LoadTrack(track, TrackFile(path.c_str()));
     EXPECT_EQ(trace.Text(), expected) << path;
     ASSERT_EQ(values.size(), 4u * static_cast<std::size_t>(load.count)) << path;
     for (int i = 0; i < load.count; ++i) {
-      const TrackPoint& point = TrackTable[i];
+      const TrackPoint& point = track.table[i];
       const double stored[] = {point.latitudeDeg, point.longitudeDeg, point.altitudeM,
                                point.dateDays};
       ASSERT_EQ(std::memcmp(stored, &values[4 * static_cast<std::size_t>(i)], sizeof stored), 0)
@@ -151,8 +151,8 @@ TEST_F(RealTracks, AgreeWithAnIndependentReader) {
     WriteFile("named.plt",
               "OziExplorer Track Point File Version 2.1\r\n" + text.substr(text.find('\n') + 1));
     ASSERT_EQ(std::system("gpsbabel -t -i ozi -f named.plt -o unicsv -F named.csv"), 0) << path;
-    TraceCapture trace;
-    TrackLoad load = LoadTrack(TrackFile(path.c_str()));
+    TraceCapture trace(track);
+    TrackLoad load = LoadTrack(track, TrackFile(path.c_str()));
     std::FILE* csv = std::fopen("named.csv", "r");
     ASSERT_NE(csv, nullptr);
     char line[512];
@@ -164,8 +164,8 @@ TEST_F(RealTracks, AgreeWithAnIndependentReader) {
       double longitude = 0;
       ASSERT_EQ(std::sscanf(line, "%d,%lf,%lf", &number, &latitude, &longitude), 3) << line;
       // The other reader writes six decimals, as many as these files hold.
-      ASSERT_NEAR(TrackTable[compared].latitudeDeg, latitude, 5e-7) << path << " fix " << number;
-      ASSERT_NEAR(TrackTable[compared].longitudeDeg, longitude, 5e-7) << path << " fix " << number;
+      ASSERT_NEAR(track.table[compared].latitudeDeg, latitude, 5e-7) << path << " fix " << number;
+      ASSERT_NEAR(track.table[compared].longitudeDeg, longitude, 5e-7) << path << " fix " << number;
       ++compared;
     }
     std::fclose(csv);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
-#include "track/track_table.h"
+#include "test_support.h"
+#include "track/track.h"
 
 namespace {
 
@@ -35,45 +37,49 @@ TEST(SpeedBands, PutsEverySpeedInOneBand) {
   for (const Case& c : cases) EXPECT_EQ(SpeedBandOf(c.speed), c.band) << c.speed;
 }
 
-void SetSegment(int i, double elapsedHours, double speedKmh) {
-  TrackTable[i].elapsedHours = elapsedHours;
-  TrackTable[i].speedKmh = speedKmh;
-  TrackTable[i].distanceKm = 0;
+void SetSegment(Track& track, int i, double elapsedHours, double speedKmh) {
+  track.table[i].elapsedHours = elapsedHours;
+  track.table[i].speedKmh = speedKmh;
+  track.table[i].distanceKm = 0;
 }
 
 TEST(SpeedBands, AddsEachSegmentsDurationToItsBand) {
-  SetSegment(0, 0, 0);
-  SetSegment(1, 1, 6.5);
-  SetSegment(2, 1.5, 3.5);
-  SetSegment(3, 1.5, std::nan(""));  // zero time step
-  SetSegment(4, 1.25, -2);           // backwards
-  SetSegment(5, 3.25, 0.5);
-  TrackTable[5].distanceKm = 13;
-  AccumulateSpeedBands(6);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  SetSegment(track, 0, 0, 0);
+  SetSegment(track, 1, 1, 6.5);
+  SetSegment(track, 2, 1.5, 3.5);
+  SetSegment(track, 3, 1.5, std::nan(""));  // zero time step
+  SetSegment(track, 4, 1.25, -2);           // backwards
+  SetSegment(track, 5, 3.25, 0.5);
+  track.table[5].distanceKm = 13;
+  AccumulateSpeedBands(track, 6);
   const double expected[kSpeedBandCount] = {1, 0, 0, 0.5, 0, 2, -0.25};
   double sum = 0;
   for (int k = 0; k < kSpeedBandCount; ++k) {
-    EXPECT_EQ(SpeedBandTotals[k], expected[k]) << k;
-    sum += SpeedBandTotals[k];
+    EXPECT_EQ(track.bandTotals[k], expected[k]) << k;
+    sum += track.bandTotals[k];
   }
-  EXPECT_EQ(sum, TrackTotalHours(6));
-  EXPECT_EQ(SpeedBandSharePercent(kBandHalfTo2, 6), 2 / 3.25 * 100);
-  EXPECT_EQ(AverageSpeedKmh(6), 4);
+  EXPECT_EQ(sum, TrackTotalHours(track, 6));
+  EXPECT_EQ(SpeedBandSharePercent(track, kBandHalfTo2, 6), 2 / 3.25 * 100);
+  EXPECT_EQ(AverageSpeedKmh(track, 6), 4);
   // Totals start from zero on every pass.
-  AccumulateSpeedBands(6);
-  EXPECT_EQ(SpeedBandTotals[kBandAtLeast6], 1);
+  AccumulateSpeedBands(track, 6);
+  EXPECT_EQ(track.bandTotals[kBandAtLeast6], 1);
 }
 
 TEST(SpeedBands, ATrackWithoutDurationHasNoShares) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (int n : {0, 1}) {
-    SetSegment(0, 0, 0);
-    SetSegment(1, 5, 5);
-    SpeedBandTotals[3] = 7;
-    AccumulateSpeedBands(n);
-    for (int k = 0; k < kSpeedBandCount; ++k) EXPECT_EQ(SpeedBandTotals[k], 0) << n;
-    EXPECT_EQ(TrackTotalHours(n), 0);
-    EXPECT_TRUE(std::isnan(SpeedBandSharePercent(0, n)));
-    EXPECT_TRUE(std::isnan(AverageSpeedKmh(n)));
+    SetSegment(track, 0, 0, 0);
+    SetSegment(track, 1, 5, 5);
+    track.bandTotals[3] = 7;
+    AccumulateSpeedBands(track, n);
+    for (int k = 0; k < kSpeedBandCount; ++k) EXPECT_EQ(track.bandTotals[k], 0) << n;
+    EXPECT_EQ(TrackTotalHours(track, n), 0);
+    EXPECT_TRUE(std::isnan(SpeedBandSharePercent(track, 0, n)));
+    EXPECT_TRUE(std::isnan(AverageSpeedKmh(track, n)));
   }
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "recording_target.h"
+#include "test_support.h"
 #include "track/speed_bands.h"
-#include "track/track_table.h"
+#include "track/track.h"
 
 namespace {
 
@@ -18,9 +20,10 @@ struct Placed {
   std::string text;
 };
 
-std::vector<Placed> Paint(int width, int n, CanvasColour* colorAfter = nullptr) {
+std::vector<Placed> Paint(const Track& track, int width, int n,
+                          CanvasColour* colorAfter = nullptr) {
   RecordingTarget target;
-  PaintStatistics(target, width, n);
+  PaintStatistics(target, width, track, n);
   target.GbkText(0, 0, "x", 1);  // shows the colour the panel leaves behind
   std::vector<DrawCall> texts = target.Of(DrawCall::kText);
   if (colorAfter != nullptr) *colorAfter = texts.back().color;
@@ -33,12 +36,12 @@ std::vector<Placed> Paint(int width, int n, CanvasColour* colorAfter = nullptr) 
   return placed;
 }
 
-void SetTrackTotals(double hours, double km, const std::vector<double>& bands) {
-  TrackTable[0].elapsedHours = 0;
-  TrackTable[0].distanceKm = 0;
-  TrackTable[1].elapsedHours = hours;
-  TrackTable[1].distanceKm = km;
-  for (int k = 0; k < kSpeedBandCount; ++k) SpeedBandTotals[k] = bands[k];
+void SetTrackTotals(Track& track, double hours, double km, const std::vector<double>& bands) {
+  track.table[0].elapsedHours = 0;
+  track.table[0].distanceKm = 0;
+  track.table[1].elapsedHours = hours;
+  track.table[1].distanceKm = km;
+  for (int k = 0; k < kSpeedBandCount; ++k) track.bandTotals[k] = bands[k];
 }
 
 // The texts of one panel row: its label, and on the line below it the hours (or the average),
@@ -67,10 +70,12 @@ const char* const kLabels[] = {
     "v>=6:", "5<=v<6:", "4<=v<5:", "3<=v<4:", "2<=v<3:", "0.5<=v<2:", "v<0.5:"};
 
 TEST(StatisticsPanel, LaysOutEveryRow) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   // 4.5 hours, all at 3.5 km/h.
-  SetTrackTotals(4.5, 15.75, {0, 0, 0, 4.5, 0, 0, 0});
+  SetTrackTotals(track, 4.5, 15.75, {0, 0, 0, 4.5, 0, 0, 0});
   CanvasColour after = 0;
-  std::vector<Placed> texts = Paint(800, 2, &after);
+  std::vector<Placed> texts = Paint(track, 800, 2, &after);
   std::vector<Placed> expected = {
       {540, 0,
        "\xCB\xD9\xB6\xC8v[km/h]\xD4\xDA\xC4\xB3\xC7\xF8\xBC\xE4\xB5\xC4\xC0\xDB\xBB\xFD\xCA\xB1"
@@ -97,6 +102,8 @@ TEST(StatisticsPanel, LaysOutEveryRow) {
 
 // Fields cut their texts, but never so that they show another number.
 TEST(StatisticsPanel, FieldsShowTheirValues) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   struct Case {
     double bandHours;
     double totalHours;
@@ -113,18 +120,20 @@ TEST(StatisticsPanel, FieldsShowTheirValues) {
       {12.3456, 100, "12.34", "12.3"},
   };
   for (const Case& c : cases) {
-    SetTrackTotals(c.totalHours, 0, {c.bandHours, 0, 0, 0, 0, 0, 0});
-    PanelRow row = RowOf(Paint(800, 2), 800, kBandAtLeast6);
+    SetTrackTotals(track, c.totalHours, 0, {c.bandHours, 0, 0, 0, 0, 0, 0});
+    PanelRow row = RowOf(Paint(track, 800, 2), 800, kBandAtLeast6);
     EXPECT_EQ(row.value, c.hours) << c.bandHours;
     EXPECT_EQ(row.share, c.share) << c.bandHours;
   }
 }
 
 TEST(StatisticsPanel, ShowsUndefinedSharesOfATrackWithoutDuration) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (int n : {0, 1}) {
-    SetTrackTotals(0, 0, {0, 0, 0, 0, 0, 0, 0});
-    TrackTable[0].elapsedHours = 0;
-    std::vector<Placed> texts = Paint(800, n);
+    SetTrackTotals(track, 0, 0, {0, 0, 0, 0, 0, 0, 0});
+    track.table[0].elapsedHours = 0;
+    std::vector<Placed> texts = Paint(track, 800, n);
     for (int k = 0; k < 7; ++k) {
       PanelRow row = RowOf(texts, 800, k);
       EXPECT_EQ(row.label, kLabels[k]) << n;
@@ -136,9 +145,11 @@ TEST(StatisticsPanel, ShowsUndefinedSharesOfATrackWithoutDuration) {
 }
 
 TEST(StatisticsPanel, MovesWithTheRightEdgeOnly) {
-  SetTrackTotals(1, 1, {1, 0, 0, 0, 0, 0, 0});
-  std::vector<Placed> wide = Paint(800, 2);
-  std::vector<Placed> narrow = Paint(333, 2);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  SetTrackTotals(track, 1, 1, {1, 0, 0, 0, 0, 0, 0});
+  std::vector<Placed> wide = Paint(track, 800, 2);
+  std::vector<Placed> narrow = Paint(track, 333, 2);
   ASSERT_EQ(wide.size(), narrow.size());
   for (std::size_t i = 0; i < wide.size(); ++i) {
     EXPECT_EQ(wide[i].x - narrow[i].x, 800 - 333) << i;

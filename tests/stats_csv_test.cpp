@@ -45,9 +45,9 @@ using StatsCsv = ScratchDirTest;
 TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.01,116,0,0,40000.125",
                                 "40.02,116.01,0,0,40000.1875", "40.02,116.01,0,0,40000.25"}));
-  TraceCapture trace;
-  int n = RunTrackPipeline(TrackFile("plt.plt")).count;
-  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", n, n));
+  TraceCapture trace(track);
+  int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
+  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, n), n));
   ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[0], "plt.plt");
   EXPECT_EQ(fields[1], "4");
@@ -73,10 +73,10 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
     EXPECT_EQ(fields[3 + i], expected[i]) << "field " << 3 + i;
   }
   // The texts are the shortest that read back as the panel's own values.
-  EXPECT_TRUE(SameBits(std::strtod(fields[4].c_str(), nullptr), TrackTotalKm(n)));
-  EXPECT_TRUE(SameBits(std::strtod(fields[5].c_str(), nullptr), AverageSpeedKmh(n)));
+  EXPECT_TRUE(SameBits(std::strtod(fields[4].c_str(), nullptr), TrackTotalKm(track, n)));
+  EXPECT_TRUE(SameBits(std::strtod(fields[5].c_str(), nullptr), AverageSpeedKmh(track, n)));
   EXPECT_TRUE(SameBits(std::strtod(fields[6 + kBandHalfTo2].c_str(), nullptr),
-                       SpeedBandTotals[kBandHalfTo2]));
+                       track.bandTotals[kBandHalfTo2]));
   // Properties of any track: band hours add up to the hours, shares to 100.
   double hours = 0;
   double shares = 0;
@@ -93,9 +93,10 @@ TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
   std::string text = PltFile({});
   for (int i = 0; i < 100075; ++i) text += "40,116,0,0," + std::to_string(40000 + i) + "\r\n";
   WriteFile("plt.plt", text);
-  TraceCapture trace;
-  TrackLoad load = RunTrackPipeline(TrackFile("plt.plt"));
-  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", load.count, load.fixesInFile));
+  TraceCapture trace(track);
+  TrackLoad load = RunTrackPipeline(track, TrackFile("plt.plt"));
+  std::vector<std::string> fields =
+      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, load.count), load.fixesInFile));
   ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[1], "100000");
   EXPECT_EQ(fields[20], "100075");
@@ -105,9 +106,9 @@ TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
 
 TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {
   WriteFile("plt.plt", PltFile({}));
-  TraceCapture trace;
-  int n = RunTrackPipeline(TrackFile("plt.plt")).count;
-  std::vector<std::string> fields = Fields(StatsCsvRecord("empty.plt", n, n));
+  TraceCapture trace(track);
+  int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
+  std::vector<std::string> fields = Fields(StatsCsvRecord("empty.plt", TotalsOfWalk(track, n), n));
   ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[1], "0");
   EXPECT_EQ(fields[2], "");

@@ -9,10 +9,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "track/track.h"
 #include "track/track_reader.h"
+
+// A track as a program makes it: zero, its trace on standard output, nothing kept.
+inline std::unique_ptr<Track> NewTrack() {
+  return std::make_unique<Track>();
+}
 
 // Runs each test in a fresh empty working directory, so that LoadTrack reads the test's own
 // plt.plt.
@@ -35,6 +42,9 @@ class ScratchDirTest : public ::testing::Test {
 
   std::string dir_;
   std::string previous_;
+  // Each test's own track.
+  std::unique_ptr<Track> owned_ = NewTrack();
+  Track& track = *owned_;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
@@ -75,12 +85,15 @@ inline std::vector<std::string> RealTrackPaths() {
 }
 #endif
 
-// Collects the trace of the loads made while it lives; standard output again afterwards.
+// Collects the trace of the track's loads made while it lives; standard output again
+// afterwards.
 class TraceCapture {
  public:
-  TraceCapture() : file_(std::tmpfile()) { SetTrackTraceStream(file_); }
+  explicit TraceCapture(Track& track) : track_(track), file_(std::tmpfile()) {
+    SetTrackTraceStream(track_, file_);
+  }
   ~TraceCapture() {
-    SetTrackTraceStream(stdout);
+    SetTrackTraceStream(track_, stdout);
     std::fclose(file_);
   }
   std::string Text() {
@@ -94,6 +107,7 @@ class TraceCapture {
   }
 
  private:
+  Track& track_;
   std::FILE* file_;
 };
 

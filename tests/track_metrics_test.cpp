@@ -3,21 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
-#include "track/track_table.h"
+#include "test_support.h"
+#include "track/track.h"
 
 namespace {
 
-void SetFix(int i, double latitude, double longitude, double date, double segmentCode = 0) {
-  TrackTable[i].latitudeDeg = latitude;
-  TrackTable[i].longitudeDeg = longitude;
-  TrackTable[i].dateDays = date;
-  TrackTable[i].segmentCode = segmentCode;
+void SetFix(Track& track, int i, double latitude, double longitude, double date,
+            double segmentCode = 0) {
+  track.table[i].latitudeDeg = latitude;
+  track.table[i].longitudeDeg = longitude;
+  track.table[i].dateDays = date;
+  track.table[i].segmentCode = segmentCode;
 }
 
 constexpr double kHour = 1.0 / 24;
 
 TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   struct Case {
     const char* name;
     double lat0, lon0, lat1, lon1;
@@ -31,12 +36,12 @@ TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
       {"east step at 40 degrees", 40, 116, 40, 116.01, 0.852},
   };
   for (const Case& c : cases) {
-    SetFix(0, c.lat0, c.lon0, 40000);
-    SetFix(1, c.lat1, c.lon1, 40000 + kHour);
-    ComputeTrackMetrics(2);
-    EXPECT_NEAR(TrackTable[1].segmentKm, c.expectedKm, 1e-3) << c.name;
-    EXPECT_EQ(TrackTable[1].distanceKm, TrackTable[1].segmentKm) << c.name;
-    EXPECT_NEAR(TrackTable[1].speedKmh, c.expectedKm, 1e-3) << c.name;
+    SetFix(track, 0, c.lat0, c.lon0, 40000);
+    SetFix(track, 1, c.lat1, c.lon1, 40000 + kHour);
+    ComputeTrackMetrics(track, 2);
+    EXPECT_NEAR(track.table[1].segmentKm, c.expectedKm, 1e-3) << c.name;
+    EXPECT_EQ(track.table[1].distanceKm, track.table[1].segmentKm) << c.name;
+    EXPECT_NEAR(track.table[1].speedKmh, c.expectedKm, 1e-3) << c.name;
   }
 }
 
@@ -46,10 +51,12 @@ TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
 // acos(c) x 6371.004, hours (date - first date) x 24, speed as distance step / hour step.
 // About 3.5 m and 2.8 m in 6 s each: 2.11 and 1.70 km/h.
 TEST(TrackMetrics, FollowsTheOrderOfOperations) {
-  SetFix(0, 39.984702, 116.318417, 39744.1201851852);
-  SetFix(1, 39.984683, 116.31845, 39744.1202546296);
-  SetFix(2, 39.984686, 116.318417, 39744.1203240741);
-  ComputeTrackMetrics(3);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  SetFix(track, 0, 39.984702, 116.318417, 39744.1201851852);
+  SetFix(track, 1, 39.984683, 116.31845, 39744.1202546296);
+  SetFix(track, 2, 39.984686, 116.318417, 39744.1203240741);
+  ComputeTrackMetrics(track, 3);
   struct Expected {
     double segmentKm, distanceKm, elapsedHours, speedKmh;
   };
@@ -58,33 +65,37 @@ TEST(TrackMetrics, FollowsTheOrderOfOperations) {
       {0x1.7338a8f473d8cp-9, 0x1.a010a7136f946p-8, 0x1.b4e81d8p-9, 0x1.b3064d6834922p+0},
   };
   for (int i = 1; i < 3; ++i) {
-    EXPECT_EQ(TrackTable[i].segmentKm, expected[i - 1].segmentKm) << i;
-    EXPECT_EQ(TrackTable[i].distanceKm, expected[i - 1].distanceKm) << i;
-    EXPECT_EQ(TrackTable[i].elapsedHours, expected[i - 1].elapsedHours) << i;
-    EXPECT_EQ(TrackTable[i].speedKmh, expected[i - 1].speedKmh) << i;
+    EXPECT_EQ(track.table[i].segmentKm, expected[i - 1].segmentKm) << i;
+    EXPECT_EQ(track.table[i].distanceKm, expected[i - 1].distanceKm) << i;
+    EXPECT_EQ(track.table[i].elapsedHours, expected[i - 1].elapsedHours) << i;
+    EXPECT_EQ(track.table[i].speedKmh, expected[i - 1].speedKmh) << i;
   }
 }
 
 TEST(TrackMetrics, TakesTimesFromTheFirstFix) {
-  SetFix(0, 1, 1, 40534.5);
-  SetFix(1, 1, 1, 40534.75);
-  ComputeTrackMetrics(2);
-  EXPECT_EQ(TrackTable[0].elapsedHours, 0);
-  EXPECT_EQ(TrackTable[1].elapsedHours, 6);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  SetFix(track, 0, 1, 1, 40534.5);
+  SetFix(track, 1, 1, 1, 40534.75);
+  ComputeTrackMetrics(track, 2);
+  EXPECT_EQ(track.table[0].elapsedHours, 0);
+  EXPECT_EQ(track.table[1].elapsedHours, 6);
 }
 
 TEST(TrackMetrics, ZeroesTheFirstEntryWhateverTheCount) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   for (int n : {0, 1, 2}) {
-    TrackTable[0] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
-    TrackTable[1] = {1, 2, 3, 4.5, 5, 6, 7, 8, 0};
-    ComputeTrackMetrics(n);
-    EXPECT_EQ(TrackTable[0].segmentKm, 0) << n;
-    EXPECT_EQ(TrackTable[0].distanceKm, 0) << n;
-    EXPECT_EQ(TrackTable[0].elapsedHours, 0) << n;
-    EXPECT_EQ(TrackTable[0].speedKmh, 0) << n;
-    EXPECT_EQ(TrackTable[0].latitudeDeg, 1) << n;
+    track.table[0] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
+    track.table[1] = {1, 2, 3, 4.5, 5, 6, 7, 8, 0};
+    ComputeTrackMetrics(track, n);
+    EXPECT_EQ(track.table[0].segmentKm, 0) << n;
+    EXPECT_EQ(track.table[0].distanceKm, 0) << n;
+    EXPECT_EQ(track.table[0].elapsedHours, 0) << n;
+    EXPECT_EQ(track.table[0].speedKmh, 0) << n;
+    EXPECT_EQ(track.table[0].latitudeDeg, 1) << n;
     if (n < 2) {
-      EXPECT_EQ(TrackTable[1].segmentKm, 5) << "entry 1 is outside a track of " << n;
+      EXPECT_EQ(track.table[1].segmentKm, 5) << "entry 1 is outside a track of " << n;
     }
   }
 }
@@ -92,26 +103,30 @@ TEST(TrackMetrics, ZeroesTheFirstEntryWhateverTheCount) {
 // A repeated position whose law-of-cosines sum rounds above 1 measures 0 km, and the
 // distances after it stay finite.
 TEST(TrackMetrics, ARepeatedPositionMeasuresZero) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   // At this latitude the cosine sum of a repeated fix rounds to 1 + 2^-52.
   const double latitude = 39.900066;
   const double longitude = 116.32661;
   double phi = latitude * 3.1415926 / 180;
   double sum = std::cos(0.0) * (std::cos(phi) * std::cos(phi)) + (std::sin(phi) * std::sin(phi));
   ASSERT_GT(sum, 1.0) << "choose a latitude whose sum rounds above 1";
-  SetFix(0, latitude - 0.001, longitude, 40000);
-  SetFix(1, latitude, longitude, 40000 + kHour);
-  SetFix(2, latitude, longitude, 40000 + 2 * kHour);
-  SetFix(3, latitude + 0.001, longitude, 40000 + 3 * kHour);
-  ComputeTrackMetrics(4);
-  EXPECT_EQ(TrackTable[2].segmentKm, 0);
-  EXPECT_EQ(TrackTable[2].speedKmh, 0);
-  EXPECT_TRUE(std::isfinite(TrackTable[3].distanceKm));
-  EXPECT_NEAR(TrackTable[3].distanceKm, 0.002 * 6371.004 * 3.1415926 / 180, 1e-6);
+  SetFix(track, 0, latitude - 0.001, longitude, 40000);
+  SetFix(track, 1, latitude, longitude, 40000 + kHour);
+  SetFix(track, 2, latitude, longitude, 40000 + 2 * kHour);
+  SetFix(track, 3, latitude + 0.001, longitude, 40000 + 3 * kHour);
+  ComputeTrackMetrics(track, 4);
+  EXPECT_EQ(track.table[2].segmentKm, 0);
+  EXPECT_EQ(track.table[2].speedKmh, 0);
+  EXPECT_TRUE(std::isfinite(track.table[3].distanceKm));
+  EXPECT_NEAR(track.table[3].distanceKm, 0.002 * 6371.004 * 3.1415926 / 180, 1e-6);
 }
 
 // Two fixes at one place are 0 km apart wherever the cosine sum rounds: below 1 the arc cosine
 // alone would leave about 0.0001 km for each.
 TEST(TrackMetrics, TwoFixesAtOnePlaceAreZeroApart) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   int sumsBelowOne = 0;
   for (int step = 0; step < 400; ++step) {
     const double latitude = -80 + step * 0.4000123;
@@ -119,12 +134,12 @@ TEST(TrackMetrics, TwoFixesAtOnePlaceAreZeroApart) {
     const double sum =
         std::cos(0.0) * (std::cos(phi) * std::cos(phi)) + (std::sin(phi) * std::sin(phi));
     sumsBelowOne += sum < 1.0;
-    SetFix(0, latitude, 116.32661, 40000);
-    SetFix(1, latitude, 116.32661, 40000 + kHour);
-    ComputeTrackMetrics(2);
-    EXPECT_EQ(TrackTable[1].segmentKm, 0) << latitude;
-    EXPECT_EQ(TrackTable[1].distanceKm, 0) << latitude;
-    EXPECT_EQ(TrackTable[1].speedKmh, 0) << latitude;
+    SetFix(track, 0, latitude, 116.32661, 40000);
+    SetFix(track, 1, latitude, 116.32661, 40000 + kHour);
+    ComputeTrackMetrics(track, 2);
+    EXPECT_EQ(track.table[1].segmentKm, 0) << latitude;
+    EXPECT_EQ(track.table[1].distanceKm, 0) << latitude;
+    EXPECT_EQ(track.table[1].speedKmh, 0) << latitude;
   }
   EXPECT_GT(sumsBelowOne, 0) << "no latitude here shows a sum that rounds below 1";
 }
@@ -132,6 +147,8 @@ TEST(TrackMetrics, TwoFixesAtOnePlaceAreZeroApart) {
 // A fix whose segment code is 1 starts a new segment: the stretch that ends at it adds no
 // distance, and its time counts at speed 0. Any other code, and the first fix's, changes nothing.
 TEST(TrackMetrics, ARestartAddsNoDistance) {
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
   struct Case {
     const char* name;
     double firstCode, secondCode;
@@ -144,41 +161,45 @@ TEST(TrackMetrics, ARestartAddsNoDistance) {
       {"the first fix's flag", 1, 0, false},
   };
   for (const Case& c : cases) {
-    SetFix(0, 40, 116, 40000, c.firstCode);
-    SetFix(1, 40.09, 116, 40000 + kHour / 2, c.secondCode);  // 10 km by bus in half an hour
-    SetFix(2, 40.1, 116, 40000 + kHour);
-    ComputeTrackMetrics(3);
+    SetFix(track, 0, 40, 116, 40000, c.firstCode);
+    SetFix(track, 1, 40.09, 116, 40000 + kHour / 2, c.secondCode);  // 10 km by bus in half an hour
+    SetFix(track, 2, 40.1, 116, 40000 + kHour);
+    ComputeTrackMetrics(track, 3);
     const double bus = 0.09 * 6371.004 * 3.1415926 / 180;
     const double walk = 0.01 * 6371.004 * 3.1415926 / 180;
     if (c.restart) {
-      EXPECT_EQ(TrackTable[1].segmentKm, 0) << c.name;
-      EXPECT_EQ(TrackTable[1].speedKmh, 0) << c.name;
+      EXPECT_EQ(track.table[1].segmentKm, 0) << c.name;
+      EXPECT_EQ(track.table[1].speedKmh, 0) << c.name;
     } else {
-      EXPECT_NEAR(TrackTable[1].segmentKm, bus, 1e-6) << c.name;
-      EXPECT_NEAR(TrackTable[1].speedKmh, 2 * bus, 1e-5) << c.name;
+      EXPECT_NEAR(track.table[1].segmentKm, bus, 1e-6) << c.name;
+      EXPECT_NEAR(track.table[1].speedKmh, 2 * bus, 1e-5) << c.name;
     }
-    EXPECT_NEAR(TrackTable[1].elapsedHours, 0.5, 1e-9) << c.name;
-    EXPECT_NEAR(TrackTable[2].distanceKm, (c.restart ? 0 : bus) + walk, 1e-6) << c.name;
-    EXPECT_NEAR(TrackTable[2].speedKmh, 2 * walk, 1e-5) << c.name;
+    EXPECT_NEAR(track.table[1].elapsedHours, 0.5, 1e-9) << c.name;
+    EXPECT_NEAR(track.table[2].distanceKm, (c.restart ? 0 : bus) + walk, 1e-6) << c.name;
+    EXPECT_NEAR(track.table[2].speedKmh, 2 * walk, 1e-5) << c.name;
   }
 }
 
 TEST(TrackMetrics, KeepsInfiniteAndNegativeSpeedsOfBadTimeSteps) {
-  SetFix(0, 40, 116, 40000);
-  SetFix(1, 40.01, 116, 40000);          // moved in no time
-  SetFix(2, 40.01, 116, 40000);          // stood still in no time
-  SetFix(3, 40.02, 116, 40000 - kHour);  // backwards in time
-  ComputeTrackMetrics(4);
-  EXPECT_EQ(TrackTable[1].speedKmh, HUGE_VAL);
-  EXPECT_TRUE(std::isnan(TrackTable[2].speedKmh));
-  EXPECT_LT(TrackTable[3].speedKmh, 0);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  SetFix(track, 0, 40, 116, 40000);
+  SetFix(track, 1, 40.01, 116, 40000);          // moved in no time
+  SetFix(track, 2, 40.01, 116, 40000);          // stood still in no time
+  SetFix(track, 3, 40.02, 116, 40000 - kHour);  // backwards in time
+  ComputeTrackMetrics(track, 4);
+  EXPECT_EQ(track.table[1].speedKmh, HUGE_VAL);
+  EXPECT_TRUE(std::isnan(track.table[2].speedKmh));
+  EXPECT_LT(track.table[3].speedKmh, 0);
 }
 
 TEST(TrackMetrics, OppositePointsAreHalfATurnApart) {
-  SetFix(0, 0, 0, 40000);
-  SetFix(1, 0, 180, 40001);
-  ComputeTrackMetrics(2);
-  EXPECT_NEAR(TrackTable[1].segmentKm, 6371.004 * 3.1415926, 1e-6);
+  const std::unique_ptr<Track> owned = NewTrack();
+  Track& track = *owned;
+  SetFix(track, 0, 0, 0, 40000);
+  SetFix(track, 1, 0, 180, 40001);
+  ComputeTrackMetrics(track, 2);
+  EXPECT_NEAR(track.table[1].segmentKm, 6371.004 * 3.1415926, 1e-6);
 }
 
 }  // namespace

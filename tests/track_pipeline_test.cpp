@@ -13,7 +13,7 @@
 
 #include "test_support.h"
 #include "track/speed_bands.h"
-#include "track/track_table.h"
+#include "track/track.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ struct PipelineRun {
 
 constexpr int kEntriesCompared = 16;
 
-PipelineRun RunOnce() {
+PipelineRun RunOnce(Track& track) {
   PipelineRun run;
   {
-    TraceCapture trace;
-    run.load = RunTrackPipeline();
+    TraceCapture trace(track);
+    run.load = RunTrackPipeline(track);
     run.trace = trace.Text();
   }
-  run.table.assign(TrackTable, TrackTable + kEntriesCompared);
-  run.bands.assign(SpeedBandTotals, SpeedBandTotals + kSpeedBandCount);
+  run.table.assign(track.table, track.table + kEntriesCompared);
+  run.bands.assign(track.bandTotals, track.bandTotals + kSpeedBandCount);
   return run;
 }
 
@@ -50,8 +50,8 @@ bool SameBits(const PipelineRun& a, const PipelineRun& b) {
          std::memcmp(a.bands.data(), b.bands.data(), sizeof(double) * kSpeedBandCount) == 0;
 }
 
-void FillTable() {
-  for (int i = 0; i < kEntriesCompared; ++i) TrackTable[i] = {-1, -2, -3, -4, -5, -6, -7, -8, -9};
+void FillTable(Track& track) {
+  for (int i = 0; i < kEntriesCompared; ++i) track.table[i] = {-1, -2, -3, -4, -5, -6, -7, -8, -9};
 }
 
 // Files that exercise every way a load ends and every field a short line keeps.
@@ -79,22 +79,22 @@ std::vector<FileCase> FileCases() {
 TEST_F(TrackPipeline, ARepeatedLoadEqualsAFullLoad) {
   for (const FileCase& c : FileCases()) {
     WriteFile("plt.plt", c.bytes);
-    KeepTrackLoads(false);
-    FillTable();
-    RunOnce();
-    PipelineRun full = RunOnce();
+    KeepTrackLoads(track, false);
+    FillTable(track);
+    RunOnce(track);
+    PipelineRun full = RunOnce(track);
     EXPECT_FALSE(full.load.repeated) << c.name;
 
-    KeepTrackLoads(true);
-    FillTable();
-    PipelineRun first = RunOnce();
-    PipelineRun repeated = RunOnce();
+    KeepTrackLoads(track, true);
+    FillTable(track);
+    PipelineRun first = RunOnce(track);
+    PipelineRun repeated = RunOnce(track);
     EXPECT_FALSE(first.load.repeated) << c.name << ": the first load reads in full";
     EXPECT_TRUE(repeated.load.repeated) << c.name;
     EXPECT_EQ(repeated.load.version, first.load.version) << c.name;
     EXPECT_TRUE(SameBits(repeated, full)) << c.name;
     EXPECT_EQ(repeated.trace, full.trace) << c.name;
-    KeepTrackLoads(false);
+    KeepTrackLoads(track, false);
   }
 }
 
@@ -122,25 +122,25 @@ TEST_F(TrackPipeline, AnyChangeOfTheBytesLoadsInFull) {
       {"XML now", walk, "<gpx>\n" + walk},
   };
   for (const Change& c : changes) {
-    KeepTrackLoads(false);
-    FillTable();
+    KeepTrackLoads(track, false);
+    FillTable(track);
     WriteFile("plt.plt", c.before);
-    RunOnce();
+    RunOnce(track);
     WriteFile("plt.plt", c.after);
-    PipelineRun full = RunOnce();
+    PipelineRun full = RunOnce(track);
 
-    KeepTrackLoads(true);
-    FillTable();
+    KeepTrackLoads(track, true);
+    FillTable(track);
     WriteFile("plt.plt", c.before);
-    PipelineRun before = RunOnce();
+    PipelineRun before = RunOnce(track);
     WriteFile("plt.plt", c.after);
-    PipelineRun after = RunOnce();
+    PipelineRun after = RunOnce(track);
     EXPECT_FALSE(after.load.repeated) << c.name;
     EXPECT_NE(after.load.version, before.load.version) << c.name;
     EXPECT_TRUE(SameBits(after, full)) << c.name;
     // And the changed file is the one kept now.
-    EXPECT_EQ(RunOnce().load.repeated, after.load.status == kTrackLoaded) << c.name;
-    KeepTrackLoads(false);
+    EXPECT_EQ(RunOnce(track).load.repeated, after.load.status == kTrackLoaded) << c.name;
+    KeepTrackLoads(track, false);
   }
 }
 
@@ -149,32 +149,32 @@ TEST_F(TrackPipeline, AnyChangeOfTheBytesLoadsInFull) {
 // version while the bytes are the same.
 TEST_F(TrackPipeline, RepeatsOnlyWhatItKept) {
   WriteFile("plt.plt", PltFile({"40,116,0,100,40000", "40.01,116,0,100,40000.125"}));
-  KeepTrackLoads(true);
-  RunOnce();
+  KeepTrackLoads(track, true);
+  RunOnce(track);
 
-  ClearTrackTable();
-  PipelineRun afterClear = RunOnce();
+  ClearTrackTable(track);
+  PipelineRun afterClear = RunOnce(track);
   EXPECT_FALSE(afterClear.load.repeated) << "after a clear";
 
   const std::string bytes = ReadFile("plt.plt");
-  LoadTrack(TrackBytes(bytes.data(), bytes.size()));
-  PipelineRun afterMemory = RunOnce();
+  LoadTrack(track, TrackBytes(bytes.data(), bytes.size()));
+  PipelineRun afterMemory = RunOnce(track);
   EXPECT_FALSE(afterMemory.load.repeated) << "after a load from memory";
 
-  SetTrackTraceStream(nullptr);
-  ForgetLastLoad();
-  RunTrackPipeline();  // kept without its trace
-  PipelineRun traced = RunOnce();
+  SetTrackTraceStream(track, nullptr);
+  ForgetLastLoad(track);
+  RunTrackPipeline(track);  // kept without its trace
+  PipelineRun traced = RunOnce(track);
   EXPECT_FALSE(traced.load.repeated) << "a trace to write that was not kept";
   EXPECT_TRUE(SameBits(traced, afterClear));
   const std::uint64_t version = traced.load.version;
-  SetTrackTraceStream(nullptr);
-  TrackLoad untraced = RunTrackPipeline();
+  SetTrackTraceStream(track, nullptr);
+  TrackLoad untraced = RunTrackPipeline(track);
   EXPECT_TRUE(untraced.repeated) << "no trace is wanted: none is needed";
   EXPECT_EQ(untraced.version, version);
-  SetTrackTraceStream(stdout);
-  KeepTrackLoads(false);
-  EXPECT_FALSE(RunOnce().load.repeated) << "keeping is off";
+  SetTrackTraceStream(track, stdout);
+  KeepTrackLoads(track, false);
+  EXPECT_FALSE(RunOnce(track).load.repeated) << "keeping is off";
 }
 
 // A load of another name that reads no track between two loads of the same file (a window
@@ -189,15 +189,15 @@ TEST_F(TrackPipeline, ALoadThatReadsNoTrackLeavesTheFiguresOfTheTrack) {
   ASSERT_EQ(mkdir("folder.plt", 0755), 0);
   for (const char* other : {"missing.plt", "walk.gpx", "folder.plt", "README.md"}) {
     for (bool keeping : {true, false}) {
-      KeepTrackLoads(keeping);
-      FillTable();
-      PipelineRun first = RunOnce();
+      KeepTrackLoads(track, keeping);
+      FillTable(track);
+      PipelineRun first = RunOnce(track);
       ASSERT_GT(first.bands[kBand5To6], 0) << other;
-      TrackLoad none = RunTrackPipeline(TrackFile(other));
+      TrackLoad none = RunTrackPipeline(track, TrackFile(other));
       EXPECT_NE(none.status, kTrackLoaded) << other;
-      PipelineRun again = RunOnce();
+      PipelineRun again = RunOnce(track);
       EXPECT_TRUE(SameBits(again, first)) << other << (keeping ? ", loads kept" : "");
-      KeepTrackLoads(false);
+      KeepTrackLoads(track, false);
     }
   }
 }
@@ -218,22 +218,23 @@ TEST_F(TrackPipeline, AOneHertzWalkOfTwoHoursCountsWhole) {
     latitude += kmh / 3600 * degreesPerKm;
   }
   WriteFile("plt.plt", text);
-  SetTrackTraceStream(nullptr);
-  TrackLoad load = RunTrackPipeline();
-  SetTrackTraceStream(stdout);
+  SetTrackTraceStream(track, nullptr);
+  TrackLoad load = RunTrackPipeline(track);
+  SetTrackTraceStream(track, stdout);
   EXPECT_EQ(load.count, 7201);
   EXPECT_FALSE(load.limitReached);
   EXPECT_EQ(load.fixesInFile, 7201);
   // 2 hours; 0.5 x 3.5 + 1 x 4.5 + 0.5 x 5.5 = 9 km; 4.5 km/h. The law of cosines on steps of
   // about a metre, where its cosine lies within 1e-10 of 1, measures them to about 1e-4.
-  EXPECT_NEAR(TrackTotalHours(load.count), 2, 1e-9);
-  EXPECT_NEAR(TrackTotalKm(load.count), 9, 9 * 2e-4);
-  EXPECT_NEAR(AverageSpeedKmh(load.count), 4.5, 4.5 * 2e-4);
+  EXPECT_NEAR(TrackTotalHours(track, load.count), 2, 1e-9);
+  EXPECT_NEAR(TrackTotalKm(track, load.count), 9, 9 * 2e-4);
+  EXPECT_NEAR(AverageSpeedKmh(track, load.count), 4.5, 4.5 * 2e-4);
   const double hours[kSpeedBandCount] = {0, 0.5, 1, 0.5, 0, 0, 0};
   const double shares[kSpeedBandCount] = {0, 25, 50, 25, 0, 0, 0};
   for (int band = 0; band < kSpeedBandCount; ++band) {
-    EXPECT_NEAR(SpeedBandTotals[band], hours[band], 1e-9) << "band " << band;
-    EXPECT_NEAR(SpeedBandSharePercent(band, load.count), shares[band], 1e-6) << "band " << band;
+    EXPECT_NEAR(track.bandTotals[band], hours[band], 1e-9) << "band " << band;
+    EXPECT_NEAR(SpeedBandSharePercent(track, band, load.count), shares[band], 1e-6)
+        << "band " << band;
   }
 }
 
@@ -248,16 +249,16 @@ TEST_F(TrackPipeline, ALoggersRestartAddsNoDistance) {
   };
   for (const Case& c : {Case{true, 9, 0, 0.5}, Case{false, 19, 0.5, 0}}) {
     WriteFile("plt.plt", BusRidePlt(c.flagged));
-    SetTrackTraceStream(nullptr);
-    TrackLoad load = RunTrackPipeline();
-    SetTrackTraceStream(stdout);
+    SetTrackTraceStream(track, nullptr);
+    TrackLoad load = RunTrackPipeline(track);
+    SetTrackTraceStream(track, stdout);
     ASSERT_EQ(load.status, kTrackLoaded);
     ASSERT_EQ(load.count, 122);
-    EXPECT_NEAR(TrackTotalHours(load.count), 2.5, 1e-9) << c.flagged;
-    EXPECT_NEAR(TrackTotalKm(load.count), c.km, 1e-5) << c.flagged;
-    EXPECT_NEAR(SpeedBandTotals[kBandAtLeast6], c.fastest, 1e-9) << c.flagged;
-    EXPECT_NEAR(SpeedBandTotals[kBand4To5], 2, 1e-9) << c.flagged;
-    EXPECT_NEAR(SpeedBandTotals[kBandBelowHalf], c.standing, 1e-9) << c.flagged;
+    EXPECT_NEAR(TrackTotalHours(track, load.count), 2.5, 1e-9) << c.flagged;
+    EXPECT_NEAR(TrackTotalKm(track, load.count), c.km, 1e-5) << c.flagged;
+    EXPECT_NEAR(track.bandTotals[kBandAtLeast6], c.fastest, 1e-9) << c.flagged;
+    EXPECT_NEAR(track.bandTotals[kBand4To5], 2, 1e-9) << c.flagged;
+    EXPECT_NEAR(track.bandTotals[kBandBelowHalf], c.standing, 1e-9) << c.flagged;
   }
 }
 
@@ -271,12 +272,12 @@ TEST_F(TrackPipeline, AnHourAtOneSpotAddsNoDistance) {
     text += line;
   }
   WriteFile("plt.plt", text);
-  SetTrackTraceStream(nullptr);
-  TrackLoad load = RunTrackPipeline();
-  SetTrackTraceStream(stdout);
+  SetTrackTraceStream(track, nullptr);
+  TrackLoad load = RunTrackPipeline(track);
+  SetTrackTraceStream(track, stdout);
   ASSERT_EQ(load.count, 3601);
-  EXPECT_EQ(TrackTotalKm(load.count), 0);
-  EXPECT_NEAR(SpeedBandTotals[kBandBelowHalf], 1, 1e-9);
+  EXPECT_EQ(TrackTotalKm(track, load.count), 0);
+  EXPECT_NEAR(track.bandTotals[kBandBelowHalf], 1, 1e-9);
 }
 
 // A clear sets back what loads wrote, however many entries that was, and nothing it need not.
@@ -284,15 +285,15 @@ TEST_F(TrackPipeline, AClearSetsBackEveryEntryLoadsWrote) {
   std::string text = PltFile({});
   for (int i = 1; i <= 3000; ++i) text += std::to_string(i) + "," + std::to_string(i) + ",0,1,2\n";
   WriteFile("plt.plt", text);
-  SetTrackTraceStream(nullptr);
-  RunTrackPipeline();
+  SetTrackTraceStream(track, nullptr);
+  RunTrackPipeline(track);
   WriteFile("plt.plt", PltFile({"1,2,0,3,4"}));
-  RunTrackPipeline();
-  SetTrackTraceStream(stdout);
-  ClearTrackTable();
+  RunTrackPipeline(track);
+  SetTrackTraceStream(track, stdout);
+  ClearTrackTable(track);
   const TrackPoint zero{};
   for (int i = 0; i < 3001; ++i) {
-    ASSERT_EQ(std::memcmp(&TrackTable[i], &zero, sizeof zero), 0) << "entry " << i;
+    ASSERT_EQ(std::memcmp(&track.table[i], &zero, sizeof zero), 0) << "entry " << i;
   }
 }
 

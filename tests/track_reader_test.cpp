@@ -10,7 +10,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "track/track_table.h"
+#include "track/track.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ using TrackReader = ScratchDirTest;
 
 constexpr TrackPoint kUntouched = {-1, -2, -3, -4, -5, -6, -7, -8, -9};
 
-void FillTable(const TrackPoint& value) {
-  for (TrackPoint& point : TrackTable) point = value;
+void FillTable(Track& track, const TrackPoint& value) {
+  for (TrackPoint& point : track.table) point = value;
 }
 
 bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
@@ -27,33 +27,33 @@ bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
 }
 
 TEST_F(TrackReader, StoresThreeFixesAndTracesEveryLine) {
-  FillTable(kUntouched);
+  FillTable(track, kUntouched);
   WriteFile("plt.plt", PltFile({"39.984702,116.318417,0,492,39744.1201851852,2008-10-23,02:53:04",
                                 "39.984683,116.31845,0,492,39744.1202546296,2008-10-23,02:53:10",
                                 "-1.5,2,1,-100,40000"}));
-  TraceCapture trace;
-  EXPECT_EQ(LoadTrack().count, 3);
+  TraceCapture trace(track);
+  EXPECT_EQ(LoadTrack(track).count, 3);
   EXPECT_EQ(trace.Text(),
             "\n point -5\n point -4\n point -3\n point -2\n point -1\n point 0"
             "\n point 1  39.98470200   116.31841700   149.96160000   39744.12018519 "
             "\n point 2  39.98468300   116.31845000   149.96160000   39744.12025463 "
             "\n point 3  -1.50000000   2.00000000   -30.48000000   40000.00000000 ");
-  EXPECT_EQ(TrackTable[0].latitudeDeg, 39.984702);
-  EXPECT_EQ(TrackTable[0].longitudeDeg, 116.318417);
-  EXPECT_EQ(TrackTable[0].altitudeM, 492 * 0.3048);
-  EXPECT_EQ(TrackTable[0].dateDays, 39744.1201851852);
-  EXPECT_EQ(TrackTable[2].altitudeM, -100 * 0.3048);
+  EXPECT_EQ(track.table[0].latitudeDeg, 39.984702);
+  EXPECT_EQ(track.table[0].longitudeDeg, 116.318417);
+  EXPECT_EQ(track.table[0].altitudeM, 492 * 0.3048);
+  EXPECT_EQ(track.table[0].dateDays, 39744.1201851852);
+  EXPECT_EQ(track.table[2].altitudeM, -100 * 0.3048);
   // Only latitudeDeg, longitudeDeg, altitudeM and dateDays are written, and nothing past the
   // count.
-  EXPECT_EQ(TrackTable[1].segmentKm, kUntouched.segmentKm);
-  EXPECT_EQ(TrackTable[1].speedKmh, kUntouched.speedKmh);
-  EXPECT_TRUE(SamePoint(TrackTable[3], kUntouched));
+  EXPECT_EQ(track.table[1].segmentKm, kUntouched.segmentKm);
+  EXPECT_EQ(track.table[1].speedKmh, kUntouched.speedKmh);
+  EXPECT_TRUE(SamePoint(track.table[3], kUntouched));
 }
 
 TEST_F(TrackReader, WritesTheTraceToStandardOutputByDefault) {
   WriteFile("plt.plt", PltFile({"1,2,0,100,3"}));
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadTrack().count, 1);
+  EXPECT_EQ(LoadTrack(track).count, 1);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\n point -5\n point -4\n point -3\n point -2\n point -1\n point 0"
@@ -78,26 +78,26 @@ TEST_F(TrackReader, CountsOnlyLinesEndedByALineFeed) {
   };
   for (const Case& c : cases) {
     WriteFile("plt.plt", c.bytes);
-    TraceCapture trace;
-    EXPECT_EQ(LoadTrack().count, c.expected) << c.name;
+    TraceCapture trace(track);
+    EXPECT_EQ(LoadTrack(track).count, c.expected) << c.name;
   }
 }
 
 TEST_F(TrackReader, ShortLinesKeepTheFieldsTheyDoNotHold) {
-  FillTable(kUntouched);
+  FillTable(track, kUntouched);
   WriteFile("plt.plt", PltFile({"", "7,8,9", "1,2,0,3"}));
-  TraceCapture trace;
-  EXPECT_EQ(LoadTrack().count, 3);
+  TraceCapture trace(track);
+  EXPECT_EQ(LoadTrack(track).count, 3);
   // A blank line converts column 1 only.
-  EXPECT_EQ(TrackTable[0].latitudeDeg, 0);
-  EXPECT_EQ(TrackTable[0].longitudeDeg, kUntouched.longitudeDeg);
-  EXPECT_EQ(TrackTable[0].dateDays, kUntouched.dateDays);
-  EXPECT_EQ(TrackTable[1].latitudeDeg, 7);
-  EXPECT_EQ(TrackTable[1].longitudeDeg, 8);
-  EXPECT_EQ(TrackTable[1].altitudeM, kUntouched.altitudeM);
-  EXPECT_EQ(TrackTable[1].dateDays, kUntouched.dateDays);
-  EXPECT_EQ(TrackTable[2].altitudeM, 3 * 0.3048);
-  EXPECT_EQ(TrackTable[2].dateDays, kUntouched.dateDays);
+  EXPECT_EQ(track.table[0].latitudeDeg, 0);
+  EXPECT_EQ(track.table[0].longitudeDeg, kUntouched.longitudeDeg);
+  EXPECT_EQ(track.table[0].dateDays, kUntouched.dateDays);
+  EXPECT_EQ(track.table[1].latitudeDeg, 7);
+  EXPECT_EQ(track.table[1].longitudeDeg, 8);
+  EXPECT_EQ(track.table[1].altitudeM, kUntouched.altitudeM);
+  EXPECT_EQ(track.table[1].dateDays, kUntouched.dateDays);
+  EXPECT_EQ(track.table[2].altitudeM, 3 * 0.3048);
+  EXPECT_EQ(track.table[2].dateDays, kUntouched.dateDays);
   EXPECT_EQ(trace.Text().substr(trace.Text().find("\n point 1")),
             "\n point 1  0.00000000 "
             "\n point 2  7.00000000   8.00000000 "
@@ -106,10 +106,10 @@ TEST_F(TrackReader, ShortLinesKeepTheFieldsTheyDoNotHold) {
 
 TEST_F(TrackReader, IgnoresColumnThreeAndColumnsPastFive) {
   WriteFile("plt.plt", PltFile({"1,2,segment 9e9,100,5,2008-10-23,02:53:04,1e300,,,x"}));
-  TraceCapture trace;
-  EXPECT_EQ(LoadTrack().count, 1);
-  EXPECT_EQ(TrackTable[0].altitudeM, 30.48);
-  EXPECT_EQ(TrackTable[0].dateDays, 5);
+  TraceCapture trace(track);
+  EXPECT_EQ(LoadTrack(track).count, 1);
+  EXPECT_EQ(track.table[0].altitudeM, 30.48);
+  EXPECT_EQ(track.table[0].dateDays, 5);
   EXPECT_EQ(trace.Text().substr(trace.Text().find("\n point 1")),
             "\n point 1  1.00000000   2.00000000   30.48000000   5.00000000 ");
 }
@@ -122,18 +122,18 @@ TEST_F(TrackReader, CarriageReturnLineFeedReadsLikeLineFeed) {
   TrackPoint unix[4];
   std::string unixTrace;
   {
-    TraceCapture trace;
-    ASSERT_EQ(LoadTrack().count, 4);
+    TraceCapture trace(track);
+    ASSERT_EQ(LoadTrack(track).count, 4);
     unixTrace = trace.Text();
-    std::memcpy(unix, TrackTable, sizeof unix);
+    std::memcpy(unix, track.table, sizeof unix);
   }
-  FillTable(kUntouched);
-  std::memcpy(TrackTable, unix, sizeof unix);  // blank line keeps fields: start alike
+  FillTable(track, kUntouched);
+  std::memcpy(track.table, unix, sizeof unix);  // blank line keeps fields: start alike
   WriteFile("plt.plt", PltFile(fixes, "\r\n"));
-  TraceCapture trace;
-  ASSERT_EQ(LoadTrack().count, 4);
+  TraceCapture trace(track);
+  ASSERT_EQ(LoadTrack(track).count, 4);
   EXPECT_EQ(trace.Text(), unixTrace);
-  EXPECT_EQ(std::memcmp(unix, TrackTable, sizeof unix), 0);
+  EXPECT_EQ(std::memcmp(unix, track.table, sizeof unix), 0);
 }
 
 TEST_F(TrackReader, FollowsTheTextModeRules) {
@@ -158,18 +158,18 @@ TEST_F(TrackReader, FollowsTheTextModeRules) {
   };
   for (const Case& c : cases) {
     WriteFile("plt.plt", PltFile({}) + c.data);
-    TraceCapture trace;
-    int n = LoadTrack().count;
+    TraceCapture trace(track);
+    int n = LoadTrack(track).count;
     ASSERT_EQ(n, c.count) << c.name;
-    EXPECT_EQ(TrackTable[n - 1].latitudeDeg, c.lastLatitude) << c.name;
-    EXPECT_EQ(TrackTable[n - 1].dateDays, c.lastDate) << c.name;
+    EXPECT_EQ(track.table[n - 1].latitudeDeg, c.lastLatitude) << c.name;
+    EXPECT_EQ(track.table[n - 1].dateDays, c.lastDate) << c.name;
   }
 }
 
 // Long lines and columns keep their first characters; the rest up to the next comma or line
 // feed is dropped, and the line still counts once.
 TEST_F(TrackReader, CutsLongLinesAndColumns) {
-  FillTable(kUntouched);
+  FillTable(track, kUntouched);
   const std::string longColumn = "0." + std::string(50, '0') + "1";  // 53 characters
   const std::string keptColumn = longColumn.substr(0, 49);
   // Column 5 starts at character 250: only "1234" of it lies within the 254 kept.
@@ -180,14 +180,14 @@ TEST_F(TrackReader, CutsLongLinesAndColumns) {
                            "\n"
                            "7,8,0,9,10\n";
   WriteFile("plt.plt", PltFile({}) + data);
-  TraceCapture trace;
-  ASSERT_EQ(LoadTrack().count, 3);
-  EXPECT_EQ(TrackTable[0].latitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
-  EXPECT_EQ(TrackTable[0].longitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
-  EXPECT_NE(TrackTable[0].latitudeDeg, std::strtod(longColumn.c_str(), nullptr));
-  EXPECT_EQ(TrackTable[1].dateDays, 1234);
-  EXPECT_EQ(TrackTable[2].latitudeDeg, 7);
-  EXPECT_EQ(TrackTable[2].dateDays, 10);
+  TraceCapture trace(track);
+  ASSERT_EQ(LoadTrack(track).count, 3);
+  EXPECT_EQ(track.table[0].latitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
+  EXPECT_EQ(track.table[0].longitudeDeg, std::strtod(keptColumn.c_str(), nullptr));
+  EXPECT_NE(track.table[0].latitudeDeg, std::strtod(longColumn.c_str(), nullptr));
+  EXPECT_EQ(track.table[1].dateDays, 1234);
+  EXPECT_EQ(track.table[2].latitudeDeg, 7);
+  EXPECT_EQ(track.table[2].dateDays, 10);
 }
 
 TEST_F(TrackReader, ALineOf254CharactersIsKeptWhole) {
@@ -195,9 +195,9 @@ TEST_F(TrackReader, ALineOf254CharactersIsKeptWhole) {
   std::string line = "1,2," + std::string(241, 'x') + ",3,123456";
   ASSERT_EQ(line.size(), 254u);
   WriteFile("plt.plt", PltFile({line.c_str()}));
-  TraceCapture trace;
-  ASSERT_EQ(LoadTrack().count, 1);
-  EXPECT_EQ(TrackTable[0].dateDays, 123456);
+  TraceCapture trace(track);
+  ASSERT_EQ(LoadTrack(track).count, 1);
+  EXPECT_EQ(track.table[0].dateDays, 123456);
 }
 
 std::string ManyFixes(int count, bool lastLineFeed) {
@@ -222,14 +222,14 @@ TEST_F(TrackReader, StopsAtTheLimitOf100000Fixes) {
                         {limit + 50, true, true}};
   const std::string message = "\nplease constract your point number less  than 100000\n";
   for (const Case& c : cases) {
-    TrackTable[kMaxTrackPoints - 1].latitudeDeg = -1;
+    track.table[kMaxTrackPoints - 1].latitudeDeg = -1;
     WriteFile("plt.plt", ManyFixes(c.fixes, c.lastLineFeed));
-    TraceCapture trace;
-    TrackLoad load = LoadTrack();
+    TraceCapture trace(track);
+    TrackLoad load = LoadTrack(track);
     EXPECT_EQ(load.count, kMaxTrackPoints) << c.fixes;
     EXPECT_EQ(load.limitReached, c.limitMessage) << c.fixes;
     EXPECT_EQ(load.fixesInFile, c.lastLineFeed ? c.fixes : c.fixes - 1) << c.fixes;
-    EXPECT_EQ(TrackTable[kMaxTrackPoints - 1].latitudeDeg, 100000);
+    EXPECT_EQ(track.table[kMaxTrackPoints - 1].latitudeDeg, 100000);
     std::string text = trace.Text();
     EXPECT_NE(text.find("\n point 100000  100000.00000000 "), std::string::npos);
     EXPECT_EQ(text.find("\n point 100001"), std::string::npos);
@@ -267,14 +267,14 @@ TEST_F(TrackReader, CountsTheFixLinesPastTheLimit) {
   };
   for (const Case& c : cases) {
     WriteFile("plt.plt", ManyFixes(kMaxTrackPoints, true) + c.tail);
-    TraceCapture trace;
-    TrackLoad load = LoadTrack();
+    TraceCapture trace(track);
+    TrackLoad load = LoadTrack(track);
     EXPECT_EQ(load.count, kMaxTrackPoints) << c.name;
     EXPECT_EQ(load.fixesInFile, c.fixesInFile) << c.name;
     EXPECT_EQ(load.status, kTrackLoaded) << c.name;
     // The same bytes in memory, a few at a time.
     const std::string bytes = ReadFile("plt.plt");
-    TrackLoad pieces = LoadTrack(TrackBytes(bytes.data(), bytes.size(), 7));
+    TrackLoad pieces = LoadTrack(track, TrackBytes(bytes.data(), bytes.size(), 7));
     EXPECT_EQ(pieces.fixesInFile, c.fixesInFile) << c.name << " in pieces";
   }
 }
@@ -309,8 +309,8 @@ TEST_F(TrackReader, ReadsNoMoreThan64MiB) {
   };
   for (const Case& c : cases) {
     WriteSparseTrack("plt.plt", c.size);
-    TraceCapture trace;
-    TrackLoad load = LoadTrack();
+    TraceCapture trace(track);
+    TrackLoad load = LoadTrack(track);
     EXPECT_EQ(load.status, kTrackLoaded) << c.size;
     EXPECT_EQ(load.count, c.fixes) << c.size;
     EXPECT_EQ(load.byteLimitReached, c.byteLimitReached) << c.size;
@@ -319,8 +319,8 @@ TEST_F(TrackReader, ReadsNoMoreThan64MiB) {
 
 TEST_F(TrackReader, CountsEveryFixInAFileWithinTheLimit) {
   WriteFile("plt.plt", ManyFixes(12, false));
-  TraceCapture trace;
-  TrackLoad load = LoadTrack();
+  TraceCapture trace(track);
+  TrackLoad load = LoadTrack(track);
   EXPECT_EQ(load.count, 11);
   EXPECT_EQ(load.fixesInFile, 11);
   EXPECT_FALSE(load.limitReached);
@@ -342,52 +342,52 @@ TEST_F(TrackReader, ReadsAcrossChunkBoundaries) {
     std::string fromFile;
     int n = 0;
     {
-      TraceCapture trace;
-      n = LoadTrack().count;
+      TraceCapture trace(track);
+      n = LoadTrack(track).count;
       fromFile = trace.Text();
     }
-    TraceCapture trace;
-    EXPECT_EQ(LoadTrack(TrackBytes(shifted.data(), shifted.size())).count, n);
+    TraceCapture trace(track);
+    EXPECT_EQ(LoadTrack(track, TrackBytes(shifted.data(), shifted.size())).count, n);
     EXPECT_EQ(trace.Text(), fromFile);
     EXPECT_EQ(n, i);
-    EXPECT_EQ(TrackTable[n - 1].dateDays, n - 1);
+    EXPECT_EQ(track.table[n - 1].dateDays, n - 1);
   }
 }
 
 TEST_F(TrackReader, LoadingTwiceGivesTheSameTable) {
   WriteFile("plt.plt", PltFile({"1,2,0,3,4", "5,6,0,7,8", "9,10,0,11,12"}));
-  TraceCapture trace;
-  ASSERT_EQ(LoadTrack().count, 3);
+  TraceCapture trace(track);
+  ASSERT_EQ(LoadTrack(track).count, 3);
   TrackPoint first[3];
-  std::memcpy(first, TrackTable, sizeof first);
-  ASSERT_EQ(LoadTrack().count, 3);
-  EXPECT_EQ(std::memcmp(first, TrackTable, sizeof first), 0);
+  std::memcpy(first, track.table, sizeof first);
+  ASSERT_EQ(LoadTrack(track).count, 3);
+  EXPECT_EQ(std::memcmp(first, track.table, sizeof first), 0);
   // A shorter file leaves the later entries as they were.
   WriteFile("plt.plt", PltFile({"20,21,0,22,23"}));
-  ASSERT_EQ(LoadTrack().count, 1);
-  EXPECT_EQ(TrackTable[0].latitudeDeg, 20);
-  EXPECT_TRUE(SamePoint(TrackTable[1], first[1]));
-  EXPECT_TRUE(SamePoint(TrackTable[2], first[2]));
+  ASSERT_EQ(LoadTrack(track).count, 1);
+  EXPECT_EQ(track.table[0].latitudeDeg, 20);
+  EXPECT_TRUE(SamePoint(track.table[1], first[1]));
+  EXPECT_TRUE(SamePoint(track.table[2], first[2]));
 }
 
 TEST_F(TrackReader, LeavesFailuresToTheCallerWithTheirReason) {
-  TraceCapture trace;
-  TrackLoad missing = LoadTrack();
+  TraceCapture trace(track);
+  TrackLoad missing = LoadTrack(track);
   EXPECT_EQ(missing.status, kTrackOpenFailed);
   EXPECT_EQ(missing.count, 0);
   EXPECT_EQ(missing.error, ENOENT);
-  EXPECT_EQ(LoadTrack(TrackFile("missing.plt")).status, kTrackOpenFailed);
+  EXPECT_EQ(LoadTrack(track, TrackFile("missing.plt")).status, kTrackOpenFailed);
   WriteFile("locked.plt", PltFile({"1,2,0,3,4"}));
   ASSERT_EQ(chmod("locked.plt", 0), 0);
   if (geteuid() != 0) {  // root reads it all the same
-    TrackLoad locked = LoadTrack(TrackFile("locked.plt"));
+    TrackLoad locked = LoadTrack(track, TrackFile("locked.plt"));
     EXPECT_EQ(locked.status, kTrackOpenFailed);
     EXPECT_EQ(locked.error, EACCES);
   }
   // A regular file that fails while it is read: the kernel's view of our own memory, read from
   // address 0, which is never mapped.
   ASSERT_EQ(symlink("/proc/self/mem", "mem.plt"), 0);
-  TrackLoad unreadable = LoadTrack(TrackFile("mem.plt"));
+  TrackLoad unreadable = LoadTrack(track, TrackFile("mem.plt"));
   EXPECT_EQ(unreadable.status, kTrackReadFailed);
   EXPECT_EQ(unreadable.count, 0);
   EXPECT_EQ(unreadable.error, EIO);
@@ -402,9 +402,9 @@ TEST_F(TrackReader, RefusesWhatIsNoRegularFile) {
   ASSERT_EQ(mkfifo("fifo.plt", 0644), 0);
   ASSERT_EQ(symlink("/dev/zero", "zero.plt"), 0);
   ASSERT_EQ(symlink("/dev/null", "null.plt"), 0);
-  TraceCapture trace;
+  TraceCapture trace(track);
   for (const char* path : {"folder.plt", "fifo.plt", "zero.plt", "null.plt"}) {
-    TrackLoad load = LoadTrack(TrackFile(path));
+    TrackLoad load = LoadTrack(track, TrackFile(path));
     EXPECT_EQ(load.status, kTrackNotRegular) << path;
     EXPECT_EQ(load.count, 0) << path;
   }
@@ -428,12 +428,13 @@ TEST_F(TrackReader, EndsAtALineWithoutAnEndInSight) {
   };
   for (const Case& c : cases) {
     WriteFile("plt.plt", c.bytes);
-    TraceCapture trace;
-    TrackLoad load = LoadTrack();
+    TraceCapture trace(track);
+    TrackLoad load = LoadTrack(track);
     EXPECT_EQ(load.status, kTrackLoaded) << c.name;
     EXPECT_EQ(load.count, c.expected) << c.name;
     for (std::size_t piece : {std::size_t{0}, std::size_t{4096}, std::size_t{100000}}) {
-      EXPECT_EQ(LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece)).count, c.expected)
+      EXPECT_EQ(LoadTrack(track, TrackBytes(c.bytes.data(), c.bytes.size(), piece)).count,
+                c.expected)
           << c.name << " in pieces of " << piece;
     }
   }
@@ -441,11 +442,11 @@ TEST_F(TrackReader, EndsAtALineWithoutAnEndInSight) {
 
 TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {
   WriteFile("plt.plt", PltFile({"1,2,0,3,4"}));
-  SetTrackTraceStream(nullptr);
+  SetTrackTraceStream(track, nullptr);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadTrack().count, 1);
+  EXPECT_EQ(LoadTrack(track).count, 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  SetTrackTraceStream(stdout);
+  SetTrackTraceStream(track, stdout);
 }
 
 }  // namespace
@@ -475,19 +476,19 @@ TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
-      TraceCapture trace;
-      FillTable(kUntouched);
-      TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
+      TraceCapture trace(track);
+      FillTable(track, kUntouched);
+      TrackLoad load = LoadTrack(track, TrackBytes(c.bytes.data(), c.bytes.size(), piece));
       EXPECT_EQ(load.status, c.status) << c.name << ", pieces of " << piece;
       if (c.status != kTrackLoaded && c.status != kTrackNotATrack) {
         EXPECT_EQ(load.count, 0) << c.name;
         EXPECT_EQ(trace.Text(), "") << c.name;
-        EXPECT_TRUE(SamePoint(TrackTable[0], kUntouched)) << c.name;
+        EXPECT_TRUE(SamePoint(track.table[0], kUntouched)) << c.name;
       }
     }
     WriteFile("plt.plt", c.bytes);
-    TraceCapture trace;
-    EXPECT_EQ(LoadTrack().status, c.status) << c.name << ", from the file";
+    TraceCapture trace(track);
+    EXPECT_EQ(LoadTrack(track).status, c.status) << c.name << ", from the file";
   }
 }
 
@@ -542,11 +543,11 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
     const TrackLoadStatus expected = c.track ? kTrackLoaded : kTrackNotATrack;
     for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
       if (piece == 1 && c.bytes.size() > 10000) continue;
-      TrackLoad load = LoadTrack(TrackBytes(c.bytes.data(), c.bytes.size(), piece));
+      TrackLoad load = LoadTrack(track, TrackBytes(c.bytes.data(), c.bytes.size(), piece));
       EXPECT_EQ(load.status, expected) << c.name << ", pieces of " << piece;
     }
     WriteFile("plt.plt", c.bytes);
-    EXPECT_EQ(LoadTrack().status, expected) << c.name << ", from the file";
+    EXPECT_EQ(LoadTrack(track).status, expected) << c.name << ", from the file";
   }
 }
 

@@ -36,10 +36,10 @@ enum TrackReadEnd {
 // The last load of a file, kept while keeping is on, so that a load of the same bytes can repeat
 // it.
 struct KeptLoad {
-  bool keeping = false;  // KeepTrackLoads is on
-  GrowingBytes bytes;    // what the load read, to where it stopped
-  GrowingBytes trace;    // its whole trace
-  bool valid = false;    // bytes and load are a complete load's, and the table is as it left it
+  bool keeping = false;    // KeepTrackLoads is on
+  GrowingBytes bytes;      // what the load read, to where it stopped
+  GrowingBytes trace;      // its whole trace
+  bool valid = false;      // bytes and load are a complete load's, and the table is as it left it
   bool traceKept = false;  // trace is its whole trace
   TrackReadEnd end = kReadToEndOfFile;
   TrackLoad load{};

@@ -685,8 +685,8 @@ TrackLoad LoadFile(Track& track, const char* path) {
       end = got > 0 ? kReadToByteBound : got == 0 ? kReadToEndOfFile : kReadFailed;
       break;
     }
-    std::size_t want = kMaxTrackBytes - at < kTrackReadChunkSize ? kMaxTrackBytes - at
-                                                                  : kTrackReadChunkSize;
+    std::size_t want =
+        kMaxTrackBytes - at < kTrackReadChunkSize ? kMaxTrackBytes - at : kTrackReadChunkSize;
     if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
       want = kept.bytes.size - at;
     }

@@ -1,8 +1,8 @@
 #include "platform/tool_files.h"
 
 #include <signal.h>
-#include <time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,9 +30,10 @@ namespace {
 
 bool outputClosed = false;
 
-// The signals that end a tool early: every signal whose default action ends the process, but the faults a program raises on itself
-// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, left to their default handling and the
-// sanitizers) and SIGXFSZ, which the tools ignore; the real-time signals are added at start.
+// The signals that end a tool early: every signal whose default action ends the process, but the
+// faults a program raises on itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, left to
+// their default handling and the sanitizers) and SIGXFSZ, which the tools ignore; the real-time
+// signals are added at start.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                                   SIGPIPE, SIGABRT, SIGPOLL,   SIGPWR,  SIGSTKFLT};

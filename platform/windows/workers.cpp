@@ -59,9 +59,8 @@ void RunWorkersInOrder(int workers, std::size_t items,
   batch.done.assign(items, 0);
   InitializeCriticalSection(&batch.lock);
   InitializeConditionVariable(&batch.doneChanged);
-  const std::size_t count = workers > 1 && items > 1
-                                ? (static_cast<std::size_t>(workers) < items ? workers : items)
-                                : 0;
+  const std::size_t count =
+      workers > 1 && items > 1 ? (static_cast<std::size_t>(workers) < items ? workers : items) : 0;
   std::vector<Worker> parameters(count);
   std::vector<HANDLE> threads;
   for (std::size_t i = 0; i < count; ++i) {
@@ -87,9 +86,9 @@ void RunWorkersInOrder(int workers, std::size_t items,
   // At most MAXIMUM_WAIT_OBJECTS at a time.
   for (std::size_t at = 0; at < threads.size(); at += MAXIMUM_WAIT_OBJECTS) {
     const std::size_t left = threads.size() - at;
-    WaitForMultipleObjects(static_cast<DWORD>(left < MAXIMUM_WAIT_OBJECTS ? left
-                                                                         : MAXIMUM_WAIT_OBJECTS),
-                           threads.data() + at, TRUE, INFINITE);
+    WaitForMultipleObjects(
+        static_cast<DWORD>(left < MAXIMUM_WAIT_OBJECTS ? left : MAXIMUM_WAIT_OBJECTS),
+        threads.data() + at, TRUE, INFINITE);
   }
   for (HANDLE thread : threads) CloseHandle(thread);
   DeleteCriticalSection(&batch.lock);
