@@ -204,7 +204,7 @@ int GbkMessageBoxWithDetail(HWND, LPCSTR text, const char* utf8Detail, LPCSTR ca
         done = event.xbutton.button == Button1 && InButton(box, event.xbutton.x, event.xbutton.y);
         break;
       case ClientMessage:
-        done = static_cast<Atom>(event.xclient.data.l[0]) == Atoms.wmDeleteWindow;
+        done = IsDeleteWindow(event.xclient);
         break;
       case DestroyNotify:
         gone = event.xdestroywindow.window == window;

@@ -102,7 +102,7 @@ bool TranslateXEvent(const XEvent& event, MSG* message) {
       }
       return false;
     case ClientMessage:
-      if (static_cast<Atom>(event.xclient.data.l[0]) != Atoms.wmDeleteWindow) return false;
+      if (!IsDeleteWindow(event.xclient)) return false;
       message->message = WM_CLOSE;
       return true;
     case MotionNotify:

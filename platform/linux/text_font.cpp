@@ -181,14 +181,24 @@ LoadedFace LoadFace(const CellFace& wanted) {
   return standIn.face;
 }
 
+// Both faces, loaded together once, by the first thread that draws a text: fontconfig is set up
+// on one thread only.
+struct LoadedFaces {
+  LoadedFace singleByte;
+  LoadedFace doubleByte;
+};
+
+const LoadedFaces& Faces() {
+  static const LoadedFaces faces{LoadFace(kSingleByteFace), LoadFace(kDoubleByteFace)};
+  return faces;
+}
+
 LoadedFace SingleByteFace() {
-  static const LoadedFace face = LoadFace(kSingleByteFace);
-  return face;
+  return Faces().singleByte;
 }
 
 LoadedFace DoubleByteFace() {
-  static const LoadedFace face = LoadFace(kDoubleByteFace);
-  return face;
+  return Faces().doubleByte;
 }
 
 // The glyph of one character (its UTF-8), or of '?' when the font has none for it.

@@ -103,15 +103,21 @@ Display* OpenDisplay() {
     errorHandlerSet = true;
   }
   if (Atoms.wmDeleteWindow == None) {
-    const char* names[] = {
-        "WM_DELETE_WINDOW",           "WM_STATE",    "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_DIALOG", "UTF8_STRING", "_NET_WM_PID",  "_NET_WM_ICON"};
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW",           "WM_STATE",
+                           "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",        "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "UTF8_STRING",  "_NET_WM_PID",                "_NET_WM_ICON"};
     constexpr int kCount = sizeof names / sizeof names[0];
     Atom atoms[kCount];
     XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
-    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
+    Atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
+             atoms[5], atoms[6], atoms[7], atoms[8]};
   }
   return display;
+}
+
+bool IsDeleteWindow(const XClientMessageEvent& message) {
+  return message.message_type == Atoms.wmProtocols && message.format == 32 &&
+         static_cast<Atom>(message.data.l[0]) == Atoms.wmDeleteWindow;
 }
 
 void CloseDisplay(Display* display) {

@@ -8,6 +8,7 @@
 
 // The atoms the layer uses, interned once when the first connection opens.
 struct XAtoms {
+  Atom wmProtocols;
   Atom wmDeleteWindow;
   Atom wmState;
   Atom netWmName;
@@ -18,6 +19,10 @@ struct XAtoms {
   Atom netWmIcon;
 };
 extern XAtoms Atoms;
+
+// Whether the message is the window manager's WM_DELETE_WINDOW: of type WM_PROTOCOLS, whose first
+// long names it. A message of any other type whose first long happens to be that atom is not.
+bool IsDeleteWindow(const XClientMessageEvent& message);
 
 // Requests made on a window that another client may have destroyed (ours, or the source of a
 // drop): the errors of a vanished window (BadWindow, BadDrawable, BadPixmap, and those of the

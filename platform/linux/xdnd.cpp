@@ -15,7 +15,7 @@ constexpr long kVersion = 5;
 
 struct DndAtoms {
   Atom aware, enter, position, status, leave, drop, finished, selection, actionCopy, typeList,
-      uriList, property;
+      uriList, property, incr;
 };
 
 const DndAtoms& Dnd(Display* display) {
@@ -23,11 +23,12 @@ const DndAtoms& Dnd(Display* display) {
   if (atoms.aware == None) {
     const char* names[] = {"XdndAware",      "XdndEnter",    "XdndPosition",  "XdndStatus",
                            "XdndLeave",      "XdndDrop",     "XdndFinished",  "XdndSelection",
-                           "XdndActionCopy", "XdndTypeList", "text/uri-list", "TRACKCHART_DROP"};
-    Atom got[12];
-    XInternAtoms(display, const_cast<char**>(names), 12, False, got);
-    atoms = {got[0], got[1], got[2], got[3], got[4],  got[5],
-             got[6], got[7], got[8], got[9], got[10], got[11]};
+                           "XdndActionCopy", "XdndTypeList", "text/uri-list", "TRACKCHART_DROP",
+                           "INCR"};
+    Atom got[13];
+    XInternAtoms(display, const_cast<char**>(names), 13, False, got);
+    atoms = {got[0], got[1], got[2], got[3],  got[4],  got[5], got[6],
+             got[7], got[8], got[9], got[10], got[11], got[12]};
   }
   return atoms;
 }
@@ -100,6 +101,43 @@ int HexValue(char c) {
   return -1;
 }
 
+// The most of a list of URIs that is read: a million files of 60 bytes.
+constexpr unsigned long kMaxListBytes = 64ul << 20;
+
+// The list of URIs the source put in the window's property, read in pieces of 4 MiB, and the
+// property deleted; false, with why in *problem, when it is not a list that can be read here: a
+// list sent in parts (INCR), or one longer than kMaxListBytes.
+bool ReadUriList(Display* display, Window window, Atom property, std::string* list,
+                 std::string* problem) {
+  constexpr long kPieceLongs = 1 << 20;  // 4 MiB
+  long offset = 0;
+  for (;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, property, offset, kPieceLongs, False,
+                                         AnyPropertyType, &type, &format, &count, &after,
+                                         &data) == Success;
+    const Atom incr = Dnd(display).incr;
+    if (read && type == incr) {
+      *problem = "its list of files came in parts (INCR), which is not read: drop fewer files";
+    } else if (read && data != nullptr && format == 8) {
+      list->append(reinterpret_cast<const char*>(data), count);
+      if (list->size() + after > kMaxListBytes) {
+        *problem = "its list of files is longer than 64 MiB: drop fewer files";
+      }
+    }
+    if (data != nullptr) XFree(data);
+    if (!read || type == incr || format != 8 || after == 0 || !problem->empty()) break;
+    offset += static_cast<long>(count / 4);
+  }
+  XDeleteProperty(display, window, property);
+  if (!problem->empty()) list->clear();
+  return problem->empty();
+}
+
 // The drop's URIs, one a line, each line ended by CR LF (or LF); '#' starts a comment.
 HDROP__* DropOf(const std::string& list) {
   HDROP__* drop = new HDROP__{};
@@ -169,20 +207,17 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
       Finish(display, session.source, window, false);
       return nullptr;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     std::string list;
-    if (XGetWindowProperty(display, window, notice.property, 0, 1 << 20, True, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 8) {
-      list.assign(reinterpret_cast<const char*>(data), count);
+    std::string problem;
+    HDROP__* drop = nullptr;
+    if (ReadUriList(display, window, notice.property, &list, &problem)) {
+      drop = DropOf(list);
+    } else {
+      // Named by the window, as a drop of no file it can take.
+      drop = new HDROP__{};
+      drop->other = problem;
     }
-    if (data != nullptr) XFree(data);
-    HDROP__* drop = DropOf(list);
-    if (drop->files.empty()) {
+    if (drop->files.empty() && problem.empty()) {
       Finish(display, session.source, window, false);
       delete drop;
       return nullptr;

@@ -9,7 +9,8 @@
 // What one drop brought: the local files it named, in order, or what it held instead.
 struct HDROP__ {
   std::vector<std::string> files;
-  std::string other;  // the first URI that names no local file, when there is no file
+  std::string other;  // the first URI that names no local file, when there is no file; or
+                      // why the list of files could not be read
   // Who waits for the answer: DragFinish tells the source whether the window took the drop.
   Display* display = nullptr;
   Window target = None;

@@ -143,6 +143,15 @@ refused_drop "$work/README.md" "README.md: not a track: .*; the window keeps its
 head -c 100000 /dev/urandom > "$work/noise.plt"
 refused_drop "$work/noise.plt" "noise.plt: not a track: .*; the window keeps its track"
 [ "$("$xdnd_drop" "$id" text/plain "hello")" = refused ] || fail "plain text was not refused"
+# A list sent in parts (INCR), as sources send long ones, is named, not read as empty.
+[ "$("$xdnd_drop" --incr "$id" text/uri-list "$uri"$'\r\n')" = "finished 0" ] ||
+  fail "a list sent in parts was taken"
+wait_until 5 grep -q "the drop holds no file: its list of files came in parts (INCR)" "$work/stderr.txt" ||
+  fail "a list sent in parts is not named: $(cat "$work/stderr.txt")"
+box=$(wait_for_window --onlyvisible --name '^fts$') || fail "no box names the list sent in parts"
+xdotool windowactivate --sync "$box" key Return
+wait_until 5 sh -c "! xdotool search --onlyvisible --name '^fts\$' > /dev/null 2>&1" ||
+  fail "the box of the list sent in parts stays"
 window_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
 # A phone's GPX, dropped with a README, is shown as the exporter draws it; the box names the
 # README.
@@ -157,6 +166,19 @@ grep -q "README.md: not a track: .*; the window shows .*dropped walk.gpx" "$work
 xdotool windowactivate --sync "$box" key Return
 wait_until 10 window_equals_png "$work/gpx-expected.png" ||
   fail "the dropped GPX is not shown: $(compare -metric AE "$work/followed.png" "$work/gpx-expected.png" null: 2>&1) pixels differ"
+# A list longer than one read of 4 MiB: comments first, the walk at its end.
+awk 'BEGIN { for (i = 0; i < 70000; i++) printf "# %070d\r\n", i }' > "$work/long-list.txt"
+printf 'file://%s\r\n' "$(sed 's/ /%20/g' <<< "$work/dropped walk.plt")" >> "$work/long-list.txt"
+[ "$(stat -c %s "$work/long-list.txt")" -gt $((4 << 20)) ] || fail "the long list is short"
+[ "$("$xdnd_drop" "$id" text/uri-list "@$work/long-list.txt")" = "finished 1" ] ||
+  fail "the walk at the end of a list of 5 MiB was not taken"
+wait_until 10 window_equals_png "$work/dropped-expected.png" ||
+  fail "the walk at the end of a long list is not shown"
+# A client message of another type whose first long is WM_DELETE_WINDOW closes nothing.
+"$x_close" "$id" TRACKCHART_OTHER
+sleep 0.5
+xwininfo -id "$id" > /dev/null 2>&1 && kill -0 "$pid" 2> /dev/null ||
+  fail "a client message of another type closed the window"
 # The window keeps the dropped walk for later sections: the file it follows is plt.plt again
 # once this one is gone.
 cp plt.plt "$work/followed.plt"

@@ -1,9 +1,11 @@
 // A drag source of XDND version 5, for the tests: drops URIs on a window as a file manager does.
-// usage: xdnd_drop WINDOW_ID TYPE TEXT
-// Offers TEXT as TYPE (text/uri-list for files), moves over the middle of the window, drops
+// usage: xdnd_drop [--incr] WINDOW_ID TYPE TEXT|@FILE
+// Offers TEXT (or what FILE holds) as TYPE (text/uri-list for files), moves over the middle of the window, drops
 // when the window accepts, and hands TEXT over when asked. Prints what the window answered:
 // "finished 1" (the drop was taken), "finished 0" (it was not), or "refused" (the window would
-// not take the type: the drag is left). Status 0 for an answer, 1 when none came in 10 s.
+// not take the type: the drag is left). Status 0 for an answer, 1 when none came in 10 s. With
+// --incr the text is announced as sent in parts (INCR), as sources send long ones, and no part
+// follows.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -43,15 +48,24 @@ void Send(const char* type, long l1, long l2, long l3, long l4) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool incr = argc > 1 && std::strcmp(argv[1], "--incr") == 0;
+  if (incr) {
+    ++argv;
+    --argc;
+  }
   if (argc != 4) {
-    std::fputs("usage: xdnd_drop WINDOW_ID TYPE TEXT\n", stderr);
+    std::fputs("usage: xdnd_drop [--incr] WINDOW_ID TYPE TEXT|@FILE\n", stderr);
     return 2;
   }
   display = XOpenDisplay(nullptr);
   if (display == nullptr) return 2;
   target = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
   const Atom type = Intern(argv[2]);
-  const std::string text = argv[3];
+  std::string text = argv[3];
+  if (text[0] == '@') {
+    std::ifstream file(text.substr(1), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
 
   Atom kind = None;
@@ -97,7 +111,12 @@ int main(int argc, char** argv) {
       answer.xselection.target = request.target;
       answer.xselection.time = request.time;
       answer.xselection.property = None;
-      if (request.target == type) {
+      if (request.target == type && incr) {
+        const long size = static_cast<long>(text.size());
+        XChangeProperty(display, request.requestor, request.property, Intern("INCR"), 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+        answer.xselection.property = request.property;
+      } else if (request.target == type) {
         XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()),
                         static_cast<int>(text.size()));
