@@ -21,7 +21,7 @@ const char* TrackPath() {
 // after the first repeats the one before.
 void RunPipeline(benchmark::State& state, bool tracing, bool keep = false) {
   std::FILE* sink = std::fopen("/dev/null", "w");
-  const std::unique_ptr<Track> track = std::make_unique<Track>();
+  const TrackHolder track = NewTrack();
   SetTrackTraceStream(*track, tracing ? sink : nullptr);
   KeepTrackLoads(*track, keep);
   int n = 0;

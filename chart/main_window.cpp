@@ -185,14 +185,14 @@ TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, ShownWalk& walk, const Trac
   std::vector<std::string> refused;  // "NAME: REASON" of each file not taken
   // Each file is looked at first in a track of its own, without a trace: what the window does
   // not take leaves no trace, and the window's track stays as it is.
-  std::unique_ptr<Track> examined;
+  TrackHolder examined;
   for (const std::string& name : names) {
     if (!taken.empty()) {
       refused.push_back(name + ": one walk at a time: not opened");
       continue;
     }
     if (examined == nullptr) {
-      examined = std::make_unique<Track>();
+      examined = NewTrack();
       SetTrackTraceStream(*examined, nullptr);
     }
     const TrackLoad load = LoadTrack(*examined, TrackFile(name.c_str()));

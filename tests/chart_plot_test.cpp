@@ -117,7 +117,7 @@ TEST(PixelFromDouble, TruncatesAndKeepsTheLow32Bits) {
 }
 
 TEST(ChartPlot, DrawsTheFrameFirst) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   RecordingTarget target = Paint(track, 800, 600, 0);
   std::vector<DrawCall> lines = FrameLines(target);
@@ -131,7 +131,7 @@ TEST(ChartPlot, DrawsTheFrameFirst) {
 }
 
 TEST(ChartPlot, PlacesCurveVertices) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   // 800 x 600: PW 680, PH 540.
   int n = SetTrack(track, {{0, 0},
@@ -159,7 +159,7 @@ TEST(ChartPlot, PlacesCurveVertices) {
 }
 
 TEST(ChartPlot, ZeroTotalTimePutsEveryVertexOnTheLeftEdge) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int n : {1, 3}) {
     SetTrack(track, {{0, 0}, {0, 4}, {0, 2}});
@@ -174,7 +174,7 @@ TEST(ChartPlot, ZeroTotalTimePutsEveryVertexOnTheLeftEdge) {
 }
 
 TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   RecordingTarget target = Paint(track, 800, 600, 0);
   EXPECT_TRUE(target.Of(DrawCall::kPolyline).empty());
@@ -191,7 +191,7 @@ TEST(ChartPlot, WithoutFixesShowsFrameSpeedGridAndCaptions) {
 }
 
 TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   struct Case {
     int height;
@@ -222,7 +222,7 @@ TEST(ChartPlot, SpeedGridFollowsThePlotHeight) {
 }
 
 TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int height : {600, 601, 477, 478}) {
     std::vector<Sample> samples = {{0, 0}};
@@ -245,7 +245,7 @@ TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
 
 // Hour h stands where the curve is at h hours: x = 40 + truncate(PW * h / total hours).
 TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   struct Case {
     double hours;
@@ -284,7 +284,7 @@ TEST(ChartPlot, HourLinesStandWhereTheCurveIsAtThatHour) {
 // A walk of 1.5 hours, 4.5 km/h for the first hour and 2.5 km/h after it: the hour line stands
 // on the step of the curve, whatever the width.
 TEST(ChartPlot, TheFirstHourLineMeetsTheCurveAtOneHour) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   std::vector<Sample> samples;
   for (int minute = 0; minute <= 90; ++minute) {
@@ -303,7 +303,7 @@ TEST(ChartPlot, TheFirstHourLineMeetsTheCurveAtOneHour) {
 }
 
 TEST(ChartPlot, HourLabelsPast99ShowTheirFirstTwoDigits) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   int n = SetTrack(track, {{0, 0}, {123.7, 3}});
   RecordingTarget target = Paint(track, 800, 600, n);
@@ -317,7 +317,7 @@ TEST(ChartPlot, HourLabelsPast99ShowTheirFirstTwoDigits) {
 // More hours than pixel columns: one line and one label per column, the last hour's, which is
 // what drawing every hour would leave on the screen.
 TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (std::int64_t hours : {681, 1000, 100000}) {
     int n = SetTrack(track, {{0, 0}, {static_cast<double>(hours) + 0.5, 3}});
@@ -347,7 +347,7 @@ TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
 }
 
 TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   int n = SetTrack(track, {{0, 0}, {1e9, 3}});
   RecordingTarget target = Paint(track, 800, 600, n);
@@ -362,7 +362,7 @@ TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
 // Each polyline after the first starts at the last vertex of the one before, so that the
 // pieces set the pixels one polyline through every vertex would.
 TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int n : {3000, 3001, 5999, 6000, kMaxTrackPoints}) {
     std::vector<Sample> samples;
@@ -388,7 +388,7 @@ TEST(ChartPlot, LongTracksAreDrawnInPolylinesOf3000) {
 }
 
 TEST(ChartPlot, TinyClientAreasStillDraw) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   int n = SetTrack(track, {{0, 0}, {5, 3}});
   RecordingTarget target = Paint(track, 100, 50, n);
@@ -446,7 +446,7 @@ std::string TextThatDoesNotFit(const Track& track, int width, int height, int n)
 // The smallest client area is exactly the one where every text still fits: one pixel less in
 // either direction and some text runs into another or out of the area.
 TEST(ClientArea, TheSmallestAreaIsWhereEveryTextStillFits) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   // A walk of 2.5 hours with fields as wide as they get: hour labels, five and four characters.
   const int n = SetTrack(track, {{0, 0}, {1.25, 3.5}, {2.5, 4.5}});

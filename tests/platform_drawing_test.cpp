@@ -232,7 +232,7 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
 // field too narrow, the names of infinities and not-a-number), and '?' for what is no GBK.
 std::vector<std::string> CharactersOfTheTexts() {
   RecordingTarget target;
-  const std::unique_ptr<Track> track = NewTrack();
+  const TrackHolder track = NewTrack();
   PaintClientArea(target, 800, 600, *track, 0);
   std::string texts = "0123456789.-+e#INDF?";
   for (const DrawCall& text : target.Of(DrawCall::kText)) texts += text.text;

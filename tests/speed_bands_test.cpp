@@ -44,7 +44,7 @@ void SetSegment(Track& track, int i, double elapsedHours, double speedKmh) {
 }
 
 TEST(SpeedBands, AddsEachSegmentsDurationToItsBand) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   SetSegment(track, 0, 0, 0);
   SetSegment(track, 1, 1, 6.5);
@@ -69,7 +69,7 @@ TEST(SpeedBands, AddsEachSegmentsDurationToItsBand) {
 }
 
 TEST(SpeedBands, ATrackWithoutDurationHasNoShares) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int n : {0, 1}) {
     SetSegment(track, 0, 0, 0);

@@ -70,7 +70,7 @@ const char* const kLabels[] = {
     "v>=6:", "5<=v<6:", "4<=v<5:", "3<=v<4:", "2<=v<3:", "0.5<=v<2:", "v<0.5:"};
 
 TEST(StatisticsPanel, LaysOutEveryRow) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   // 4.5 hours, all at 3.5 km/h.
   SetTrackTotals(track, 4.5, 15.75, {0, 0, 0, 4.5, 0, 0, 0});
@@ -102,7 +102,7 @@ TEST(StatisticsPanel, LaysOutEveryRow) {
 
 // Fields cut their texts, but never so that they show another number.
 TEST(StatisticsPanel, FieldsShowTheirValues) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   struct Case {
     double bandHours;
@@ -128,7 +128,7 @@ TEST(StatisticsPanel, FieldsShowTheirValues) {
 }
 
 TEST(StatisticsPanel, ShowsUndefinedSharesOfATrackWithoutDuration) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int n : {0, 1}) {
     SetTrackTotals(track, 0, 0, {0, 0, 0, 0, 0, 0, 0});
@@ -145,7 +145,7 @@ TEST(StatisticsPanel, ShowsUndefinedSharesOfATrackWithoutDuration) {
 }
 
 TEST(StatisticsPanel, MovesWithTheRightEdgeOnly) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   SetTrackTotals(track, 1, 1, {1, 0, 0, 0, 0, 0, 0});
   std::vector<Placed> wide = Paint(track, 800, 2);

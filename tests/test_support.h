@@ -16,11 +16,6 @@
 #include "track/track.h"
 #include "track/track_reader.h"
 
-// A track as a program makes it: zero, its trace on standard output, nothing kept.
-inline std::unique_ptr<Track> NewTrack() {
-  return std::make_unique<Track>();
-}
-
 // Runs each test in a fresh empty working directory, so that LoadTrack reads the test's own
 // plt.plt.
 class ScratchDirTest : public ::testing::Test {
@@ -43,7 +38,7 @@ class ScratchDirTest : public ::testing::Test {
   std::string dir_;
   std::string previous_;
   // Each test's own track.
-  std::unique_ptr<Track> owned_ = NewTrack();
+  TrackHolder owned_ = NewTrack();
   Track& track = *owned_;
 };
 

@@ -21,7 +21,7 @@ void SetFix(Track& track, int i, double latitude, double longitude, double date,
 constexpr double kHour = 1.0 / 24;
 
 TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   struct Case {
     const char* name;
@@ -51,7 +51,7 @@ TEST(TrackMetrics, MeasuresSegmentsOnTheSphere) {
 // acos(c) x 6371.004, hours (date - first date) x 24, speed as distance step / hour step.
 // About 3.5 m and 2.8 m in 6 s each: 2.11 and 1.70 km/h.
 TEST(TrackMetrics, FollowsTheOrderOfOperations) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   SetFix(track, 0, 39.984702, 116.318417, 39744.1201851852);
   SetFix(track, 1, 39.984683, 116.31845, 39744.1202546296);
@@ -73,7 +73,7 @@ TEST(TrackMetrics, FollowsTheOrderOfOperations) {
 }
 
 TEST(TrackMetrics, TakesTimesFromTheFirstFix) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   SetFix(track, 0, 1, 1, 40534.5);
   SetFix(track, 1, 1, 1, 40534.75);
@@ -83,7 +83,7 @@ TEST(TrackMetrics, TakesTimesFromTheFirstFix) {
 }
 
 TEST(TrackMetrics, ZeroesTheFirstEntryWhateverTheCount) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int n : {0, 1, 2}) {
     track.table[0] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
@@ -103,7 +103,7 @@ TEST(TrackMetrics, ZeroesTheFirstEntryWhateverTheCount) {
 // A repeated position whose law-of-cosines sum rounds above 1 measures 0 km, and the
 // distances after it stay finite.
 TEST(TrackMetrics, ARepeatedPositionMeasuresZero) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   // At this latitude the cosine sum of a repeated fix rounds to 1 + 2^-52.
   const double latitude = 39.900066;
@@ -125,7 +125,7 @@ TEST(TrackMetrics, ARepeatedPositionMeasuresZero) {
 // Two fixes at one place are 0 km apart wherever the cosine sum rounds: below 1 the arc cosine
 // alone would leave about 0.0001 km for each.
 TEST(TrackMetrics, TwoFixesAtOnePlaceAreZeroApart) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   int sumsBelowOne = 0;
   for (int step = 0; step < 400; ++step) {
@@ -147,7 +147,7 @@ TEST(TrackMetrics, TwoFixesAtOnePlaceAreZeroApart) {
 // A fix whose segment code is 1 starts a new segment: the stretch that ends at it adds no
 // distance, and its time counts at speed 0. Any other code, and the first fix's, changes nothing.
 TEST(TrackMetrics, ARestartAddsNoDistance) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   struct Case {
     const char* name;
@@ -181,7 +181,7 @@ TEST(TrackMetrics, ARestartAddsNoDistance) {
 }
 
 TEST(TrackMetrics, KeepsInfiniteAndNegativeSpeedsOfBadTimeSteps) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   SetFix(track, 0, 40, 116, 40000);
   SetFix(track, 1, 40.01, 116, 40000);          // moved in no time
@@ -194,7 +194,7 @@ TEST(TrackMetrics, KeepsInfiniteAndNegativeSpeedsOfBadTimeSteps) {
 }
 
 TEST(TrackMetrics, OppositePointsAreHalfATurnApart) {
-  const std::unique_ptr<Track> owned = NewTrack();
+  const TrackHolder owned = NewTrack();
   Track& track = *owned;
   SetFix(track, 0, 0, 0, 40000);
   SetFix(track, 1, 0, 180, 40001);

@@ -45,7 +45,7 @@ int RunBatchWork(const Options& options, const WorkOnTrack& work, const FinishTr
     bool taken = false;
   };
   std::vector<Outcome> outcomes(count);
-  std::vector<std::unique_ptr<Track>> tracks(static_cast<std::size_t>(options.jobs));
+  std::vector<TrackHolder> tracks(static_cast<std::size_t>(options.jobs));
   int status = 0;
   Progress progress = StartProgress(count);
   RunWorkersInOrder(
@@ -55,9 +55,9 @@ int RunBatchWork(const Options& options, const WorkOnTrack& work, const FinishTr
         HoldMessages(&outcome.messages);
         const std::string& name = options.tracks[item];
         outcome.taken = WithinMemory(name, [&] {
-          std::unique_ptr<Track>& track = tracks[static_cast<std::size_t>(worker)];
+          TrackHolder& track = tracks[static_cast<std::size_t>(worker)];
           if (track == nullptr) {
-            track = std::make_unique<Track>();
+            track = NewTrack();
             SetTrackTraceStream(*track, nullptr);
           }
           return work(item, *track);

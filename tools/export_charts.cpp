@@ -27,7 +27,7 @@ bool WriteChart(const std::string& name, const std::string& path, const Options&
 // The one chart of the run's one track, into out (a file, or standard output).
 int WriteOneChart(const Options& options, const std::string& out, bool svg) {
   const std::string& name = options.tracks[0];
-  const std::unique_ptr<Track> track = std::make_unique<Track>();
+  const TrackHolder track = NewTrack();
   SetTrackTraceStream(*track, nullptr);
   TrackLoad load{};
   if (!LoadForBatch(*track, name, &load)) return 1;

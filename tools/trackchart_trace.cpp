@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
                  kTrackFileName);
     return 2;
   }
-  const std::unique_ptr<Track> track = std::make_unique<Track>();
+  const TrackHolder track = NewTrack();
   KeepTrackLoads(*track, keep);
   int writeError = 0;
   SetTrackTraceWriter(*track, WriteTrace, &writeError);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "track/speed_bands.h"
 #include "track/track_reader.h"
@@ -70,10 +71,10 @@ struct Track {
   // Entry i holds data line i + 1 (file line i + 7). Zero at start, never cleared but by
   // ClearTrackTable: a load writes only the fields it parses, entries past its count keep old
   // values.
-  TrackPoint table[kMaxTrackPoints]{};
+  TrackPoint table[kMaxTrackPoints];
   int entriesUsed = 0;  // entries 0 .. entriesUsed-1 may have been written since the last clear
   // Hours per band, recomputed from zero by every AccumulateSpeedBands.
-  double bandTotals[kSpeedBandCount]{};
+  double bandTotals[kSpeedBandCount];
   TrackTrace trace;
   KeptLoad kept;
   // Changes with every load that may have read other bytes than the load before it.
@@ -83,3 +84,12 @@ struct Track {
   std::uint64_t computedVersion = 0;
   LoadRoom room;
 };
+
+// Tracks are made by NewTrack: zero, from memory the system hands out zeroed (7 MB that a loop
+// would otherwise write), their trace on standard output, nothing kept.
+struct TrackDeleter {
+  void operator()(Track* track) const;
+};
+using TrackHolder = std::unique_ptr<Track, TrackDeleter>;
+// Throws std::bad_alloc when the memory cannot be had.
+TrackHolder NewTrack();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/text_cells.h"
 
@@ -48,6 +49,10 @@ int DecodeGbkPair(const char* pair, char* utf8) {
     utf8[0] = '?';  // no decoder: one '?' for the whole character
     return 1;
   }
+  // A decoder keeps its state between calls: one thread at a time (pictures are drawn on
+  // several).
+  static std::mutex decoding;
+  const std::lock_guard<std::mutex> held(decoding);
   iconv(decoder, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(pair);
   std::size_t left = 2;

@@ -103,9 +103,9 @@ Display* OpenDisplay() {
     errorHandlerSet = true;
   }
   if (Atoms.wmDeleteWindow == None) {
-    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW",           "WM_STATE",
-                           "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",        "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "UTF8_STRING",  "_NET_WM_PID",                "_NET_WM_ICON"};
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW",    "WM_STATE",
+                           "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "UTF8_STRING",  "_NET_WM_PID",         "_NET_WM_ICON"};
     constexpr int kCount = sizeof names / sizeof names[0];
     Atom atoms[kCount];
     XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);

@@ -21,10 +21,10 @@ struct DndAtoms {
 const DndAtoms& Dnd(Display* display) {
   static DndAtoms atoms{};
   if (atoms.aware == None) {
-    const char* names[] = {"XdndAware",      "XdndEnter",    "XdndPosition",  "XdndStatus",
-                           "XdndLeave",      "XdndDrop",     "XdndFinished",  "XdndSelection",
-                           "XdndActionCopy", "XdndTypeList", "text/uri-list", "TRACKCHART_DROP",
-                           "INCR"};
+    const char* names[] = {
+        "XdndAware",     "XdndEnter",       "XdndPosition",  "XdndStatus",     "XdndLeave",
+        "XdndDrop",      "XdndFinished",    "XdndSelection", "XdndActionCopy", "XdndTypeList",
+        "text/uri-list", "TRACKCHART_DROP", "INCR"};
     Atom got[13];
     XInternAtoms(display, const_cast<char**>(names), 13, False, got);
     atoms = {got[0], got[1], got[2], got[3],  got[4],  got[5], got[6],
@@ -117,9 +117,9 @@ bool ReadUriList(Display* display, Window window, Atom property, std::string* li
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(display, window, property, offset, kPieceLongs, False,
-                                         AnyPropertyType, &type, &format, &count, &after,
-                                         &data) == Success;
+    const bool read =
+        XGetWindowProperty(display, window, property, offset, kPieceLongs, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success;
     const Atom incr = Dnd(display).incr;
     if (read && type == incr) {
       *problem = "its list of files came in parts (INCR), which is not read: drop fewer files";

@@ -62,6 +62,51 @@ status=0
 [ "$status" = 1 ] && grep -q 'other/walk.plt: would overwrite' errors.txt ||
   fail "a second walk.plt overwrote the first chart (status $status): $(cat errors.txt)"
 
+echo "== one worker or many: the same bytes, messages, status and order"
+# 300 tracks: walks of various lengths, some unreadable, some odd, in an order no worker keeps.
+jobs_tool=${optimised:-$tool}
+mkdir jobs
+for i in $(seq 300); do
+  case $((i % 10)) in
+    3) printf 'not a track\n' > "jobs/t$i.plt" ;;
+    7) head -n $((8 + i)) "$sample" > "jobs/t$i.plt" ;;
+    *) head -n $((50 + (i * 37) % 1300)) "$sample" > "jobs/t$i.plt" ;;
+  esac
+done
+tracks=$(for i in $(seq 300); do echo "jobs/t$i.plt"; done; echo jobs/missing.plt)
+# run NAME JOBS ARGS...: the output, standard error and status of one run.
+run() {
+  local name=$1 jobs=$2 status=0
+  shift 2
+  # shellcheck disable=SC2086
+  "$jobs_tool" -j "$jobs" "$@" $tracks > "jobs-$name-$jobs.out" 2> "jobs-$name-$jobs.err" || status=$?
+  echo "$status" > "jobs-$name-$jobs.status"
+}
+for jobs in 1 2 4; do
+  run stats "$jobs" --stats
+  run season "$jobs" --by week --stats
+  rm -rf "jobs-charts-$jobs"
+  run charts "$jobs" --size 365x416 -o "jobs-charts-$jobs/"
+  run picture "$jobs" --by month -o "jobs-season-$jobs.png"
+done
+for jobs in 2 4; do
+  for name in stats season charts picture; do
+    for part in out err status; do
+      cmp -s "jobs-$name-1.$part" "jobs-$name-$jobs.$part" ||
+        fail "$name with $jobs workers: another $part than with one: $(diff "jobs-$name-1.$part" "jobs-$name-$jobs.$part" | head -n 5)"
+    done
+  done
+  diff -r "jobs-charts-1" "jobs-charts-$jobs" > /dev/null || fail "charts with $jobs workers differ"
+  cmp -s "jobs-season-1.png" "jobs-season-$jobs.png" || fail "the season with $jobs workers differs"
+done
+[ "$(cat jobs-stats-1.status)" = 1 ] && [ "$(wc -l < jobs-stats-1.out)" = 271 ] &&
+  [ "$(ls jobs-charts-1 | wc -l)" = 270 ] && grep -q "missing.plt: cannot open" jobs-stats-1.err ||
+  fail "the batch of 300: status $(cat jobs-stats-1.status), $(wc -l < jobs-stats-1.out) lines"
+status=0
+"$jobs_tool" -j 0 --stats walk.plt > /dev/null 2> errors.txt || status=$?
+[ "$status" = 2 ] && grep -q 'bad number of jobs "0"' errors.txt || fail "-j 0: status $status"
+echo "1, 2 and 4 workers: the same CSV, season, charts, messages and status for 301 tracks"
+
 echo "== a batch asks the file system about each chart a few times, not once per track"
 if command -v strace > /dev/null; then
   mkdir batch

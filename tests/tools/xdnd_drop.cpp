@@ -1,9 +1,10 @@
 // A drag source of XDND version 5, for the tests: drops URIs on a window as a file manager does.
 // usage: xdnd_drop [--incr] WINDOW_ID TYPE TEXT|@FILE
-// Offers TEXT (or what FILE holds) as TYPE (text/uri-list for files), moves over the middle of the window, drops
-// when the window accepts, and hands TEXT over when asked. Prints what the window answered:
-// "finished 1" (the drop was taken), "finished 0" (it was not), or "refused" (the window would
-// not take the type: the drag is left). Status 0 for an answer, 1 when none came in 10 s. With
+// Offers TEXT (or what FILE holds) as TYPE (text/uri-list for files), moves over the middle of the
+// window, drops when the window accepts, and hands TEXT over when asked. Prints what the window
+// answered: "finished 1" (the drop was taken), "finished 0" (it was not), or "refused" (the window
+// would not take the type: the drag is left). Status 0 for an answer, 1 when none came in 10 s.
+// With
 // --incr the text is announced as sent in parts (INCR), as sources send long ones, and no part
 // follows.
 #include <X11/Xatom.h>
