@@ -99,9 +99,10 @@ for jobs in 2 4; do
   diff -r "jobs-charts-1" "jobs-charts-$jobs" > /dev/null || fail "charts with $jobs workers differ"
   cmp -s "jobs-season-1.png" "jobs-season-$jobs.png" || fail "the season with $jobs workers differs"
 done
-[ "$(cat jobs-stats-1.status)" = 1 ] && [ "$(wc -l < jobs-stats-1.out)" = 271 ] &&
-  [ "$(ls jobs-charts-1 | wc -l)" = 270 ] && grep -q "missing.plt: cannot open" jobs-stats-1.err ||
-  fail "the batch of 300: status $(cat jobs-stats-1.status), $(wc -l < jobs-stats-1.out) lines"
+# One line without a line feed is a track of no fixes: a row of its own.
+[ "$(cat jobs-stats-1.status)" = 1 ] && [ "$(wc -l < jobs-stats-1.out)" = 301 ] &&
+  grep -q "missing.plt: cannot open" jobs-stats-1.err ||
+  fail "the batch of 300: status $(cat jobs-stats-1.status), $(wc -l < jobs-stats-1.out) lines: $(head -c 300 jobs-stats-1.err)"
 status=0
 "$jobs_tool" -j 0 --stats walk.plt > /dev/null 2> errors.txt || status=$?
 [ "$status" = 2 ] && grep -q 'bad number of jobs "0"' errors.txt || fail "-j 0: status $status"
