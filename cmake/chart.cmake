@@ -33,11 +33,11 @@ else()
   # The canvas of our device contexts, the drawing targets (window back buffer, PNG, SVG) and
   # the texts.
   add_library(platform_drawing STATIC
-    platform/linux/gbk.cpp
-    platform/linux/picture.cpp
-    platform/linux/png_file.cpp
-    platform/linux/raster_target.cpp
-    platform/linux/text_font.cpp
+    platform/linux/cairo/gbk.cpp
+    platform/linux/cairo/picture.cpp
+    platform/linux/cairo/png_file.cpp
+    platform/linux/cairo/raster_target.cpp
+    platform/linux/cairo/text_font.cpp
     platform/svg_target.cpp
     platform/text_cells.cpp)
   use_layer(platform_drawing PUBLIC platform)
@@ -64,15 +64,14 @@ else()
   # Windows, messages and message boxes on X11.
   add_library(platform_window STATIC
     ${CMAKE_BINARY_DIR}/program_icon.cpp
-    platform/linux/entry.cpp
-    platform/linux/file_chooser.cpp
-    platform/linux/message_box.cpp
-    platform/linux/standard_output.cpp
-    platform/linux/message_loop.cpp
-    platform/linux/paint_buffer.cpp
-    platform/linux/window_table.cpp
-    platform/linux/x11_display.cpp
-    platform/linux/xdnd.cpp)
+    platform/linux/x11/entry.cpp
+    platform/linux/x11/file_chooser.cpp
+    platform/linux/x11/message_box.cpp
+    platform/linux/posix/standard_output.cpp
+    platform/linux/x11/message_loop.cpp
+    platform/linux/x11/window_table.cpp
+    platform/linux/x11/x11_display.cpp
+    platform/linux/x11/xdnd.cpp)
   target_link_libraries(platform_window PUBLIC platform_drawing standard_descriptors tool_files)
 
 endif()

@@ -2,7 +2,7 @@
 # from the raw RGBA files INPUT_16, INPUT_32, ... named by SIZES (a ;-list).
 # usage: cmake -DSIZES="16;32;48" -DINPUT_PREFIX=dir/icon- -DOUTPUT=file.cpp -P embed_icon.cmake
 set(source "// Made at build time from packaging/trackchart.svg: the window's icon at each size.\n")
-string(APPEND source "#include \"platform/linux/program_icon.h\"\n\nnamespace {\n\n")
+string(APPEND source "#include \"platform/linux/x11/program_icon.h\"\n\nnamespace {\n\n")
 set(table "")
 foreach(size ${SIZES})
   file(READ "${INPUT_PREFIX}${size}.rgba" hex HEX)

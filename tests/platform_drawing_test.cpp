@@ -12,9 +12,9 @@
 
 #include "chart/client_area.h"
 #include "gbk_cases.h"
-#include "platform/linux/png_file.h"
-#include "platform/linux/raster_target.h"
-#include "platform/linux/text_font.h"
+#include "platform/linux/cairo/png_file.h"
+#include "platform/linux/cairo/raster_target.h"
+#include "platform/linux/cairo/text_font.h"
 #include "platform/svg_target.h"
 #include "recording_target.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "line_cases.h"
-#include "platform/linux/raster_target.h"
+#include "platform/linux/cairo/raster_target.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 #include "platform/tool_files.h"
 #include "platform/win32.h"
 

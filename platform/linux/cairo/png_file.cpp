@@ -1,4 +1,4 @@
-#include "platform/linux/png_file.h"
+#include "platform/linux/cairo/png_file.h"
 
 #include <png.h>
 

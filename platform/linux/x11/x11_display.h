@@ -49,6 +49,16 @@ Display* OpenDisplay();
 // standard error and exits with status 1.
 Display* OpenDisplayOrExit();
 
+// The connection of the chart windows, opened by the first one.
+Display* WindowDisplay();
+
+// Screen pixels per pixel of the program: TRACKCHART_SCALE when set, a whole number from 1 to 8
+// (anything else is said on standard error and gives 1), else the screen's density (the Xft.dpi
+// resource, 96 without one) over 96, rounded; 1 below 2.
+int ScreenScale();
+// A position or size on the screen in the program's pixels.
+int Logical(int screenPixels);
+
 // Closes a connection that OpenDisplay opened, and forgets its scopes of requests.
 void CloseDisplay(Display* display);
 

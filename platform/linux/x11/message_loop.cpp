@@ -7,9 +7,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "platform/linux/window_record.h"
-#include "platform/linux/x11_display.h"
-#include "platform/linux/xdnd.h"
+#include "platform/linux/x11/window_record.h"
+#include "platform/linux/x11/x11_display.h"
+#include "platform/linux/x11/xdnd.h"
 
 namespace {
 

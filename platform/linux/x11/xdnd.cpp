@@ -1,6 +1,6 @@
-#include "platform/linux/xdnd.h"
+#include "platform/linux/x11/xdnd.h"
 
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 
 #include "platform/open_walk.h"
 

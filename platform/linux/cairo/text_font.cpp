@@ -1,4 +1,4 @@
-#include "platform/linux/text_font.h"
+#include "platform/linux/cairo/text_font.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>

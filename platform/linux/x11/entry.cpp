@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/standard_descriptors.h"
+#include "platform/linux/posix/standard_descriptors.h"
 #include "platform/linux/win32_api.h"
 #include "platform/tool_files.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/standard_descriptors.h"
+#include "platform/linux/posix/standard_descriptors.h"
 
 #include <fcntl.h>
 

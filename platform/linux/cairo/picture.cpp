@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "platform/linux/png_file.h"
-#include "platform/linux/raster_target.h"
-#include "platform/linux/text_font.h"
+#include "platform/linux/cairo/png_file.h"
+#include "platform/linux/cairo/raster_target.h"
+#include "platform/linux/cairo/text_font.h"
 
 struct Picture {
   Picture(int width, int height) : target(width, height) {}  // the target starts white

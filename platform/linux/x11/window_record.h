@@ -1,7 +1,7 @@
-// What the three parts of our window layer share: the record of each window, the connection to
-// the display, the screen's scale, and the calls between them. Window handles and classes are
-// in window_table.cpp, X events and the message loop in message_loop.cpp, the paint buffer and
-// the scale in paint_buffer.cpp.
+// What the two parts of our window layer share: the record of each window and the calls between
+// them. Window handles, classes and each window's paint buffer are in window_table.cpp, X events
+// and the message loop in message_loop.cpp; the connection and the screen's scale are the
+// display's (x11_display.h).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,8 +9,9 @@
 
 #include <string>
 
-#include "platform/linux/program_icon.h"
-#include "platform/linux/raster_target.h"
+#include "platform/linux/x11/program_icon.h"
+#include "platform/linux/x11/x11_display.h"
+#include "platform/linux/cairo/raster_target.h"
 #include "platform/win32.h"
 
 // A device context of this layer: what a paint draws on, the window's back buffer.
@@ -39,16 +40,6 @@ struct WindowRecord {
   cairo_surface_t* windowSurface;
   LONG_PTR userData;  // GWLP_USERDATA
 };
-
-// The connection of the windows, opened by the first one.
-Display* WindowDisplay();
-
-// Screen pixels per pixel of the program: TRACKCHART_SCALE when set, a whole number from 1 to 8
-// (anything else is said on standard error and gives 1), else the screen's density (the Xft.dpi
-// resource, 96 without one) over 96, rounded; 1 below 2.
-int ScreenScale();
-// A position or size on the screen in the program's pixels.
-int Logical(int screenPixels);
 
 // The live window a handle names; otherwise nullptr, with ERROR_INVALID_WINDOW_HANDLE.
 WindowRecord* RecordOf(HWND handle);

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/text_font.h"
-#include "platform/linux/x11_display.h"
+#include "platform/linux/cairo/text_font.h"
+#include "platform/linux/x11/x11_display.h"
 #include "platform/win32.h"
 
 namespace {

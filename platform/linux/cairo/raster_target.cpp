@@ -1,9 +1,9 @@
-#include "platform/linux/raster_target.h"
+#include "platform/linux/cairo/raster_target.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/linux/text_font.h"
+#include "platform/linux/cairo/text_font.h"
 
 namespace {
 

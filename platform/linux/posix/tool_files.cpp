@@ -15,7 +15,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/linux/standard_descriptors.h"
+#include "platform/linux/posix/standard_descriptors.h"
 
 const char kFolderSeparators[] = "/";
 const char kFolderEnding[] = "/";

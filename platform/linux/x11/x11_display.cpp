@@ -1,10 +1,13 @@
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -192,4 +195,49 @@ void SetMinimumSize(Display* display, Window window, int width, int height) {
   hints.min_width = width;
   hints.min_height = height;
   XSetWMNormalHints(display, window, &hints);
+}
+
+Display* WindowDisplay() {
+  static Display* display = OpenDisplayOrExit();
+  return display;
+}
+
+namespace {
+
+constexpr double kUsualDpi = 96;
+constexpr int kMaxScale = 8;
+
+}  // namespace
+
+int ScreenScale() {
+  static const int scale = [] {
+    if (const char* forced = std::getenv("TRACKCHART_SCALE")) {
+      bool whole = forced[0] >= '1' && forced[0] <= '0' + kMaxScale && forced[1] == '\0';
+      if (whole) return forced[0] - '0';
+      std::fprintf(stderr,
+                   "trackchart: TRACKCHART_SCALE=\"%s\" is not a whole number from 1 to %d: "
+                   "the scale is 1\n",
+                   forced, kMaxScale);
+      return 1;
+    }
+    double dpi = kUsualDpi;
+    if (const char* resources = XResourceManagerString(WindowDisplay())) {
+      XrmInitialize();
+      XrmDatabase database = XrmGetStringDatabase(resources);
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        dpi = std::atof(value.addr);
+      }
+      XrmDestroyDatabase(database);
+    }
+    long n = std::lround(dpi / kUsualDpi);
+    return n >= 2 ? static_cast<int>(std::min<long>(n, kMaxScale)) : 1;
+  }();
+  return scale;
+}
+
+int Logical(int screenPixels) {
+  int scale = ScreenScale();
+  return screenPixels >= 0 ? screenPixels / scale : -((-screenPixels + scale - 1) / scale);
 }
