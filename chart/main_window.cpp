@@ -77,26 +77,36 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
 }
 
 // Names the walk in the title, after the caption, and a track cut at the table's limit with the
-// fixes charted and in its file. The title changes only when the window shows another load: the
-// window procedure comes back here from the title change's own message, which then finds the
-// title as wanted.
+// fixes charted and those read of its file; a file read only to the byte bound says so, with
+// the fixes read. The title changes only when the window shows another load: the window
+// procedure comes back here from the title change's own message, which then finds the title as
+// wanted.
 void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
   ShownTitle& titleShown = walk.title;
-  if (message == WM_NCCREATE) titleShown = {true, 0, 0};  // the default handling set the caption
+  if (message == WM_NCCREATE) titleShown = {true, 0, 0, false};  // the default handling's caption
   if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
-  const std::int64_t wanted = load.limitReached ? load.fixesInFile : 0;
-  if (!titleShown.shown ||
-      (titleShown.version == load.version && titleShown.fixesInFile == wanted)) {
+  const bool cut = IsTrack(load) && load.byteLimitReached;
+  const std::int64_t wanted = load.limitReached || cut ? load.fixesInFile : 0;
+  if (!titleShown.shown || (titleShown.version == load.version &&
+                            titleShown.fixesInFile == wanted && titleShown.cut == cut)) {
     return;
   }
   titleShown.version = load.version;
   titleShown.fixesInFile = wanted;
-  char caption[sizeof kCaption + 64];
-  if (wanted == 0) {
-    std::snprintf(caption, sizeof caption, "%s", kCaption);
-  } else {
+  titleShown.cut = cut;
+  char caption[sizeof kCaption + 96];
+  const long long mib = static_cast<long long>(kMaxTrackBytes >> 20);
+  if (load.limitReached && cut) {
+    std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes in its first %lld MiB)",
+                  kCaption, load.count, static_cast<long long>(wanted), mib);
+  } else if (cut) {
+    std::snprintf(caption, sizeof caption, "%s (%d fixes in its first %lld MiB)", kCaption,
+                  load.count, mib);
+  } else if (load.limitReached) {
     std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes)", kCaption, load.count,
                   static_cast<long long>(wanted));
+  } else {
+    std::snprintf(caption, sizeof caption, "%s", kCaption);
   }
   GbkSetWindowTextWithDetail(window, caption, WalkTitle(walk, load).c_str());
 }

@@ -670,6 +670,38 @@ TEST_F(MainWindow, TheTitleNamesACutTrack) {
   unsetenv("TZ");
 }
 
+// A file read only to the 64 MiB bound is titled with the fixes read, and says where it was cut:
+// with more fixes than the table in that part, and with fewer.
+TEST_F(MainWindow, TheTitleSaysAFileWasCutAtTheByteBound) {
+  const std::string caption =
+      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
+      "trackchart developers";
+  struct Case {
+    std::size_t lineLength;  // with its CR LF
+    const char* said;        // after the caption; N: the fixes in the first 64 MiB
+  };
+  for (const Case& c : {Case{200, " (first 100000 of N fixes in its first 64 MiB)"},
+                        Case{1200, " (N fixes in its first 64 MiB)"}}) {
+    std::string line = "40,116,0,0,40000";
+    line += std::string(c.lineLength - line.size() - 2, ' ') + "\r\n";
+    std::string text = PltFile({});
+    const std::size_t header = text.size();
+    text.reserve(kMaxTrackBytes + 2 * c.lineLength);
+    while (text.size() <= kMaxTrackBytes) text += line;
+    WriteFile("plt.plt", text);
+    const std::string fixes = std::to_string((kMaxTrackBytes - header) / c.lineLength);
+    std::string said = c.said;
+    said.replace(said.find('N'), 1, fixes);
+    Attach(kTrackFileName);
+    events.clear();
+    MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+    const std::string title = "caption " + caption + said;
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1].substr(0, title.size()), title) << c.lineLength;
+    MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+  }
+}
+
 // Without a window the message loop would wait for ever: the program says so and ends.
 TEST_F(MainWindow, AWindowThatCannotBeCreatedIsReported) {
   creationFails = true;

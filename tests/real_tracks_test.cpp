@@ -40,8 +40,10 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     EXPECT_EQ(load.count, fixes < kMaxTrackPoints ? fixes : kMaxTrackPoints) << path;
     EXPECT_EQ(load.fixesInFile, fixes) << path;
     // The CSV row names both: the fixes used, and the fix lines of the file last.
-    std::string record = StatsCsvRecord(path, TotalsOfWalk(track, load.count), load.fixesInFile);
-    EXPECT_EQ(record.substr(record.rfind(',') + 1), std::to_string(fixes) + "\r\n") << path;
+    std::string record =
+        StatsCsvRecord(path, TotalsOfWalk(track, load.count), load.fixesInFile, false);
+    const std::string end = "," + std::to_string(fixes) + ",\r\n";  // read to its end
+    EXPECT_EQ(record.substr(record.size() - end.size()), end) << path;
     std::string traced = trace.Text();
     std::size_t messages = 0;
     for (std::size_t at = traced.find(limit); at != std::string::npos;

@@ -47,8 +47,9 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
                                 "40.02,116.01,0,0,40000.1875", "40.02,116.01,0,0,40000.25"}));
   TraceCapture trace(track);
   int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
-  std::vector<std::string> fields = Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, n), n));
-  ASSERT_EQ(fields.size(), 21u);
+  std::vector<std::string> fields =
+      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, n), n, false));
+  ASSERT_EQ(fields.size(), 22u);
   EXPECT_EQ(fields[0], "plt.plt");
   EXPECT_EQ(fields[1], "4");
   EXPECT_EQ(fields[2], "2009-07-06T00:00:00Z");  // day 40000
@@ -87,6 +88,7 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   EXPECT_DOUBLE_EQ(hours, 6);
   EXPECT_DOUBLE_EQ(shares, 100);
   EXPECT_EQ(fields[20], "4");  // fixes_in_file
+  EXPECT_EQ(fields[21], "");   // read to its end
 }
 
 TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
@@ -95,21 +97,28 @@ TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
   WriteFile("plt.plt", text);
   TraceCapture trace(track);
   TrackLoad load = RunTrackPipeline(track, TrackFile("plt.plt"));
-  std::vector<std::string> fields =
-      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, load.count), load.fixesInFile));
-  ASSERT_EQ(fields.size(), 21u);
+  std::vector<std::string> fields = Fields(StatsCsvRecord(
+      "plt.plt", TotalsOfWalk(track, load.count), load.fixesInFile, load.byteLimitReached));
+  ASSERT_EQ(fields.size(), 22u);
   EXPECT_EQ(fields[1], "100000");
   EXPECT_EQ(fields[20], "100075");
   const std::string header = kStatsCsvHeader;
-  EXPECT_EQ(header.substr(header.rfind(',')), ",fixes_in_file\r\n") << "the last column";
+  EXPECT_EQ(header.substr(header.rfind(",fixes_in_file")), ",fixes_in_file,cut_at_mib\r\n")
+      << "the last columns";
+  // Read only to the byte bound: the count is of what was read, and the last column says where
+  // the file was cut.
+  const std::string cut = StatsCsvRecord("plt.plt", TotalsOfWalk(track, load.count), 1369566, true);
+  const std::string said = ",1369566,64\r\n";
+  EXPECT_EQ(cut.substr(cut.size() - said.size()), said);
 }
 
 TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {
   WriteFile("plt.plt", PltFile({}));
   TraceCapture trace(track);
   int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
-  std::vector<std::string> fields = Fields(StatsCsvRecord("empty.plt", TotalsOfWalk(track, n), n));
-  ASSERT_EQ(fields.size(), 21u);
+  std::vector<std::string> fields =
+      Fields(StatsCsvRecord("empty.plt", TotalsOfWalk(track, n), n, false));
+  ASSERT_EQ(fields.size(), 22u);
   EXPECT_EQ(fields[1], "0");
   EXPECT_EQ(fields[2], "");
   EXPECT_EQ(fields[3], "0");

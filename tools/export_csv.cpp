@@ -25,8 +25,8 @@ int WriteStats(const Options& options) {
   const int status = RunBatch(
       options,
       [&](std::size_t item, const Track& track, const TrackLoad& load) {
-        rows[item] =
-            StatsCsvRecord(options.tracks[item], TotalsOfWalk(track, load.count), load.fixesInFile);
+        rows[item] = StatsCsvRecord(options.tracks[item], TotalsOfWalk(track, load.count),
+                                    load.fixesInFile, load.byteLimitReached);
         return true;
       },
       [&](std::size_t item) {

@@ -7,6 +7,7 @@
 
 #include "track/day_count.h"
 #include "track/speed_bands.h"
+#include "track/track_reader.h"
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -40,13 +41,15 @@ std::string IsoUtcOfDays(double days) {
 }
 
 std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
-                           std::int64_t fixesInFile) {
+                           std::int64_t fixesInFile, bool cutAtByteLimit) {
   std::string record = CsvTextField(file) + ',' + std::to_string(walk.fixes) + ',';
   if (walk.fixes > 0) record += IsoUtcOfDays(walk.startDays);
   for (double value : {walk.hours, walk.km, walk.averageKmh}) record += ',' + CsvNumber(value);
   for (double hours : walk.bandHours) record += ',' + CsvNumber(hours);
   for (double share : walk.bandSharePercent) record += ',' + CsvNumber(share);
-  return record + ',' + std::to_string(fixesInFile) + "\r\n";
+  record += ',' + std::to_string(fixesInFile) + ',';
+  if (cutAtByteLimit) record += std::to_string(kMaxTrackBytes >> 20);
+  return record + "\r\n";
 }
 
 std::string SeasonCsvRecord(const SeasonPeriod& period) {

@@ -201,6 +201,8 @@ fi
 (cd huge && "$tool" --stats plt.plt > ../huge.csv 2> ../errors.txt)
 [ "$(grep -c 'only its first 64 MiB are read' errors.txt)" = 1 ] || fail "the bound was not said once: $(cat errors.txt)"
 [ "$(sed -n 2p huge.csv | cut -d, -f2)" = 129 ] || fail "the first 64 MiB hold 129 fixes: $(sed -n 2p huge.csv)"
+[ "$(sed -n 2p huge.csv | tr -d '\r' | cut -d, -f21-22)" = 129,64 ] ||
+  fail "the CSV does not say the file was cut at 64 MiB: $(sed -n 2p huge.csv)"
 (cd huge && "$trace_tool" 2 > /dev/null 2> ../errors.txt)
 [ "$(grep -c 'only its first 64 MiB are read' errors.txt)" = 1 ] || fail "the trace tool: $(cat errors.txt)"
 
