@@ -182,7 +182,7 @@ echo "== progress on a terminal"
 mkdir many
 for i in $(seq 300); do cp "$sample" "many/walk$i.plt"; done
 batch=$(printf 'many/walk%d.plt ' $(seq 120))
-script -qfec "\"$tool\" -o many-charts/ $batch" /dev/null > terminal.txt || fail "the batch failed"
+script -qfec "\"$tool\" -j 1 -o many-charts/ $batch" /dev/null > terminal.txt || fail "the batch failed"
 grep -q $'\r[0-9]*/120 tracks' terminal.txt || fail "no progress line on the terminal"
 grep -q $'\r120/120 tracks' terminal.txt || fail "the progress line never reached 120/120"
 # shellcheck disable=SC2086

@@ -481,7 +481,8 @@ mkdir many
 for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
 mv many/walk30.plt many/walk30-missing.plt.gone
 status=0
-script -qfec "\"$wine\" \"$win_export\" -o many-charts/ many/*.plt many/walk30.plt" /dev/null > console.txt ||
+# One worker: a batch of 60 takes more than the second after which the progress is shown.
+script -qfec "\"$wine\" \"$win_export\" -j 1 -o many-charts/ many/*.plt many/walk30.plt" /dev/null > console.txt ||
   status=$?
 [ "$status" = 1 ] || fail "the batch on a console with a missing track: status $status"
 mv many/walk30-missing.plt.gone many/walk30.plt
