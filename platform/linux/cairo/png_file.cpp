@@ -6,8 +6,13 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -76,6 +81,49 @@ void IndexRow(const std::uint32_t* in, int width, const std::vector<std::uint32_
   }
 }
 
+// Packs the 16 pixels at p into four bytes of their 2-bit indices among the count colours found
+// (in each byte the first pixel in the highest bits); false when one of them is none of those
+// colours. Pixels are compared without their unused byte, as the colours were found.
+inline bool PackSixteen(const std::uint32_t* p, const std::uint32_t* found, int count,
+                        png_byte* out) {
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  __m128i pixels[4];
+  for (int i = 0; i < 4; ++i) {
+    pixels[i] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i)), rgb);
+  }
+  // A byte for each pixel: its index, and whether any colour matched it.
+  __m128i indices = _mm_setzero_si128();
+  __m128i matched = _mm_setzero_si128();
+  for (int c = 0; c < count; ++c) {
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(found[c]));
+    const __m128i low =
+        _mm_packs_epi32(_mm_cmpeq_epi32(pixels[0], colour), _mm_cmpeq_epi32(pixels[1], colour));
+    const __m128i high =
+        _mm_packs_epi32(_mm_cmpeq_epi32(pixels[2], colour), _mm_cmpeq_epi32(pixels[3], colour));
+    const __m128i same = _mm_packs_epi16(low, high);  // 0xFF where pixel i is colour c
+    matched = _mm_or_si128(matched, same);
+    indices = _mm_or_si128(indices, _mm_and_si128(same, _mm_set1_epi8(static_cast<char>(c))));
+  }
+  if (_mm_movemask_epi8(matched) != 0xFFFF) return false;
+  // Pairs of pixels into 4 bits (the first one higher), then pairs of pairs into a byte.
+  const __m128i pairs = _mm_or_si128(
+      _mm_slli_epi16(_mm_and_si128(indices, _mm_set1_epi16(0xFF)), 2), _mm_srli_epi16(indices, 8));
+  const __m128i quads = _mm_or_si128(
+      _mm_slli_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xFFFF)), 4), _mm_srli_epi32(pairs, 16));
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(quads, quads), _mm_setzero_si128());
+  const std::uint32_t four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(out, &four, sizeof four);
+  return true;
+#else
+  (void)p;
+  (void)found;
+  (void)count;
+  (void)out;
+  return false;
+#endif
+}
+
 // Packs every row at 2 bits a pixel, the first pixel in the highest bits, into packed (rows of
 // rowBytes), with the colours in the order they first appear; false when the image has more
 // than 4 colours. A chart (white, black, blue) is written this way in one pass.
@@ -94,6 +142,14 @@ bool PackFourColours(const unsigned char* data, int stride, int width, int heigh
     unsigned pending = 0;
     int filled = 0;
     for (int x = 0; x < width; ++x) {
+      // Sixteen pixels at a byte's start, all of colours already found: their four bytes at once.
+      if (filled == 0 && x + 16 <= width && PackSixteen(in + x, found, count, out)) {
+        last = in[x + 15];
+        index = out[3] & 3u;
+        out += 4;
+        x += 15;
+        continue;
+      }
       if (in[x] != last) {
         last = in[x];
         std::uint32_t colour = last & 0xFFFFFF;

@@ -102,21 +102,24 @@ void RasterTarget::FillRectangle(int left, int top, int right, int bottom, Canva
   cairo_restore(cr_);
 }
 
+namespace {
+
 // The pixels GDI's one-pixel pen sets: one per step along the longer axis, the last one left
 // out, and across it the pixel nearest to the line, the one with the smaller coordinate where
 // two are equally near. Only the steps inside the image are visited, so a line reaching far
 // outside costs no more than the image's size and sets inside it the pixels the whole line
 // would.
-void RasterTarget::Line(int x0, int y0, int x1, int y1) {
+void DrawLine(const RasterPixels& image, int x0, int y0, int x1, int y1) {
   const std::int64_t dx = std::int64_t{x1} - x0;
   const std::int64_t dy = std::int64_t{y1} - y0;
   const bool alongX = std::llabs(dx) >= std::llabs(dy);
   const std::int64_t major0 = alongX ? x0 : y0;
   const std::int64_t minor0 = alongX ? y0 : x0;
+  const std::int64_t minor1 = alongX ? y1 : x1;
   const std::int64_t majorDelta = alongX ? dx : dy;
   const std::int64_t minorDelta = alongX ? dy : dx;
-  const std::int64_t majorSize = alongX ? width_ : height_;
-  const std::int64_t minorSize = alongX ? height_ : width_;
+  const std::int64_t majorSize = alongX ? image.width : image.height;
+  const std::int64_t minorSize = alongX ? image.height : image.width;
   const std::int64_t steps = std::llabs(majorDelta);
   const std::int64_t direction = majorDelta > 0 ? 1 : -1;
   // Steps i in [first, last] put the major coordinate major0 + direction * i inside.
@@ -129,22 +132,46 @@ void RasterTarget::Line(int x0, int y0, int x1, int y1) {
   // Across: minor0 + ceil((2 * minorDelta * i - steps) / (2 * steps)), kept as a quotient and
   // a remainder in (-2 * steps, 0] that each step moves by 2 * minorDelta.
   const std::int64_t denominator = 2 * steps;
+  const std::int64_t change = 2 * minorDelta;
   std::int64_t across = 0;
   std::int64_t remainder = 0;
-  CrossingAt(2 * minorDelta, first, steps, &across, &remainder);
+  if (first == 0) {
+    remainder = -steps;  // 2 * minorDelta * 0 - steps, no whole step across
+  } else {
+    CrossingAt(change, first, steps, &across, &remainder);
+  }
   std::int64_t minor = minor0 + across;
-  cairo_surface_flush(surface_);
-  unsigned char* data = cairo_image_surface_get_data(surface_);
-  if (data == nullptr) return;  // no image to draw into
-  const int stride = cairo_image_surface_get_stride(surface_);
+  const std::int64_t majorStride = alongX ? 1 : image.stride;
+  const std::int64_t minorStride = alongX ? image.stride : 1;
+  if (minor0 >= 0 && minor0 < minorSize && minor1 >= 0 && minor1 < minorSize) {
+    // The line's minor coordinates, from minor0 to minor1, all lie inside: every step of
+    // [first, last] sets its pixel, found by moving from the one before.
+    std::uint32_t* pixel =
+        image.data + (alongX ? minor * image.stride + major0 + direction * first
+                             : (major0 + direction * first) * image.stride + minor);
+    const std::int64_t majorStep = direction * majorStride;
+    for (std::int64_t i = first; i <= last; ++i) {
+      *pixel = kBlack;
+      pixel += majorStep;
+      remainder += change;
+      if (remainder > 0) {
+        remainder -= denominator;
+        pixel += minorStride;
+      } else if (remainder <= -denominator) {
+        remainder += denominator;
+        pixel -= minorStride;
+      }
+    }
+    return;
+  }
   for (std::int64_t i = first; i <= last; ++i) {
     if (minor >= 0 && minor < minorSize) {
       std::int64_t major = major0 + direction * i;
       std::int64_t x = alongX ? major : minor;
       std::int64_t y = alongX ? minor : major;
-      reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = kBlack;
+      image.data[y * image.stride + x] = kBlack;
     }
-    remainder += 2 * minorDelta;
+    remainder += change;
     if (remainder > 0) {
       remainder -= denominator;
       ++minor;
@@ -153,11 +180,35 @@ void RasterTarget::Line(int x0, int y0, int x1, int y1) {
       --minor;
     }
   }
+}
+
+}  // namespace
+
+bool RasterTarget::BeginPixels(RasterPixels* pixels) {
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (data == nullptr) return false;  // no image to draw into
+  *pixels = RasterPixels{reinterpret_cast<std::uint32_t*>(data),
+                         cairo_image_surface_get_stride(surface_) / 4, width_, height_};
+  return true;
+}
+
+void RasterTarget::Line(int x0, int y0, int x1, int y1) {
+  RasterPixels image;
+  if (!BeginPixels(&image)) return;
+  DrawLine(image, x0, y0, x1, y1);
   cairo_surface_mark_dirty(surface_);
 }
 
+// The image is taken from cairo and given back once for the whole polyline.
 void RasterTarget::Polyline(const CanvasPoint* points, int count) {
-  for (int i = 1; i < count; ++i) Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  if (count < 2) return;
+  RasterPixels image;
+  if (!BeginPixels(&image)) return;
+  for (int i = 1; i < count; ++i) {
+    DrawLine(image, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  }
+  cairo_surface_mark_dirty(surface_);
 }
 
 void RasterTarget::Text(int x, int y, const char* gbk, int length, CanvasColour colour) {

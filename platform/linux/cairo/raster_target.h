@@ -8,6 +8,14 @@
 
 #include "platform/draw_target.h"
 
+// An image's pixels, for lines set one by one.
+struct RasterPixels {
+  std::uint32_t* data;
+  std::int64_t stride;  // in pixels
+  std::int64_t width;
+  std::int64_t height;
+};
+
 class RasterTarget final : public DrawTarget {
  public:
   RasterTarget(int width, int height);
@@ -27,6 +35,10 @@ class RasterTarget final : public DrawTarget {
   void Text(int x, int y, const char* gbk, int length, CanvasColour colour) override;
 
  private:
+  // Flushes cairo's drawing and gives the image's pixels for drawing by hand; false when there
+  // is no image.
+  bool BeginPixels(RasterPixels* pixels);
+
   int width_;
   int height_;
   cairo_surface_t* surface_;

@@ -1,6 +1,8 @@
 #include "platform/linux/cairo/text_font.h"
 
 #include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -23,19 +26,26 @@ constexpr FcChar32 kCaptionCharacter = 0x901F;
 // columns of their box, the first one left empty, all fit the 7-pixel cell.
 struct CellFace {
   const char* family;
+  const char* file;     // where its package puts it
   const char* package;  // the Debian package that brings it
   const char* draws;    // what it draws, for the message when it is missing
   double pixelSize;
   double baseline;  // from the cell's top
 };
 
-constexpr CellFace kSingleByteFace = {"Unifont", "fonts-unifont", "single-byte characters",
-                                      kCellHeight, kCellBaseline};
+constexpr CellFace kSingleByteFace = {
+    "Unifont",       "/usr/share/fonts/opentype/unifont/unifont.otf",
+    "fonts-unifont", "single-byte characters",
+    kCellHeight,     kCellBaseline};
 // The 14-pixel bitmaps embedded in WenQuanYi Zen Hei Sharp (those of WenQuanYi Bitmap Song)
 // ink at most 13 columns and 13 rows above the baseline; one row higher than Unifont's, they
 // end where its digits end. A TrueType file, opened reading only what is drawn.
-constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp", "fonts-wqy-zenhei",
-                                      "Chinese characters", kFullCellWidth, kCellBaseline - 1};
+constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp",
+                                      "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+                                      "fonts-wqy-zenhei",
+                                      "Chinese characters",
+                                      kFullCellWidth,
+                                      kCellBaseline - 1};
 // What stands in for a missing face: any font with the captions' characters, at the size of
 // the Chinese cells.
 constexpr double kStandInPixelSize = kFullCellWidth;
@@ -60,6 +70,48 @@ struct LoadedFace {
   double baseline;
 };
 
+// What a face is drawn with besides its file: its own bitmaps where it has them, no smoothing.
+void MakeCrisp(FcPattern* found) {
+  FcPatternAddBool(found, FC_EMBEDDED_BITMAP, FcTrue);
+  FcPatternAddBool(found, FC_ANTIALIAS, FcFalse);
+}
+
+// Whether the face at pixelSize can draw the cells: scalable, or a bitmap of exactly that size.
+bool FitsTheCells(const FcPattern* face, double pixelSize) {
+  FcBool scalable = FcFalse;
+  double size = 0;
+  FcPatternGetBool(face, FC_SCALABLE, 0, &scalable);
+  FcPatternGetDouble(face, FC_PIXEL_SIZE, 0, &size);
+  return scalable || size == pixelSize;
+}
+
+// The face of the family in the file where its package puts it, found with FreeType directly:
+// no fontconfig configuration is loaded for it (whose files take most of what a chart costs),
+// and no character set is worked out. The pattern holds what a listing of fontconfig's would
+// (family, file, index, scalable), so that the face draws the same. nullptr when the file is not
+// there or holds no such scalable face.
+FcPattern* FindKnownFace(const CellFace& wanted) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  FcPattern* found = nullptr;
+  FT_Long faces = 1;
+  for (FT_Long index = 0; index < faces && found == nullptr; ++index) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, wanted.file, index, &face) != 0) break;
+    faces = face->num_faces;
+    if (face->family_name != nullptr && std::strcmp(face->family_name, wanted.family) == 0 &&
+        FT_IS_SCALABLE(face)) {
+      found = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, wanted.family, FC_FILE, FcTypeString,
+                             wanted.file, FC_INDEX, FcTypeInteger, static_cast<int>(index),
+                             FC_SCALABLE, FcTypeBool, FcTrue, static_cast<char*>(nullptr));
+      MakeCrisp(found);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return found;
+}
+
 // The face of family at pixelSize: a scalable one, whose bitmaps of that size are drawn where
 // it has them, or a bitmap font of exactly that size; nullptr when fontconfig knows none.
 // Listed, not matched: a match may give another size of a bitmap family, scaled.
@@ -71,16 +123,9 @@ FcPattern* FindFace(const char* family, double pixelSize) {
   FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
   FcPattern* found = nullptr;
   for (int i = 0; fonts != nullptr && i < fonts->nfont && found == nullptr; ++i) {
-    FcBool scalable = FcFalse;
-    double size = 0;
-    FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable);
-    FcPatternGetDouble(fonts->fonts[i], FC_PIXEL_SIZE, 0, &size);
-    if (scalable || size == pixelSize) found = FcPatternDuplicate(fonts->fonts[i]);
+    if (FitsTheCells(fonts->fonts[i], pixelSize)) found = FcPatternDuplicate(fonts->fonts[i]);
   }
-  if (found != nullptr) {
-    FcPatternAddBool(found, FC_EMBEDDED_BITMAP, FcTrue);
-    FcPatternAddBool(found, FC_ANTIALIAS, FcFalse);
-  }
+  if (found != nullptr) MakeCrisp(found);
   if (fonts != nullptr) FcFontSetDestroy(fonts);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
@@ -161,10 +206,19 @@ const StandIn& StandInFace() {
   return standIn;
 }
 
-// The face wanted, or the stand-in, said on standard error with what to install.
+// The face wanted, where its package puts it or wherever fontconfig finds it, or the stand-in,
+// said on standard error with what to install.
 LoadedFace LoadFace(const CellFace& wanted) {
-  FcInit();
-  if (FcPattern* found = FindFace(wanted.family, wanted.pixelSize)) {
+  // A fontconfig configuration of the user's own may name other fonts, or none: it is read.
+  const bool ownConfiguration = std::getenv("FONTCONFIG_FILE") != nullptr ||
+                                std::getenv("FONTCONFIG_PATH") != nullptr ||
+                                std::getenv("FONTCONFIG_SYSROOT") != nullptr;
+  FcPattern* found = ownConfiguration ? nullptr : FindKnownFace(wanted);
+  if (found == nullptr) {
+    FcInit();
+    found = FindFace(wanted.family, wanted.pixelSize);
+  }
+  if (found != nullptr) {
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(found);
     FcPatternDestroy(found);
     LoadedFace loaded{CrispFont(face, wanted.pixelSize), wanted.baseline};
