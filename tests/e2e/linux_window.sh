@@ -16,14 +16,6 @@ optimised=${8:+$(realpath "$8")}
 start_xvfb
 start_openbox
 caption="轨迹的 速度-时间 曲线 made by the trackchart developers"
-# On a desktop, zenity or kdialog is installed: no test may reach the real chooser, which would
-# wait for a person. These stand-ins come first; a test that reaches them fails with their words.
-mkdir "$work/stand-in-choosers"
-for chooser in zenity kdialog; do
-  printf '#!/bin/sh\necho "a test reached the file chooser" >&2\nexit 5\n' > "$work/stand-in-choosers/$chooser"
-  chmod +x "$work/stand-in-choosers/$chooser"
-done
-export PATH="$work/stand-in-choosers:$PATH"
 
 # loads TRACE: how many loads the trace holds.
 loads() {
@@ -532,7 +524,7 @@ CHOOSER
 chmod +x "$work/choosers/zenity"
 export CHOOSER_LOG="$work/chooser-arguments.txt"
 status=0
-CHOOSER_ANSWER="" PATH="$work/choosers:$PATH" timeout 20 "$trackchart" > /dev/null \
+CHOOSER_ANSWER="" XDG_CURRENT_DESKTOP=GNOME PATH="$work/choosers:$PATH" timeout 20 "$trackchart" > /dev/null \
   2> "$work/stderr.txt" || status=$?
 [ "$status" = 0 ] && [ ! -s "$work/stderr.txt" ] ||
   fail "a cancelled chooser: status $status, $(cat "$work/stderr.txt")"
@@ -541,7 +533,7 @@ grep -qx -- "--file-selection" "$CHOOSER_LOG" &&
   fail "the chooser was not asked for a track: $(cat "$CHOOSER_LOG" 2>&1)"
 
 echo "== a chooser that fails is named, in the box"
-CHOOSER_STATUS=5 PATH="$work/choosers:$PATH" "$trackchart" > /dev/null 2> "$work/stderr.txt" &
+CHOOSER_STATUS=5 XDG_CURRENT_DESKTOP=GNOME PATH="$work/choosers:$PATH" "$trackchart" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
 box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$work/stderr.txt")"
 if [ -n "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; then
@@ -556,7 +548,7 @@ grep -qx "trackchart: the file chooser failed: zenity ended with status 5" "$wor
 echo "== the chooser's walk is the window's track, whatever the chooser leaves behind"
 write_track "$work/chosen walk.plt" 0.005
 rm -f "$CHOOSER_LOG"
-CHOOSER_LINGER=1 CHOOSER_ANSWER="$work/chosen walk.plt" PATH="$work/choosers:$PATH" "$trackchart" \
+CHOOSER_LINGER=1 CHOOSER_ANSWER="$work/chosen walk.plt" XDG_CURRENT_DESKTOP=GNOME PATH="$work/choosers:$PATH" "$trackchart" \
   > "$work/trace.txt" 2> "$work/stderr.txt" &
 pid=$!
 id=$(wait_for_window --onlyvisible --class SineWave)

@@ -6,6 +6,7 @@ source "$(dirname "$0")/x_session.sh"
 release=$(realpath "$1")
 windows=$(realpath "$2")
 sample=$(realpath "$3")
+project=$(realpath "$(dirname "$0")/../..")
 
 echo "== cmake --install"
 cmake --install "$release" --prefix "$work/prefix" > "$work/install.log" || fail "install: $(cat "$work/install.log")"
@@ -66,13 +67,22 @@ for arch in win32 win64; do
   archives=("$windows/$arch"/trackchart-*-"$arch".zip)
   [ -f "${archives[0]}" ] || fail "no $arch archive (cpack -G ZIP in the $arch build makes it)"
   listing=$(cmake -E tar tf "${archives[0]}")
-  for file in trackchart.exe trackchart-export.exe README.md LICENSE sample.plt; do
+  for file in trackchart.exe trackchart-export.exe README.txt LICENSE.txt sample.plt; do
     grep -q "/$file$" <<< "$listing" || fail "$(basename "${archives[0]}") lacks $file: $listing"
   done
   ! grep -q "/plt.plt$" <<< "$listing" || fail "$(basename "${archives[0]}") holds a plt.plt"
   mkdir -p "$work/$arch" && (cd "$work/$arch" && cmake -E tar xf "${archives[0]}")
   cmp -s "$(find "$work/$arch" -name sample.plt | head -n 1)" "$sample" ||
     fail "$(basename "${archives[0]}"): sample.plt is not the sample track"
+  # The texts open with a double click on a plain Windows: .txt, every line ended by CR LF, and
+  # the same words as the project's.
+  for text in README:README.md LICENSE:LICENSE; do
+    unpacked=$(find "$work/$arch" -name "${text%%:*}.txt" | head -n 1)
+    [ "$(grep -c $'\r$' "$unpacked")" = "$(wc -l < "$unpacked")" ] && [ "$(wc -l < "$unpacked")" -gt 5 ] ||
+      fail "$(basename "${archives[0]}"): ${text%%:*}.txt has lines without CR LF"
+    tr -d '\r' < "$unpacked" | cmp -s - "$project/${text#*:}" ||
+      fail "$(basename "${archives[0]}"): ${text%%:*}.txt is not ${text#*:}"
+  done
   echo "$(basename "${archives[0]}"): $(echo $listing)"
 done
 echo "all package checks passed"

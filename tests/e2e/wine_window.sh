@@ -24,10 +24,16 @@ wine=$(command -v wine64 || dpkg -L wine64 2> /dev/null | grep -m 1 '/wine64$' |
 wineserver=$(command -v wineserver || dpkg -L libwine 2> /dev/null | grep -m 1 '/wineserver$' || true)
 [ -n "$wineserver" ] || fail "no wineserver: install the wine package"
 # Wine reads Unix file names by the locale: a UTF-8 one, for names of every language.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# The prefix of the build folder when one is given (made once, by the first run), else one of
+# this run's own.
+export WINEPREFIX="${TRACKCHART_WINE_PREFIX:-$work/prefix}" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap 'stop_wine; cleanup' EXIT
-"$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
+  echo "a Wine prefix made in $WINEPREFIX"
+fi
 tool() { "$wine" "$win_tool" "$@"; }
 
 echo "== GBK texts decoded as on Linux"

@@ -17,6 +17,17 @@ fail() {
   exit 1
 }
 
+# On a desktop, zenity or kdialog is installed: no test may reach the real chooser, which would
+# wait for a person. These stand-ins come first on PATH; a test that reaches one fails with their
+# words. A test that means to reach a chooser puts its own before them, and names the desktop
+# whose chooser it expects (XDG_CURRENT_DESKTOP: KDE asks kdialog first, any other zenity).
+mkdir "$work/stand-in-choosers"
+for chooser in zenity kdialog; do
+  printf '#!/bin/sh\necho "a test reached the file chooser" >&2\nexit 5\n' > "$work/stand-in-choosers/$chooser"
+  chmod +x "$work/stand-in-choosers/$chooser"
+done
+export PATH="$work/stand-in-choosers:$PATH"
+
 # start_xvfb [WxHxD]: a new Xvfb on a display number that it picks itself, as DISPLAY, with a
 # screen of 1280x1024x24 unless told otherwise.
 start_xvfb() {
