@@ -35,6 +35,12 @@ inline bool EndsWithCaseless(const std::string& name, const char* suffix) {
   return true;
 }
 
+// Writes UTF-8 text to stream. On Windows, standard output or standard error that is a console
+// gets it through WriteConsoleW, whole characters in any script (the C library would hand the
+// console a byte at a time, splitting them); everything else, and everything on Linux, gets the
+// bytes as they are. Failures show in ferror(stream) for the bytes, and are lost on a console.
+void WriteText(std::FILE* stream, const char* utf8, std::size_t size);
+
 // -h and --help; on Windows /? too.
 bool IsHelpSwitch(const std::string& argument);
 

@@ -14,6 +14,10 @@ void StartCsv(std::FILE* csv, const char* header) {
   std::fputs(header, csv);
 }
 
+void WriteCsvRecord(std::FILE* csv, const std::string& record) {
+  WriteText(csv, record.data(), record.size());
+}
+
 int WriteStats(const Options& options) {
   const std::string out = options.out.empty() ? kStandardOutputName : options.out;
   if (int refused = CheckCsvOutput(out, options)) return refused;
@@ -30,7 +34,7 @@ int WriteStats(const Options& options) {
         return true;
       },
       [&](std::size_t item) {
-        std::fputs(rows[item].c_str(), output.file);
+        WriteCsvRecord(output.file, rows[item]);
         std::string().swap(rows[item]);
       });
   return CloseOutput(&output) ? status : 1;

@@ -49,23 +49,23 @@ std::string Usage() {
 void Say(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  if (heldMessages != nullptr) {
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-      const std::size_t at = heldMessages->size();
-      heldMessages->resize(at + static_cast<std::size_t>(length) + 1);
-      std::vsnprintf(heldMessages->data() + at, static_cast<std::size_t>(length) + 1, format,
-                     arguments);
-      heldMessages->pop_back();  // the terminating zero
-    }
-  } else {
-    ClearProgressLine();
-    std::vfprintf(stderr, format, arguments);
+  std::string text;
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.pop_back();  // the terminating zero
   }
   va_end(arguments);
+  if (heldMessages != nullptr) {
+    *heldMessages += text;
+  } else {
+    ClearProgressLine();
+    WriteText(stderr, text.data(), text.size());
+  }
 }
 
 void Report(const std::string& name, const char* what, int error) {
@@ -75,9 +75,16 @@ void Report(const std::string& name, const char* what, int error) {
 
 int UsageError(const char* format, const char* detail) {
   ClearProgressLine();
-  std::fputs("trackchart-export: ", stderr);
-  std::fprintf(stderr, format, detail);
-  std::fprintf(stderr, "\n%s", Usage().c_str());
+  const int length = std::snprintf(nullptr, 0, format, detail);
+  std::string text = "trackchart-export: ";
+  if (length > 0) {
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(length) + 1);
+    std::snprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, detail);
+    text.pop_back();
+  }
+  text += "\n" + Usage();
+  WriteText(stderr, text.data(), text.size());
   return kUsageStatus;
 }
 

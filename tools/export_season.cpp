@@ -82,7 +82,7 @@ int WriteSeason(const Options& options) {
     if (!OpenOutput(out, &output)) return 1;
     StartCsv(output.file, kSeasonCsvHeader);
     for (const SeasonPeriod& period : periods) {
-      std::fputs(SeasonCsvRecord(period).c_str(), output.file);
+      WriteCsvRecord(output.file, SeasonCsvRecord(period));
     }
     return CloseOutput(&output) ? status : 1;
   }
@@ -91,10 +91,8 @@ int WriteSeason(const Options& options) {
   const std::vector<SeasonPeriod> calendar =
       SeasonCalendar(periods, options.period, kMaxSeasonSlots);
   if (calendar.empty() && !periods.empty()) {
-    std::fprintf(stderr,
-                 "trackchart-export: %s: the walks span more than %zu periods: choose a longer "
-                 "period\n",
-                 out.c_str(), kMaxSeasonSlots);
+    Say("trackchart-export: %s: the walks span more than %zu periods: choose a longer period\n",
+        out.c_str(), kMaxSeasonSlots);
     return 1;
   }
   // Periods whose hours are no numbers (time running to infinity) have no bar, and are named;
@@ -102,10 +100,10 @@ int WriteSeason(const Options& options) {
   for (const SeasonPeriod& period : calendar) {
     if (period.walks == 0 || DrawableHours(period)) continue;
     const bool number = std::isfinite(period.hours);
-    std::fprintf(stderr, "trackchart-export: %s: the hours of %s are %s: it has no bar\n",
-                 out.c_str(), period.name.c_str(),
-                 !number ? (std::isnan(period.hours) ? "not a number" : "infinite")
-                         : "negative or not numbers in a band");
+    Say("trackchart-export: %s: the hours of %s are %s: it has no bar\n", out.c_str(),
+        period.name.c_str(),
+        !number ? (std::isnan(period.hours) ? "not a number" : "infinite")
+                : "negative or not numbers in a band");
     if (!number) status = 1;
   }
   const bool drawn = WithinMemory(out, [&] {

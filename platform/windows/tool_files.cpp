@@ -343,6 +343,34 @@ bool StandardOutputIsFile(const std::string& path) {
          Identity(path, &file) && SameIdentity(output, file);
 }
 
+void WriteText(std::FILE* stream, const char* utf8, std::size_t size) {
+  const DWORD which = stream == stdout   ? STD_OUTPUT_HANDLE
+                      : stream == stderr ? STD_ERROR_HANDLE
+                                         : 0;
+  HANDLE console = which != 0 ? GetStdHandle(which) : INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+  if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode) ||
+      size > 0x7FFFFFFF) {
+    std::fwrite(utf8, 1, size, stream);
+    return;
+  }
+  // What the C library holds for the console goes first.
+  std::fflush(stream);
+  const int length = static_cast<int>(size);
+  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0);
+  if (wideLength <= 0) return;
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, length, wide.data(), wideLength);
+  for (std::size_t at = 0; at < wide.size();) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(wide.size() - at < 8192 ? wide.size() - at : 8192);
+    if (!WriteConsoleW(console, wide.data() + at, piece, &written, nullptr) || written == 0) {
+      return;
+    }
+    at += written;
+  }
+}
+
 bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
 }

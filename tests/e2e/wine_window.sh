@@ -313,6 +313,17 @@ sed -i '1s/^\xEF\xBB\xBF//' wildcard.csv
   fail "the wildcard named: $(cut -d, -f1 wildcard.csv | tr '\n' ' ')"
 chart_named "散步 一.plt" "$work/unicode-trace.txt" "$work/散步/散步 一.plt"
 echo "a track, a chart and a folder named in Chinese, and Ωmega.plt beside Omega.plt: all as on Linux"
+# On a console, the names come out whole: the rows of the statistics on standard output, and the
+# missing track named on standard error.
+status=0
+script -qfec "\"$wine\" \"$win_export\" --stats 散步*.plt 无此.plt" /dev/null > console-names.txt ||
+  status=$?
+[ "$status" = 1 ] || fail "a missing track on the console: status $status"
+plain=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console-names.txt | tr -d '\r')
+grep -q "散步 *一\.plt,11," <<< "$plain" || fail "the row of 散步 一.plt on the console: $(head -c 400 <<< "$plain" | od -c | head -n 12)"
+grep -q "无此\.plt: *cannot *open" <<< "$plain" || fail "无此.plt on the console: $(head -c 400 <<< "$plain" | od -c | head -n 12)"
+! grep -q $'\xEF\xBF\xBD' console-names.txt || fail "replacement characters on the console"
+echo "on a console: 散步 一.plt's row and 无此.plt named, whole"
 cd "$work/empty"
 
 # close_curves WINDOWS_SVG LINUX_SVG: the two differ only where the runtimes' sine, cosine and
@@ -487,8 +498,9 @@ mkdir many
 for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
 mv many/walk30.plt many/walk30-missing.plt.gone
 status=0
-# One worker: a batch of 60 takes more than the second after which the progress is shown.
-script -qfec "\"$wine\" \"$win_export\" -j 1 -o many-charts/ many/*.plt many/walk30.plt" /dev/null > console.txt ||
+# One worker and large charts: the batch of 60 takes some seconds, and progress is shown after
+# the first.
+script -qfec "\"$wine\" \"$win_export\" -j 1 --size 1600x1200 -o many-charts/ many/*.plt many/walk30.plt" /dev/null > console.txt ||
   status=$?
 [ "$status" = 1 ] || fail "the batch on a console with a missing track: status $status"
 mv many/walk30-missing.plt.gone many/walk30.plt

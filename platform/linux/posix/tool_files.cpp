@@ -22,6 +22,10 @@ const char kFolderEnding[] = "/";
 const char kCsvFileStart[] = "";
 const bool kNamesHoldQuotes = true;
 
+void WriteText(std::FILE* stream, const char* utf8, std::size_t size) {
+  std::fwrite(utf8, 1, size, stream);
+}
+
 bool IsHelpSwitch(const std::string& argument) {
   return argument == "-h" || argument == "--help";
 }
