@@ -388,10 +388,25 @@ bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
   FILETIME utcFile{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
   SYSTEMTIME utc{};
   SYSTEMTIME local{};
-  if (!FileTimeToSystemTime(&utcFile, &utc) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-    return false;
-  }
+  if (!FileTimeToSystemTime(&utcFile, &utc)) return false;
+  // The system's zone with the rules of the walk's own year, as the system keeps them (its
+  // dynamic daylight time), so that a walk of 2006 falls on the day it fell on then, not on the
+  // day today's rules would give; today's rules where the year's cannot be had.
+  struct Zone {
+    DYNAMIC_TIME_ZONE_INFORMATION information;
+    bool known;
+  };
+  static const Zone zone = [] {
+    Zone made{};
+    made.known = GetDynamicTimeZoneInformation(&made.information) != TIME_ZONE_ID_INVALID;
+    return made;
+  }();
+  TIME_ZONE_INFORMATION year{};
+  const bool yearKnown =
+      zone.known && GetTimeZoneInformationForYear(utc.wYear, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(
+                                                                 &zone.information),
+                                                  &year);
+  if (!SystemTimeToTzSpecificLocalTime(yearKnown ? &year : nullptr, &utc, &local)) return false;
   *date = {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute};
   return true;
 }
