@@ -117,13 +117,17 @@ bool HasNonAscii(LPCSTR text, int length) {
   return false;
 }
 
-// The system font as the chart draws with it: the same face, size and weight, without
-// anti-aliasing, so that a chart holds its three colours whatever font smoothing is set (the
-// raster font a Windows installs as the system font has none anyway).
+// The system font as the chart draws with it: the same face and weight, at the cells' own pixel
+// size (16 high, 7 wide: the system font's at 96 dpi), never at the size the display's scale
+// gives the system font, so that the chart, its texts and its layout are the same pixels at any
+// scale; and without anti-aliasing, so that a chart holds its three colours whatever font
+// smoothing is set (the raster font a Windows installs as the system font has none anyway).
 HFONT CrispSystemFont() {
   static HFONT font = [] {
     LOGFONTW face{};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof face, &face);
+    face.lfHeight = kCellHeight;
+    face.lfWidth = kHalfCellWidth;
     face.lfQuality = NONANTIALIASED_QUALITY;
     return CreateFontIndirectW(&face);
   }();
@@ -131,15 +135,13 @@ HFONT CrispSystemFont() {
 }
 
 // Where the system font cannot show Chinese (any system whose ANSI code page is not 936), a
-// font of the same height from the GB2312 character set stands in for it, without
+// font of the cells' height from the GB2312 character set stands in for it, without
 // anti-aliasing too.
-HFONT ChineseStandIn(HDC dc) {
+HFONT ChineseStandIn() {
   // Decided once, by the first thread that asks.
-  static const HFONT font = [dc]() -> HFONT {
+  static const HFONT font = []() -> HFONT {
     if (GetACP() == kGbkCodePage) return nullptr;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    return CreateFontW(metrics.tmHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    return CreateFontW(kCellHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
   }();
@@ -156,7 +158,7 @@ BOOL GbkTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
   // A font that someone else chose is theirs: the text goes out in it as it is.
   if (current != GetStockObject(SYSTEM_FONT)) return TextOutW(dc, x, y, wide, count);
   HFONT crisp = CrispSystemFont();
-  HFONT standIn = HasNonAscii(text, length) ? ChineseStandIn(dc) : nullptr;
+  HFONT standIn = HasNonAscii(text, length) ? ChineseStandIn() : nullptr;
   if (crisp == nullptr) crisp = static_cast<HFONT>(current);
   // ASCII runs in the system font; the Chinese runs between them in the stand-in, if any.
   BOOL drawn = TRUE;

@@ -455,6 +455,21 @@ grep -q "broken.gpx: XML that cannot be read (an end tag that does not match its
   fail "the malformed GPX file: $(cat errors.txt)"
 echo "GPX: $(sed -n 2p windows-gpx.csv | cut -d, -f1-5) as on Linux; malformed XML named with its place"
 
+echo "== charts that do not depend on the display's scale"
+# The texts are drawn at the cells' own pixel sizes: the PNG is the same bytes at 96, 120, 144
+# and 192 dpi. The prefix may be the build folder's: its scale is set back at once.
+"$wine" "$win_export" -o dpi-96.png "$sample_track" || fail "the chart at 96 dpi"
+for dpi in 120 144 192; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
+  status=0
+  "$wine" "$win_export" -o "dpi-$dpi.png" "$sample_track" || status=$?
+  "$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null 2>&1
+  [ "$status" = 0 ] || fail "the chart at $dpi dpi: status $status"
+  cmp -s dpi-96.png "dpi-$dpi.png" ||
+    fail "the chart at $dpi dpi differs from 96 dpi's: $(compare -metric AE dpi-96.png "dpi-$dpi.png" null: 2>&1) pixels"
+done
+echo "the chart's PNG the same at 96, 120, 144 and 192 dpi"
+
 echo "== trackchart-export.exe --by: the same periods as on Linux, in the system's time zone"
 # Wine takes the system's time zone from the host's, TZ here: two hours east of UTC.
 for by in day week month year; do
