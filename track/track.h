@@ -60,9 +60,12 @@ inline constexpr std::size_t kTrackTraceCapacity = 64 * 1024;
 // file, read whole before the XML reader takes it.
 struct LoadRoom {
   char readChunk[kTrackReadChunkSize];
-  char traceText[kTrackTraceCapacity];
+  char traceBuffer[kTrackTraceCapacity];
+  // Where the trace under way is written: traceBuffer, or, while it is kept, the kept trace's
+  // end, where it stays.
+  char* traceText = traceBuffer;
   std::size_t traceLength = 0;
-  bool keepingTrace = false;  // the trace under way goes into the kept trace too
+  bool keepingTrace = false;  // the trace under way is kept
   GrowingBytes xmlText;
   bool xmlTextWhole = true;  // false when memory for it could not be had
 };

@@ -33,17 +33,23 @@ bool Tracing(const Track& track) {
   return track.trace.stream != nullptr || track.trace.writer != nullptr;
 }
 
+// Makes room for needed bytes in bytes, keeping what it holds; false when the memory cannot be
+// had.
+bool GrowBytes(GrowingBytes& bytes, std::size_t needed) {
+  if (needed <= bytes.capacity) return true;
+  std::size_t capacity = bytes.capacity < 64 * 1024 ? 64 * 1024 : bytes.capacity;
+  while (capacity < needed) capacity *= 2;
+  char* grown = static_cast<char*>(std::realloc(bytes.data, capacity));
+  if (grown == nullptr) return false;
+  bytes.data = grown;
+  bytes.capacity = capacity;
+  return true;
+}
+
 // Copies size bytes to offset at of bytes, growing it; false when the memory cannot be had.
 bool PutBytes(GrowingBytes& bytes, std::size_t at, const char* from, std::size_t size) {
   if (size == 0) return true;
-  if (at + size > bytes.capacity) {
-    std::size_t capacity = bytes.capacity < 64 * 1024 ? 64 * 1024 : bytes.capacity;
-    while (capacity < at + size) capacity *= 2;
-    char* grown = static_cast<char*>(std::realloc(bytes.data, capacity));
-    if (grown == nullptr) return false;
-    bytes.data = grown;
-    bytes.capacity = capacity;
-  }
+  if (!GrowBytes(bytes, at + size)) return false;
   std::memcpy(bytes.data + at, from, size);
   bytes.size = at + size;
   return true;
@@ -94,16 +100,26 @@ void WriteTrace(const TrackTrace& trace, const char* bytes, std::size_t size, bo
   }
 }
 
-void FlushTrace(Track& track, bool loadEnds = false) {
+// Where the trace under way is written: while it is kept, straight at the kept trace's end, with
+// room for a buffer's worth; otherwise in the buffer. A trace that outgrows kMaxKeptTrace, or
+// memory that cannot be had, ends the keeping: that load's trace is not kept.
+void AimTrace(Track& track) {
   LoadRoom& room = track.room;
   KeptLoad& kept = track.kept;
   if (room.keepingTrace) {
-    room.keepingTrace = kept.trace.size + room.traceLength <= kMaxKeptTrace &&
-                        PutBytes(kept.trace, kept.trace.size, room.traceText, room.traceLength);
+    room.keepingTrace = kept.trace.size + kTrackTraceCapacity <= kMaxKeptTrace &&
+                        GrowBytes(kept.trace, kept.trace.size + kTrackTraceCapacity);
     kept.traceKept = room.keepingTrace;
   }
+  room.traceText = room.keepingTrace ? kept.trace.data + kept.trace.size : room.traceBuffer;
+}
+
+void FlushTrace(Track& track, bool loadEnds = false) {
+  LoadRoom& room = track.room;
+  if (room.keepingTrace) track.kept.trace.size += room.traceLength;  // written where it is kept
   WriteTrace(track.trace, room.traceText, room.traceLength, loadEnds);
   room.traceLength = 0;
+  AimTrace(track);
 }
 
 // Each load's trace reaches the stream whole when the load ends.
@@ -113,6 +129,7 @@ void EndTrace(Track& track) {
     std::fflush(track.trace.stream);
   }
   track.room.keepingTrace = false;
+  track.room.traceText = track.room.traceBuffer;
 }
 
 // Writes the kept trace again, in the pieces a load writes it in, straight from where it is
@@ -668,6 +685,7 @@ TrackLoad LoadFile(Track& track, const char* path) {
     kept.trace.size = 0;
     track.room.keepingTrace = keeping && Tracing(track);
     kept.traceKept = track.room.keepingTrace;
+    AimTrace(track);
     if (keptBytes > 0) ScanBytes(scan, kept.bytes.data, keptBytes);
   };
   if (!comparing) startScanning(0);
@@ -690,7 +708,10 @@ TrackLoad LoadFile(Track& track, const char* path) {
     if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
       want = kept.bytes.size - at;
     }
-    long got = ReadTrackFile(file, readChunk, want, &error);
+    // A load that keeps its bytes reads them straight to where they are kept.
+    char* into = readChunk;
+    if (keeping && !comparing && GrowBytes(kept.bytes, at + want)) into = kept.bytes.data + at;
+    long got = ReadTrackFile(file, into, want, &error);
     if (got <= 0) {
       end = got == 0 ? kReadToEndOfFile : kReadFailed;
       break;
@@ -707,8 +728,12 @@ TrackLoad LoadFile(Track& track, const char* path) {
         break;
       }
     }
-    if (keeping) keeping = PutBytes(kept.bytes, at, readChunk, size);
-    ScanBytes(scan, readChunk, size);
+    if (keeping && into == readChunk) {
+      keeping = PutBytes(kept.bytes, at, readChunk, size);
+    } else if (keeping) {
+      kept.bytes.size = at + size;
+    }
+    ScanBytes(scan, into, size);
     at += size;
   }
   CloseTrackFile(file);

@@ -150,6 +150,12 @@ void DrawLine(const RasterPixels& image, int x0, int y0, int x1, int y1) {
         image.data + (alongX ? minor * image.stride + major0 + direction * first
                              : (major0 + direction * first) * image.stride + minor);
     const std::int64_t majorStep = direction * majorStride;
+    if (change == 0) {
+      // Straight along the major axis (a curve's steep stretch within one column): no step
+      // across ever comes.
+      for (std::int64_t i = first; i <= last; ++i, pixel += majorStep) *pixel = kBlack;
+      return;
+    }
     for (std::int64_t i = first; i <= last; ++i) {
       *pixel = kBlack;
       pixel += majorStep;
