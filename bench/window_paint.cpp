@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   RasterTarget target(kWidth, kHeight);
   const int fixes = FirstPaint(track.get(), &target, argv[1]);
   const int repeated = Repaint(track.get(), &target, argv[1]);
-  std::printf("%d fixes, the repaint %s\n", fixes, repeated == fixes ? "repeated the load" : "read again");
+  std::printf("%d fixes, the repaint %s\n", fixes,
+              repeated == fixes ? "repeated the load" : "read again");
   std::fclose(sink);
   return repeated == fixes ? 0 : 1;
 }

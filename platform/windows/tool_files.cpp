@@ -403,9 +403,9 @@ bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
   }();
   TIME_ZONE_INFORMATION year{};
   const bool yearKnown =
-      zone.known && GetTimeZoneInformationForYear(utc.wYear, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(
-                                                                 &zone.information),
-                                                  &year);
+      zone.known &&
+      GetTimeZoneInformationForYear(
+          utc.wYear, const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(&zone.information), &year);
   if (!SystemTimeToTzSpecificLocalTime(yearKnown ? &year : nullptr, &utc, &local)) return false;
   *date = {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute};
   return true;

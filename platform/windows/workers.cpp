@@ -23,6 +23,7 @@ namespace {
 // What the threads share.
 struct Batch {
   std::size_t items;
+  std::size_t block;  // items taken, and told done, at a time
   const std::function<void(int, std::size_t)>* work;
   std::atomic<std::size_t> next{0};
   CRITICAL_SECTION lock;
@@ -38,10 +39,11 @@ struct Worker {
 DWORD WINAPI RunWorker(void* parameter) {
   const Worker& worker = *static_cast<const Worker*>(parameter);
   Batch& batch = *worker.batch;
-  for (std::size_t item; (item = batch.next.fetch_add(1)) < batch.items;) {
-    (*batch.work)(worker.index, item);
+  for (std::size_t first; (first = batch.next.fetch_add(batch.block)) < batch.items;) {
+    const std::size_t end = first + batch.block < batch.items ? first + batch.block : batch.items;
+    for (std::size_t item = first; item < end; ++item) (*batch.work)(worker.index, item);
     EnterCriticalSection(&batch.lock);
-    batch.done[item] = 1;
+    for (std::size_t item = first; item < end; ++item) batch.done[item] = 1;
     LeaveCriticalSection(&batch.lock);
     WakeConditionVariable(&batch.doneChanged);
   }
@@ -57,6 +59,10 @@ void RunWorkersInOrder(int workers, std::size_t items,
   batch.items = items;
   batch.work = &work;
   batch.done.assign(items, 0);
+  // Many small items cost the threads little talk; blocks stay small beside the batch, so that
+  // the workers end together.
+  const std::size_t perWorkers = items / (8 * static_cast<std::size_t>(workers > 0 ? workers : 1));
+  batch.block = perWorkers < 1 ? 1 : perWorkers > 16 ? 16 : perWorkers;
   InitializeCriticalSection(&batch.lock);
   InitializeConditionVariable(&batch.doneChanged);
   const std::size_t count =

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -30,16 +31,22 @@ void RunWorkersInOrder(int workers, std::size_t items,
     }
     return;
   }
+  // Items are taken a block at a time, and told done a block at a time: many small items cost
+  // the threads little talk. Blocks stay small beside the batch, so that the workers end
+  // together.
+  const std::size_t block = std::max<std::size_t>(
+      1, std::min<std::size_t>(16, items / (8 * static_cast<std::size_t>(workers))));
   std::atomic<std::size_t> next{0};
   std::mutex lock;
   std::condition_variable doneChanged;
   std::vector<bool> done(items, false);
   auto run = [&](int worker) {
-    for (std::size_t item; (item = next.fetch_add(1)) < items;) {
-      work(worker, item);
+    for (std::size_t first; (first = next.fetch_add(block)) < items;) {
+      const std::size_t end = std::min(items, first + block);
+      for (std::size_t item = first; item < end; ++item) work(worker, item);
       {
         std::lock_guard<std::mutex> held(lock);
-        done[item] = true;
+        for (std::size_t item = first; item < end; ++item) done[item] = true;
       }
       doneChanged.notify_one();
     }
