@@ -176,10 +176,10 @@ void TraceLineNumber(TrackScan& scan) {
   }
 }
 
-// Traces value, which text read, times scaleTenThousandths / 10^4 (1 as 10^4).
-void TraceValue(LoadRoom& room, double value, const DecimalText& text,
-                std::uint32_t scaleTenThousandths) {
-  char* out = room.traceText + room.traceLength;
+// Writes the trace of value, which text read, times scaleTenThousandths / 10^4 (1 as 10^4), at
+// out; returns where it ends.
+char* TraceValueAt(char* out, double value, const DecimalText& text,
+                   std::uint32_t scaleTenThousandths) {
   out[0] = ' ';
   out[1] = ' ';
   out += 2;
@@ -187,6 +187,13 @@ void TraceValue(LoadRoom& room, double value, const DecimalText& text,
              ? FormatFixed8(value, text, out)
              : FormatFixed8Scaled(value, text, scaleTenThousandths, out);
   *out++ = ' ';
+  return out;
+}
+
+// The same at the end of the trace under way.
+void TraceValue(LoadRoom& room, double value, const DecimalText& text,
+                std::uint32_t scaleTenThousandths) {
+  char* out = TraceValueAt(room.traceText + room.traceLength, value, text, scaleTenThousandths);
   room.traceLength = static_cast<std::size_t>(out - room.traceText);
 }
 
@@ -200,10 +207,11 @@ void TraceNumber(LoadRoom& room, double value) {
 }
 
 // Reads the number at the start of a column, from its first 49 characters at most, times
-// scaleTenThousandths / 10^4, into field and the trace; returns where the number stops. The
-// value is traced from the digits the file wrote where they settle it.
+// scaleTenThousandths / 10^4, into field and, when tracing, the trace at out (moved past it);
+// returns where the number stops. The value is traced from the digits the file wrote where they
+// settle it.
 const char* StoreColumn(const char* column, const char* end, double* field,
-                        std::uint32_t scaleTenThousandths, LoadRoom* tracing) {
+                        std::uint32_t scaleTenThousandths, bool tracing, char*& out) {
   const char* columnEnd =
       static_cast<std::size_t>(end - column) > kMaxColumnLength ? column + kMaxColumnLength : end;
   const char* stop = column;
@@ -211,7 +219,7 @@ const char* StoreColumn(const char* column, const char* end, double* field,
   double value = ParseDecimal(column, columnEnd, &stop, &text);
   if (scaleTenThousandths != kUnscaled) value *= scaleTenThousandths / 10000.0;
   *field = value;
-  if (tracing != nullptr) TraceValue(*tracing, value, text, scaleTenThousandths);
+  if (tracing) out = TraceValueAt(out, value, text, scaleTenThousandths);
   return stop;
 }
 
@@ -231,19 +239,21 @@ const char* ColumnEnd(const char* p, const char* end) {
 // Stores columns 1, 2, 3 (the segment code, untraced), 4 and 5 of a data line (at most 254
 // characters, no line feed) into entry. Where a number stops, the search for the comma that ends
 // its column goes on. True when the line begins with a number in both its latitude and its
-// longitude column, as every fix of a track does. tracing: the room of the trace, or nullptr.
+// longitude column, as every fix of a track does. When tracing, the values are traced at out,
+// which is moved past them.
 // Flattened: the column parses and trace writes inlined here cost a fifth less than as calls.
 [[gnu::flatten]] bool StoreDataLine(const char* line, std::size_t length, TrackPoint& entry,
-                                    LoadRoom* tracing) {
+                                    bool tracing, char*& out) {
   const char* end = line + length;
-  const char* latitudeStop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing);
+  const char* latitudeStop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing, out);
   const char* p = ColumnEnd(latitudeStop, end);
   if (p == end) {
     entry.segmentCode = 0;  // a line of fewer than three columns starts no segment
     return false;
   }
   const char* longitude = p + 1;
-  const char* longitudeStop = StoreColumn(longitude, end, &entry.longitudeDeg, kUnscaled, tracing);
+  const char* longitudeStop =
+      StoreColumn(longitude, end, &entry.longitudeDeg, kUnscaled, tracing, out);
   const bool numbers = (latitudeStop != line) & (longitudeStop != longitude);
   p = ColumnEnd(longitudeStop, end);
   if (p == end) {
@@ -257,10 +267,10 @@ const char* ColumnEnd(const char* p, const char* end) {
   const std::size_t codeLength = static_cast<std::size_t>(p - code);
   entry.segmentCode = codeLength == 1 && code[0] == '0' ? 0 : ParseSegmentCode(code, codeLength);
   if (p == end) return numbers;
-  p = ColumnEnd(StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, tracing),
-                end);
+  p = ColumnEnd(
+      StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, tracing, out), end);
   if (p == end) return numbers;
-  StoreColumn(p + 1, end, &entry.dateDays, kUnscaled, tracing);
+  StoreColumn(p + 1, end, &entry.dateDays, kUnscaled, tracing, out);
   return numbers;
 }
 
@@ -299,8 +309,10 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
   if (dataLine) {
     if (length > 0 && text[length - 1] == '\r') --length;  // text mode drops a CR before LF
     if (length > kMaxLineLength) length = kMaxLineLength;
-    const bool numbers =
-        StoreDataLine(text, length, track.table[scan.stored], tracing ? &track.room : nullptr);
+    LoadRoom& room = track.room;
+    char* out = room.traceText + room.traceLength;
+    const bool numbers = StoreDataLine(text, length, track.table[scan.stored], tracing, out);
+    room.traceLength = static_cast<std::size_t>(out - room.traceText);
     ++scan.stored;
     if (!numbers) ++(IsBlankLine(text, length) ? scan.blankLines : scan.otherLines);
   }
