@@ -484,9 +484,11 @@ for by in day week month year; do
 done
 # The rules of the walk's own year: in Los Angeles, 2006-03-20 07:30 UTC was 23:30 on the 19th
 # (daylight time began on 2 April that year); today's rules would put it on the 20th.
-printf 'h\r\nh\r\nh\r\nh\r\nh\r\nh\r\n40,116,0,0,38796.3125\r\n40.01,116,0,0,38796.35\r\n' > walk2006.plt
-windows_day=$(TZ=America/Los_Angeles "$wine" "$win_export" --by day --stats walk2006.plt | tr -d '\r' | sed -n 2p | cut -d, -f1)
-linux_day=$(TZ=America/Los_Angeles "$export_tool" --by day --stats walk2006.plt | sed -n 2p | cut -d, -f1)
+# (In a folder of its own: the tracks here are counted by a wildcard later.)
+mkdir 2006
+printf 'h\r\nh\r\nh\r\nh\r\nh\r\nh\r\n40,116,0,0,38796.3125\r\n40.01,116,0,0,38796.35\r\n' > 2006/walk.plt
+windows_day=$(TZ=America/Los_Angeles "$wine" "$win_export" --by day --stats 2006/walk.plt | tr -d '\r' | sed -n 2p | cut -d, -f1)
+linux_day=$(TZ=America/Los_Angeles "$export_tool" --by day --stats 2006/walk.plt | sed -n 2p | cut -d, -f1)
 [ "$windows_day" = 2006-03-19 ] && [ "$linux_day" = 2006-03-19 ] ||
   fail "the walk of 2006-03-20 07:30 UTC in Los Angeles falls on $windows_day on Windows, $linux_day on Linux"
 echo "a walk of 2006 in Los Angeles on the day of that year's rules, on Windows as on Linux"
