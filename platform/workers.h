@@ -8,11 +8,19 @@
 // The processors this process may run on; at least 1.
 int ProcessorCount();
 
+// How many items a worker takes, and tells done, at a time: many small items then cost the
+// threads little talk, and blocks stay small beside the batch (at most 16, at least 1, an eighth
+// of each worker's share), so that the workers end together.
+inline std::size_t WorkerBlock(std::size_t items, int workers) {
+  const std::size_t share = items / (8 * static_cast<std::size_t>(workers > 0 ? workers : 1));
+  return share < 1 ? 1 : share > 16 ? 16 : share;
+}
+
 // Runs work(worker, item) for every item from 0 to items-1 on `workers` threads (worker 0 to
-// workers-1; each takes the next item not yet taken), and calls finished(item) on the calling
-// thread for every item in order, as soon as it and every item before it are done. One worker
-// runs everything on the calling thread. The signals that end the process (Ctrl+C and the like)
-// reach the calling thread only. work must not throw.
+// workers-1; each takes the next WorkerBlock items not yet taken), and calls finished(item) on the
+// calling thread for every item in order, as soon as it and every item before it are done. One
+// worker runs everything on the calling thread. The signals that end the process (Ctrl+C and the
+// like) reach the calling thread only. work must not throw.
 void RunWorkersInOrder(int workers, std::size_t items,
                        const std::function<void(int worker, std::size_t item)>& work,
                        const std::function<void(std::size_t item)>& finished);

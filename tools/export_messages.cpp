@@ -23,6 +23,29 @@ long long NowMs() {
       .count();
 }
 
+// format with its arguments, as vsnprintf writes it.
+std::string FormattedV(const char* format, va_list arguments) {
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.pop_back();  // the terminating zero
+  }
+  return text;
+}
+
+std::string Formatted(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = FormattedV(format, arguments);
+  va_end(arguments);
+  return text;
+}
+
 void ClearProgressLine() {
   if (progressShown > 0) {
     std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressShown), "");
@@ -49,16 +72,7 @@ std::string Usage() {
 void Say(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::string text;
-  va_list copy;
-  va_copy(copy, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length > 0) {
-    text.resize(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.pop_back();  // the terminating zero
-  }
+  const std::string text = FormattedV(format, arguments);
   va_end(arguments);
   if (heldMessages != nullptr) {
     *heldMessages += text;
@@ -75,15 +89,7 @@ void Report(const std::string& name, const char* what, int error) {
 
 int UsageError(const char* format, const char* detail) {
   ClearProgressLine();
-  const int length = std::snprintf(nullptr, 0, format, detail);
-  std::string text = "trackchart-export: ";
-  if (length > 0) {
-    const std::size_t at = text.size();
-    text.resize(at + static_cast<std::size_t>(length) + 1);
-    std::snprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, detail);
-    text.pop_back();
-  }
-  text += "\n" + Usage();
+  const std::string text = "trackchart-export: " + Formatted(format, detail) + "\n" + Usage();
   WriteText(stderr, text.data(), text.size());
   return kUsageStatus;
 }

@@ -2,6 +2,7 @@
 // statistics of many tracks as CSV. See Help(). The options are read here; each job has a file
 // of its own: the charts, the CSV, the season, the batch runner beneath them, and the outputs'
 // safety.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +94,7 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
                         arg.c_str());
     }
   }
-  options->jobs = ProcessorCount() < kMaxJobs ? ProcessorCount() : kMaxJobs;
+  options->jobs = std::min(ProcessorCount(), kMaxJobs);
   bool ended = false;  // by "--"
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];

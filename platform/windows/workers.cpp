@@ -59,10 +59,7 @@ void RunWorkersInOrder(int workers, std::size_t items,
   batch.items = items;
   batch.work = &work;
   batch.done.assign(items, 0);
-  // Many small items cost the threads little talk; blocks stay small beside the batch, so that
-  // the workers end together.
-  const std::size_t perWorkers = items / (8 * static_cast<std::size_t>(workers > 0 ? workers : 1));
-  batch.block = perWorkers < 1 ? 1 : perWorkers > 16 ? 16 : perWorkers;
+  batch.block = WorkerBlock(items, workers);
   InitializeCriticalSection(&batch.lock);
   InitializeConditionVariable(&batch.doneChanged);
   const std::size_t count =

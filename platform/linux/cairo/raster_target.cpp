@@ -58,6 +58,12 @@ void DivideWide(Wide a, std::uint64_t divisor, std::uint64_t* quotient, std::uin
 // |m| <= 2 * s, 0 <= a and s > 0: where a line that starts outside the image crosses into it.
 void CrossingAt(std::int64_t m, std::int64_t a, std::int64_t s, std::int64_t* quotient,
                 std::int64_t* left) {
+  if (a == 0) {
+    // The line's own start: no step across, whatever the slope.
+    *quotient = 0;
+    *left = -s;
+    return;
+  }
   const std::uint64_t denominator = 2 * static_cast<std::uint64_t>(s);
   const Wide product =
       Multiply(static_cast<std::uint64_t>(m < 0 ? -m : m), static_cast<std::uint64_t>(a));
@@ -135,11 +141,7 @@ void DrawLine(const RasterPixels& image, int x0, int y0, int x1, int y1) {
   const std::int64_t change = 2 * minorDelta;
   std::int64_t across = 0;
   std::int64_t remainder = 0;
-  if (first == 0) {
-    remainder = -steps;  // 2 * minorDelta * 0 - steps, no whole step across
-  } else {
-    CrossingAt(change, first, steps, &across, &remainder);
-  }
+  CrossingAt(change, first, steps, &across, &remainder);
   std::int64_t minor = minor0 + across;
   const std::int64_t majorStride = alongX ? 1 : image.stride;
   const std::int64_t minorStride = alongX ? image.stride : 1;

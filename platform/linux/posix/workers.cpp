@@ -31,11 +31,7 @@ void RunWorkersInOrder(int workers, std::size_t items,
     }
     return;
   }
-  // Items are taken a block at a time, and told done a block at a time: many small items cost
-  // the threads little talk. Blocks stay small beside the batch, so that the workers end
-  // together.
-  const std::size_t block = std::max<std::size_t>(
-      1, std::min<std::size_t>(16, items / (8 * static_cast<std::size_t>(workers))));
+  const std::size_t block = WorkerBlock(items, workers);
   std::atomic<std::size_t> next{0};
   std::mutex lock;
   std::condition_variable doneChanged;
