@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 struct XmlPull;
 
@@ -36,6 +37,18 @@ bool XmlAttribute(XmlPull* pull, const char* name, char* out, std::size_t size);
 // Of the text just read: as UTF-8, appended to out, which holds *length bytes and at most
 // size - 1, with a terminating zero; what does not fit is dropped, and *length counts it.
 void XmlAppendText(XmlPull* pull, char* out, std::size_t size, std::size_t* length);
+
+// What each reader's XmlAppendText does with the text it has as UTF-8: count bytes of text
+// appended to out as far as they fit, *length counting them all.
+inline void AppendTextCut(char* out, std::size_t size, std::size_t* length, const char* text,
+                          std::size_t count) {
+  std::size_t kept = *length < size - 1 ? *length : size - 1;
+  const std::size_t room = size - 1 - kept;
+  std::memcpy(out + kept, text, count < room ? count : room);
+  *length += count;
+  kept = *length < size - 1 ? *length : size - 1;
+  out[kept] = '\0';
+}
 
 // The line of the node just read (column 0 where the reader does not tell it), or where the
 // reader found the document malformed, line and column from 1.

@@ -225,12 +225,7 @@ void XmlAppendText(XmlPull* pull, char* out, std::size_t size, std::size_t* leng
   UINT valueLength = 0;
   if (FAILED(pull->reader->GetValue(&value, &valueLength)) || value == nullptr) return;
   const std::string text = Utf8Of(value, valueLength);
-  std::size_t kept = *length < size - 1 ? *length : size - 1;
-  const std::size_t room = size - 1 - kept;
-  std::memcpy(out + kept, text.data(), text.size() < room ? text.size() : room);
-  *length += text.size();
-  kept = *length < size - 1 ? *length : size - 1;
-  out[kept] = '\0';
+  AppendTextCut(out, size, length, text.data(), text.size());
 }
 
 void XmlPosition(XmlPull* pull, int* line, int* column) {

@@ -177,12 +177,7 @@ bool XmlAttribute(XmlPull* pull, const char* name, char* out, std::size_t size) 
 
 void XmlAppendText(XmlPull* pull, char* out, std::size_t size, std::size_t* length) {
   const std::string& text = pull->current.text;
-  std::size_t kept = *length < size - 1 ? *length : size - 1;
-  const std::size_t room = size - 1 - kept;
-  std::memcpy(out + kept, text.data(), text.size() < room ? text.size() : room);
-  *length += text.size();
-  kept = *length < size - 1 ? *length : size - 1;
-  out[kept] = '\0';
+  AppendTextCut(out, size, length, text.data(), text.size());
 }
 
 void XmlPosition(XmlPull* pull, int* line, int* column) {
