@@ -67,6 +67,18 @@ TEST(ParseDecimal, TakesTheLongestNumberPrefix) {
       {"123456789012345678901234", 123456789012345678901234.0},
       {"9007199254740993", 9007199254740992.0},
       {"0.1000000000000000055511151231257827", 0.1},
+      // With the room of a line after it: an exponent letter in either case ends the usual
+      // shape's reading, other letters end the number.
+      {"1.5e2,0,0,0,0,0,0,0,0,0", 150},
+      {"1.5E2,0,0,0,0,0,0,0,0,0", 150},
+      {"1.5d2,0,0,0,0,0,0,0,0,0", 150},
+      {"1.5D-2,0,0,0,0,0,0,0,0", 0.015},
+      {"15e1,0,0,0,0,0,0,0,0,0", 150},
+      {"1.5f2,0,0,0,0,0,0,0,0,0", 1.5},
+      {"1.5$2,0,0,0,0,0,0,0,0,0", 1.5},
+      {"1.5\xC5"
+       "2,0,0,0,0,0,0,0,0",
+       1.5},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.text), c.expected) << c.text;
 }

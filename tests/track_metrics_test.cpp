@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "test_support.h"
 #include "track/track.h"
@@ -69,6 +70,38 @@ TEST(TrackMetrics, FollowsTheOrderOfOperations) {
     EXPECT_EQ(track.table[i].distanceKm, expected[i - 1].distanceKm) << i;
     EXPECT_EQ(track.table[i].elapsedHours, expected[i - 1].elapsedHours) << i;
     EXPECT_EQ(track.table[i].speedKmh, expected[i - 1].speedKmh) << i;
+  }
+}
+
+// Walks repeat their steps of longitude: each segment is still what the formula gives for its
+// own step, bit for bit, whether its step was met before or not, and among more steps than the
+// computation keeps cosines of.
+TEST(TrackMetrics, RepeatedStepsMeasureAsTheFormulaDoes) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  constexpr int kFixes = 20000;
+  std::mt19937_64 random(20261217);
+  double longitude = 116.306483;
+  for (int i = 0; i < kFixes; ++i) {
+    SetFix(track, i, 40.013812 + (i % 7) * 1e-6, longitude, 39745.98 + i * 5e-5);
+    // Mostly a few small steps, now and then one of thousands.
+    const int micro = random() % 4 != 0 ? static_cast<int>(random() % 9) - 4
+                                        : static_cast<int>(random() % 6001) - 3000;
+    longitude += micro * 1e-6;
+  }
+  ComputeTrackMetrics(track, kFixes);
+  for (int i = 1; i < kFixes; ++i) {
+    const TrackPoint& previous = track.table[i - 1];
+    const TrackPoint& point = track.table[i];
+    if (point.latitudeDeg == previous.latitudeDeg && point.longitudeDeg == previous.longitudeDeg)
+      continue;
+    const double phi0 = DegreesToRadians(previous.latitudeDeg);
+    const double phi1 = DegreesToRadians(point.latitudeDeg);
+    double c = std::cos(DegreesToRadians(previous.longitudeDeg - point.longitudeDeg)) *
+                   (std::cos(phi0) * std::cos(phi1)) +
+               (std::sin(phi0) * std::sin(phi1));
+    c = c > 1 ? 1 : c;
+    ASSERT_EQ(point.segmentKm, std::acos(c) * kEarthRadiusKm) << i;
   }
 }
 

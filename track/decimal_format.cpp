@@ -157,7 +157,7 @@ std::size_t FormatFixed8(double x, const DecimalText& text, char* out) {
   // decimals, and rounded up in its last kept digit when d rounds up.
   int decimals = text.decimals;
   if (decimals < 0) return FormatFixed8(x, out);
-  int sign = text.begin[0] == '-';
+  int sign = text.sign;
   int point = sign + text.wholeDigits;
   if ((text.wholeDigits > 1 && text.begin[sign] == '0') || point + 9 > 16) {
     return FormatFixed8(x, out);

@@ -184,15 +184,16 @@ double ParseDecimal(const char* begin, const char* end, const char** stop, Decim
         }
       }
       // At most 7 + 11 digits: below 2^63 and 10^18, so exact unless above 2^53.
-      char next = static_cast<char>(p < end ? *p | 0x20 : 0);  // letters in lower case
-      if (decimals < 12 && next != 'e' && next != 'd' && mantissa <= kMaxExactMantissa) {
+      // e, E, d and D, and no other character, give 'e' with the bits 0x21 set.
+      bool exponent = p < end && (*p | 0x21) == 'e';
+      if (decimals < 12 && !exponent && mantissa <= kMaxExactMantissa) {
         *stop = p;
-        *text = {number, whole, decimals, mantissa};
+        *text = {number, negative, whole, decimals, mantissa};
         double value = static_cast<double>(mantissa) / kPow10[decimals];
         return negative ? -value : value;
       }
     }
   }
-  *text = {number, 0, -1, 0};  // no plain text to write back from
+  *text = {number, 0, 0, -1, 0};  // no plain text to write back from
   return ParseDecimalGenerally(begin, end, stop);
 }

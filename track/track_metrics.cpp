@@ -1,8 +1,36 @@
 #include "track/track_metrics.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "track/track.h"
+
+namespace {
+
+// The cosines of the longitude steps already met in one computation, by the bits of the step.
+// Fixes logged at a walker's pace repeat the same few steps of their last decimal again and
+// again, so most cosines are found here; what is found is the library's own result for the same
+// argument, bit for bit. A slot holds its argument's bits exclusive-or kNoStep, so that a slot of
+// zeros holds the bits of a signalling NaN: no arithmetic result, so never an argument. A cosine
+// is read only where its slot's bits were written with it.
+struct CosineMemo {
+  std::uint64_t maskedBits[1024] = {};
+  double cosine[1024];
+};
+constexpr std::uint64_t kNoStep = 0x7FF0'0000'0000'0001;
+
+double MemoCosine(CosineMemo& memo, double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::size_t slot = (bits * 0x9E37'79B9'7F4A'7C15) >> 54;  // the top 10 bits
+  if (memo.maskedBits[slot] == (bits ^ kNoStep)) return memo.cosine[slot];
+  const double cosine = std::cos(x);
+  memo.maskedBits[slot] = bits ^ kNoStep;
+  memo.cosine[slot] = cosine;
+  return cosine;
+}
+
+}  // namespace
 
 double DegreesToRadians(double x) {
   return x * kPi / 180;
@@ -17,6 +45,7 @@ void ComputeTrackMetrics(Track& track, int n) {
   first.speedKmh = 0;
   if (n <= 1) return;
 
+  CosineMemo memo;
   double runningKm = 0;
   double phi = DegreesToRadians(first.latitudeDeg);
   double sinPhi = std::sin(phi);
@@ -40,7 +69,7 @@ void ComputeTrackMetrics(Track& track, int n) {
       point.segmentKm = 0;
     } else {
       const double deltaLambda = DegreesToRadians(previous.longitudeDeg - point.longitudeDeg);
-      double c = std::cos(deltaLambda) * (previousCos * cosPhi) + (previousSin * sinPhi);
+      double c = MemoCosine(memo, deltaLambda) * (previousCos * cosPhi) + (previousSin * sinPhi);
       if (c > 1) {
         c = 1;
       } else if (c < -1) {
