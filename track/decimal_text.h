@@ -49,7 +49,8 @@ double ParseDecimal(const char* text, std::size_t length);
 // most 7 digits before the point and 11 after it: decimals is -1 otherwise.
 struct DecimalText {
   const char* begin;     // its sign or first digit
-  int sign;              // 1 when it begins with a minus sign, 0 otherwise
+  int sign;              // 1 when it begins with a minus sign, 0 otherwise (found by the parse,
+                         // so that the writer need not look again)
   int wholeDigits;       // digits before the point
   int decimals;          // digits after it
   std::uint64_t digits;  // all its digits as one number: the value is digits / 10^decimals

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "track/track.h"
@@ -14,15 +15,17 @@ namespace {
 // argument, bit for bit. A slot holds its argument's bits exclusive-or kNoStep, so that a slot of
 // zeros holds the bits of a signalling NaN: no arithmetic result, so never an argument. A cosine
 // is read only where its slot's bits were written with it.
+constexpr int kMemoSlotBits = 10;
+constexpr std::size_t kMemoSlots = std::size_t{1} << kMemoSlotBits;
 struct CosineMemo {
-  std::uint64_t maskedBits[1024] = {};
-  double cosine[1024];
+  std::uint64_t maskedBits[kMemoSlots] = {};
+  double cosine[kMemoSlots];
 };
 constexpr std::uint64_t kNoStep = 0x7FF0'0000'0000'0001;
 
 double MemoCosine(CosineMemo& memo, double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const std::size_t slot = (bits * 0x9E37'79B9'7F4A'7C15) >> 54;  // the top 10 bits
+  const std::size_t slot = (bits * 0x9E37'79B9'7F4A'7C15) >> (64 - kMemoSlotBits);  // top bits
   if (memo.maskedBits[slot] == (bits ^ kNoStep)) return memo.cosine[slot];
   const double cosine = std::cos(x);
   memo.maskedBits[slot] = bits ^ kNoStep;
