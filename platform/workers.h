@@ -16,11 +16,19 @@ inline std::size_t WorkerBlock(std::size_t items, int workers) {
   return share < 1 ? 1 : share > 16 ? 16 : share;
 }
 
+// How many threads a batch starts: none for one worker or one item (all runs on the calling
+// thread), otherwise one a worker, no more than there are items.
+inline std::size_t WorkerThreads(int workers, std::size_t items) {
+  if (workers <= 1 || items <= 1) return 0;
+  return static_cast<std::size_t>(workers) < items ? static_cast<std::size_t>(workers) : items;
+}
+
 // Runs work(worker, item) for every item from 0 to items-1 on `workers` threads (worker 0 to
 // workers-1; each takes the next WorkerBlock items not yet taken), and calls finished(item) on the
 // calling thread for every item in order, as soon as it and every item before it are done. One
-// worker runs everything on the calling thread. The signals that end the process (Ctrl+C and the
-// like) reach the calling thread only. work must not throw.
+// worker, or threads that cannot be made at all, run everything on the calling thread; threads
+// that cannot all be made leave the items to those that were. The signals that end the process
+// (Ctrl+C and the like) reach the calling thread only. work must not throw.
 void RunWorkersInOrder(int workers, std::size_t items,
                        const std::function<void(int worker, std::size_t item)>& work,
                        const std::function<void(std::size_t item)>& finished);

@@ -62,8 +62,7 @@ void RunWorkersInOrder(int workers, std::size_t items,
   batch.block = WorkerBlock(items, workers);
   InitializeCriticalSection(&batch.lock);
   InitializeConditionVariable(&batch.doneChanged);
-  const std::size_t count =
-      workers > 1 && items > 1 ? (static_cast<std::size_t>(workers) < items ? workers : items) : 0;
+  const std::size_t count = WorkerThreads(workers, items);
   std::vector<Worker> parameters(count);
   std::vector<HANDLE> threads;
   for (std::size_t i = 0; i < count; ++i) {

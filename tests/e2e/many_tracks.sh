@@ -108,6 +108,31 @@ status=0
 [ "$status" = 2 ] && grep -q 'bad number of jobs "0"' errors.txt || fail "-j 0: status $status"
 echo "1, 2 and 4 workers: the same CSV, season, charts, messages and status for 301 tracks"
 
+echo "== no threads to be had"
+# A user allowed no more processes than the one running: the batch runs on its own thread and
+# writes what one worker writes. Needs root to become that user, and an optimised build
+# (the sanitizers' leak check itself needs a thread).
+if [ "$(id -u)" = 0 ] && [ -n "$optimised" ] && command -v setpriv > /dev/null &&
+  command -v prlimit > /dev/null; then
+  alone=$(mktemp -d)
+  chmod 755 "$alone"
+  cp "$optimised" "$alone/export"
+  for i in $(seq 40); do cp "jobs/t$i.plt" "$alone/t$i.plt"; done
+  chmod 644 "$alone"/*.plt
+  status=0
+  (cd "$alone" && setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 \
+    ./export -j 4 --stats t*.plt) > alone.csv 2> alone.err || status=$?
+  oneStatus=0
+  (cd "$alone" && ./export -j 1 --stats t*.plt) > one.csv 2> one.err || oneStatus=$?
+  rm -rf "$alone"
+  [ "$status" = "$oneStatus" ] && [ "$(wc -l < alone.csv)" = 41 ] && cmp -s alone.csv one.csv &&
+    cmp -s alone.err one.err ||
+    fail "without threads: status $status, $(wc -l < alone.csv) lines, $(head -c 300 alone.err)"
+  echo "4 workers and no threads to be had: what one worker writes"
+else
+  echo "skipped: needs root, setpriv, prlimit and an optimised build"
+fi
+
 echo "== a batch asks the file system about each chart a few times, not once per track"
 if command -v strace > /dev/null; then
   mkdir batch

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,13 +25,6 @@ int ProcessorCount() {
 void RunWorkersInOrder(int workers, std::size_t items,
                        const std::function<void(int worker, std::size_t item)>& work,
                        const std::function<void(std::size_t item)>& finished) {
-  if (workers <= 1 || items <= 1) {
-    for (std::size_t item = 0; item < items; ++item) {
-      work(0, item);
-      finished(item);
-    }
-    return;
-  }
   const std::size_t block = WorkerBlock(items, workers);
   std::atomic<std::size_t> next{0};
   std::mutex lock;
@@ -54,11 +48,24 @@ void RunWorkersInOrder(int workers, std::size_t items,
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
   std::vector<std::thread> threads;
-  const std::size_t count = static_cast<std::size_t>(workers) < items ? workers : items;
-  for (std::size_t worker = 0; worker < count; ++worker) {
-    threads.emplace_back(run, static_cast<int>(worker));
+  const std::size_t count = WorkerThreads(workers, items);
+  threads.reserve(count);
+  try {
+    for (std::size_t worker = 0; worker < count; ++worker) {
+      threads.emplace_back(run, static_cast<int>(worker));
+    }
+  } catch (const std::system_error&) {
+    // No more threads to be had: those already made take every item between them.
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (threads.empty()) {
+    // One worker, or no thread could be made: everything here.
+    for (std::size_t item = 0; item < items; ++item) {
+      work(0, item);
+      finished(item);
+    }
+    return;
+  }
   for (std::size_t item = 0; item < items; ++item) {
     {
       std::unique_lock<std::mutex> held(lock);
