@@ -127,7 +127,8 @@ echo "== no track: the open dialog asks for one"
 mkdir "$work/no-track"
 cd "$work/no-track"
 write_track "$work/chosen walk.plt" 0.005
-"$wine" "$win_export" --size 640x480 -o "$work/chosen-expected.png" "$work/chosen walk.plt" > /dev/null
+"$wine" "$win_export" --size 640x480 -o "$work/chosen-expected.png" "$work/chosen walk.plt" \
+  > /dev/null || fail "the Windows exporter did not draw the walk to choose: status $?"
 "$wine" "$exe" > /dev/null 2> "$work/stderr.txt" &
 pid=$!
 chosen="$work/chosen walk.plt"
