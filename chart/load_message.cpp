@@ -58,7 +58,9 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
     case kTrackNotATrack:
       return "not a track: most of its lines hold no latitude and longitude";
     case kTrackNotOzi:
-      return "XML that is no GPX (KML, ...): convert it with " + ConversionCommand(track);
+      return "XML that is no GPX or TCX (KML, ...): convert it with " + ConversionCommand(track);
+    case kTrackNoXmlReader:
+      return std::string("GPX cannot be read here: no XML reader (") + load.problem + ")";
   }
   return "";
 }

@@ -6,9 +6,9 @@
 #include "track/track_reader.h"
 
 // "cannot open: REASON", "not a regular file", "cannot read: REASON" (REASON as the C library
-// names the error), "not a track: ...", what is wrong with a GPX file and where, or, for other
-// XML, what it is and the gpsbabel command that converts the track (named as given) into one;
-// empty for a load that read the file.
+// names the error), "not a track: ...", what is wrong with a GPX or TCX file and where, that XML
+// cannot be read without a reader, or, for other XML, what it is and the gpsbabel command that
+// converts the track (named as given) into one; empty for a load that read the file.
 std::string LoadProblem(const TrackLoad& load, const std::string& track);
 
 // The command that converts track, a GPX file (KML when its name ends in .kml), into an

@@ -78,22 +78,30 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
 
 // Names the walk in the title, after the caption, and a track cut at the table's limit with the
 // fixes charted and those read of its file; a file read only to the byte bound says so, with
-// the fixes read. The title changes only when the window shows another load: the window
-// procedure comes back here from the title change's own message, which then finds the title as
-// wanted.
+// the fixes read, and XML that ends early says after how many points (on standard error too,
+// once for each load that finds it so). The title changes only when the window shows another
+// load: the window procedure comes back here from the title change's own message, which then
+// finds the title as wanted.
 void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
   ShownTitle& titleShown = walk.title;
-  if (message == WM_NCCREATE) titleShown = {true, 0, 0, false};  // the default handling's caption
+  if (message == WM_NCCREATE) titleShown = {true, 0, 0, false, false};  // the default caption
   if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
   const bool cut = IsTrack(load) && load.byteLimitReached;
-  const std::int64_t wanted = load.limitReached || cut ? load.fixesInFile : 0;
-  if (!titleShown.shown || (titleShown.version == load.version &&
-                            titleShown.fixesInFile == wanted && titleShown.cut == cut)) {
+  const bool endsEarly = IsTrack(load) && load.endsEarly;
+  const std::int64_t wanted = load.limitReached || cut || endsEarly ? load.fixesInFile : 0;
+  if (!titleShown.shown ||
+      (titleShown.version == load.version && titleShown.fixesInFile == wanted &&
+       titleShown.cut == cut && titleShown.endsEarly == endsEarly)) {
     return;
+  }
+  if (endsEarly && titleShown.version != load.version) {
+    std::fprintf(stderr, "trackchart: %s: ends early after %lld points\n", walk.path.c_str(),
+                 static_cast<long long>(wanted));
   }
   titleShown.version = load.version;
   titleShown.fixesInFile = wanted;
   titleShown.cut = cut;
+  titleShown.endsEarly = endsEarly;
   char caption[sizeof kCaption + 96];
   const long long mib = static_cast<long long>(kMaxTrackBytes >> 20);
   if (load.limitReached && cut) {
@@ -103,7 +111,10 @@ void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
     std::snprintf(caption, sizeof caption, "%s (%d fixes in its first %lld MiB)", kCaption,
                   load.count, mib);
   } else if (load.limitReached) {
-    std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes)", kCaption, load.count,
+    std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes%s)", kCaption, load.count,
+                  static_cast<long long>(wanted), endsEarly ? ", ends early" : "");
+  } else if (endsEarly) {
+    std::snprintf(caption, sizeof caption, "%s (ends early after %lld points)", kCaption,
                   static_cast<long long>(wanted));
   } else {
     std::snprintf(caption, sizeof caption, "%s", kCaption);

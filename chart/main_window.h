@@ -22,6 +22,7 @@ struct ShownTitle {
   std::uint64_t version = 0;
   std::int64_t fixesInFile = 0;
   bool cut = false;
+  bool endsEarly = false;
 };
 
 // Everything the window keeps for its life, its one Track first. WinMain makes it and hands it

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -70,8 +71,29 @@ void Take(void* context, const GpxPoint& point) {
   static_cast<TakenPoints*>(context)->points.push_back(point);
 }
 
-GpxRead Read(const std::string& gpx, TakenPoints* taken) {
-  return ReadGpx(gpx.data(), gpx.size(), Take, taken);
+// The GPX through a stream of its own, in pieces of piece bytes (all at once for 0).
+GpxRead Read(const std::string& gpx, TakenPoints* taken, std::size_t piece = 0) {
+  const char* reason = "";
+  XmlStream* stream = NewXmlStream(&reason);
+  EXPECT_NE(stream, nullptr) << reason;
+  GpxScan scan;
+  StartGpxScan(scan, stream, Take, taken);
+  EXPECT_TRUE(StartXml(stream, kGpxHandlers, &scan, &reason)) << reason;
+  XmlState state = kXmlGoing;
+  if (piece == 0) piece = gpx.size();
+  for (std::size_t at = 0; at < gpx.size() && state == kXmlGoing; at += piece) {
+    state = FeedXml(stream, gpx.data() + at, std::min(piece, gpx.size() - at));
+  }
+  if (state == kXmlGoing) state = EndXml(stream);
+  const GpxRead read = FinishGpxScan(scan, state);
+  FreeXmlStream(stream);
+  return read;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
 }
 
 std::string Point(const char* lat, const char* lon, const char* time, const char* more = "") {
@@ -135,6 +157,7 @@ TEST(GpxReader, ReadsGpx10WithPrefixesAndEmptySegments) {
 TEST(GpxReader, NamesWhatItCannotRead) {
   const std::string head = "<?xml version=\"1.0\"?>\n<gpx>\n<trk><trkseg>\n";
   const std::string tail = "</trkseg></trk>\n</gpx>\n";
+  const std::string tooLong = "0." + std::string(63, '5');  // 65 characters
   struct Case {
     const char* name;
     std::string gpx;
@@ -145,7 +168,7 @@ TEST(GpxReader, NamesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"KML", "<?xml version=\"1.0\"?>\n<kml><Document/></kml>\n", kGpxNotGpx, 0, false,
-       "XML, but no GPX"},
+       "XML, but neither GPX nor TCX"},
       {"no track points", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", kGpxNoTimes, 0, false,
        "no track points"},
       {"no times", head + "<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,
@@ -161,13 +184,28 @@ TEST(GpxReader, NamesWhatItCannotRead) {
        kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
       {"a latitude that is no number", head + Point("north", "2", "2009-07-06T00:00:00Z") + tail,
        kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
+      // Never cut into another number.
+      {"a latitude longer than its room",
+       head + Point(tooLong.c_str(), "2", "2009-07-06T00:00:00Z") + tail, kGpxBadPoint, 4, false,
+       "a number longer than 64 characters"},
+      {"an elevation longer than its room",
+       head + Point("1", "2", "2009-07-06T00:00:00Z", ("<ele>" + tooLong + "</ele>").c_str()) +
+           tail,
+       kGpxBadPoint, 4, false, "a number longer than 64 characters"},
+      {"a time longer than its room",
+       head + Point("1", "2", ("2009-07-06T00:00:00.000" + std::string(60, '0') + "Z").c_str()) +
+           tail,
+       kGpxBadPoint, 4, false, nullptr},
       {"tags that do not match", head + "<trkpt lat=\"1\" lon=\"2\">\n</trkseg>" + tail, kGpxBadXml,
        5, true, nullptr},
-      // The document ends on line 5, after the line feed of the last point's line.
-      {"cut short", head + Point("1", "2", "2009-07-06T00:00:00Z"), kGpxBadXml, 5, true, nullptr},
+      {"an error after the last point", head + Point("1", "2", "2009-07-06T00:00:00Z") + "</trk>",
+       kGpxBadXml, 5, true, nullptr},
       {"not XML after all", "<gpx> & </gpx>", kGpxBadXml, 1, true, nullptr},
       {"a DTD", "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"b\">]>\n<gpx/>\n", kGpxBadXml,
        2, true, "XML that cannot be read (a document type declaration, which is not read)"},
+      {"nested 100 deep", "<gpx>\n" + Repeated("<a>", 100) + Repeated("</a>", 100) + "</gpx>",
+       kGpxBadXml, 2, true, "XML that cannot be read (nested deeper than 64 elements)"},
+      {"text after the root", "<gpx></gpx>\nmore", kGpxBadXml, 2, true, nullptr},
   };
   for (const Case& c : cases) {
     TakenPoints taken;
@@ -175,11 +213,30 @@ TEST(GpxReader, NamesWhatItCannotRead) {
     EXPECT_EQ(read.status, c.status) << c.name << ": " << read.problem;
     EXPECT_EQ(read.line, c.line) << c.name;
     EXPECT_EQ(read.column > 0, c.column) << c.name;
+    EXPECT_FALSE(read.endsEarly) << c.name;
     if (c.problem != nullptr) EXPECT_STREQ(read.problem, c.problem) << c.name;
     if (c.status == kGpxBadXml) {
       EXPECT_EQ(std::string(read.problem).rfind("XML that cannot be read (", 0), 0u) << c.name;
     }
   }
+}
+
+// A number is read whole, however many characters up to its room: leading zeros, a long
+// fraction, blanks around it.
+TEST(GpxReader, ReadsNumbersWholeUpToTheirRoom) {
+  const std::string sixty = std::string(56, '0') + "40.5";  // 60 characters
+  const std::string gpx =
+      "<gpx><trk><trkseg>\n" +
+      Point(sixty.c_str(), (" " + std::string(63, '0') + "2 ").c_str(), "2009-07-06T00:00:00Z",
+            "<ele>\n  0000012.25000000000000  \n</ele>") +
+      "</trkseg></trk></gpx>\n";
+  TakenPoints taken;
+  const GpxRead read = Read(gpx, &taken);
+  ASSERT_EQ(read.status, kGpxRead) << read.problem;
+  ASSERT_EQ(taken.points.size(), 1u);
+  EXPECT_EQ(taken.points[0].latitudeDeg, 40.5);
+  EXPECT_EQ(taken.points[0].longitudeDeg, 2);
+  EXPECT_EQ(taken.points[0].altitudeM, 12.25);
 }
 
 // No entity is expanded and nothing outside the bytes is opened: a DTD ends the reading at once,

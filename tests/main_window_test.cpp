@@ -336,7 +336,8 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
        "# Walks\n\nDrop a walk on the window.\n\n## Steps\n\n1. Open\n2. Drop\n3. Look\n",
        "not a track: most of its lines hold no latitude and longitude"},
       {"KML", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
-       "XML that is no GPX \\(KML, ...\\): convert it with gpsbabel -t -i gpx -f plt.plt -o ozi -F "
+       "XML that is no GPX or TCX \\(KML, ...\\): convert it with gpsbabel -t -i gpx -f plt.plt -o "
+       "ozi -F "
        "plt.ozi.plt"},
       {"GPX without points", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n",
        "a GPX file without track points"},
@@ -529,9 +530,10 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
        false},
       {{true, {"walk.kml"}},
        116.01,
-       refusal("walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml -f "
-               "walk.kml -o ozi -F walk.plt",
-               keeps, "the window keeps its walk"),
+       refusal(
+           "walk.kml: XML that is no GPX or TCX (KML, ...): convert it with gpsbabel -t -i kml -f "
+           "walk.kml -o ozi -F walk.plt",
+           keeps, "the window keeps its walk"),
        false,
        false},
       {{true, {"README.md"}},

@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
                    kTrackFileName, kMaxTrackBytes >> 20);
       boundSaid = true;
     }
+    if (load.endsEarly && !boundSaid) {
+      std::fprintf(stderr, "trackchart-trace: %s: ends early after %lld points\n", kTrackFileName,
+                   static_cast<long long>(load.fixesInFile));
+      boundSaid = true;
+    }
     n = load.count;
   }
   if (table) PrintTable(*track, n);

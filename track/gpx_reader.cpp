@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "track/day_count.h"
-#include "track/xml_pull.h"
 
 namespace {
 
@@ -111,173 +110,316 @@ bool DaysOfIsoTime(const char* text, std::size_t length, double* days) {
 
 namespace {
 
-// What is open at each level of the document that a track point can lie in.
-enum Element { kOther, kGpx, kTrk, kTrkseg, kTrkpt, kEle, kTime };
-constexpr int kDeepest = 5;  // gpx, trk, trkseg, trkpt, ele or time
+template <std::size_t N>
+bool Named(const char* name, std::size_t length, const char (&literal)[N]) {
+  return length == N - 1 && std::memcmp(name, literal, N - 1) == 0;
+}
 
-// A number of the file (an attribute, ele), read as a track file's column is: from a copy
-// padded with zeros, so that the reader may look ahead as it does within a line.
-struct NumberText {
-  char bytes[64];
-  std::size_t length;
-};
+void ClearValue(GpxValueText& value) {
+  value.length = 0;
+  value.tooLong = false;
+}
 
-bool ReadNumber(NumberText& number, double* value, DecimalText* text) {
-  constexpr std::size_t kMaxNumberLength = 49;
-  if (number.length > kMaxNumberLength) number.length = kMaxNumberLength;
-  std::memset(number.bytes + number.length, 0, sizeof number.bytes - number.length);
-  const char* begin = number.bytes;
+// Appends text to value: blanks before its first character are dropped, and so are blanks that
+// do not fit; anything else that does not fit makes it too long.
+void AppendValue(GpxValueText& value, const char* text, std::size_t length) {
+  if (value.length == 0) {
+    while (length > 0 && IsBlank(*text)) {
+      ++text;
+      --length;
+    }
+  }
+  const std::size_t room = kGpxNumberRoom - value.length;
+  const std::size_t fits = length < room ? length : room;
+  std::memmove(value.bytes + value.length, text, fits);
+  value.length += fits;
+  for (std::size_t i = fits; i < length && !value.tooLong; ++i) {
+    if (!IsBlank(text[i])) value.tooLong = true;
+  }
+}
+
+// The number value holds, read whole with room after it for the parse's fast path: false when
+// it holds no number, or more than one.
+bool ReadNumber(GpxValueText& value, double* number, DecimalText* text) {
+  std::memset(value.bytes + value.length, 0, sizeof value.bytes - value.length);
+  const char* begin = value.bytes;
+  const char* end = begin + value.length;
   const char* stop = begin;
-  *value = ParseDecimal(begin, begin + number.length, &stop, text);
+  *number = ParseDecimal(begin, begin + sizeof value.bytes - 1, &stop, text);
   if (stop == begin) return false;
-  while (stop < begin + number.length && IsBlank(*stop)) ++stop;
-  return stop == begin + number.length;
+  while (stop < end && IsBlank(*stop)) ++stop;
+  return stop == end;
 }
 
-// The number an attribute of the element just started holds, read from number, which the text
-// then points into; false without one.
-bool ReadAttribute(XmlPull* pull, const char* name, NumberText& number, double* value,
-                   DecimalText* text) {
-  if (!XmlAttribute(pull, name, number.bytes, sizeof number.bytes)) return false;
-  number.length = std::strlen(number.bytes);
-  return ReadNumber(number, value, text);
-}
-
-void SetProblem(GpxRead& read, GpxStatus status, int line, int column, const char* format,
-                const char* text = "") {
+void SetReadProblem(GpxRead& read, GpxStatus status, const char* format, const char* text = "") {
   read.status = status;
-  read.line = line;
-  read.column = column;
   std::snprintf(read.problem, sizeof read.problem, format, text);
+}
+
+void SetProblem(GpxScan& scan, GpxStatus status, const char* format, const char* text = "") {
+  GpxRead& read = scan.read;
+  read.status = status;
+  XmlPlace(scan.stream, &read.line, &read.column);
+  read.column = 0;  // a point's problem is told by its line
+  std::snprintf(read.problem, sizeof read.problem, format, text);
+  StopXml(scan.stream);
+}
+
+void NumberTooLong(GpxScan& scan) {
+  SetProblem(scan, kGpxBadPoint, "a number longer than %s characters", "64");
+  static_assert(kGpxNumberRoom == 64, "the problem names the room");
+}
+
+// The attribute name of the element just started, into value; false without one.
+bool TakeAttribute(GpxScan& scan, const char* name, GpxValueText& value) {
+  std::size_t length = 0;
+  if (!XmlAttribute(scan.stream, name, value.bytes, sizeof value.bytes, &length)) return false;
+  const std::size_t kept = length < sizeof value.bytes - 1 ? length : sizeof value.bytes - 1;
+  value.length = 0;
+  value.tooLong = length > kept;
+  AppendValue(value, value.bytes, kept);
+  return true;
+}
+
+// A GPX point's place, from its attributes: false, with the problem set, when a number is too
+// long to be read.
+bool ReadPlaceAttributes(GpxScan& scan) {
+  GpxPoint& point = scan.point;
+  scan.pointHasLatitude = TakeAttribute(scan, "lat", scan.latitude);
+  scan.pointHasLongitude = TakeAttribute(scan, "lon", scan.longitude);
+  if ((scan.pointHasLatitude && scan.latitude.tooLong) ||
+      (scan.pointHasLongitude && scan.longitude.tooLong)) {
+    NumberTooLong(scan);
+    return false;
+  }
+  scan.pointHasLatitude =
+      scan.pointHasLatitude && ReadNumber(scan.latitude, &point.latitudeDeg, &point.latitudeText);
+  scan.pointHasLongitude = scan.pointHasLongitude &&
+                           ReadNumber(scan.longitude, &point.longitudeDeg, &point.longitudeText);
+  scan.pointHasPosition = true;
+  return true;
+}
+
+GpxValueText* ValueOf(GpxScan& scan, GpxElement element) {
+  switch (element) {
+    case kGpxLatitude:
+      return &scan.latitude;
+    case kGpxLongitude:
+      return &scan.longitude;
+    case kGpxAltitude:
+      return &scan.altitude;
+    case kGpxTime:
+      return &scan.time;
+    default:
+      return nullptr;
+  }
+}
+
+// What an element is, from its name and where it stands.
+GpxElement ElementOf(GpxScan& scan, const char* name, std::size_t length) {
+  const GpxElement parent = scan.open[scan.depth - 1];
+  if (!scan.tcx) {
+    switch (parent) {
+      case kGpxRoot:
+        return Named(name, length, "trk") ? kGpxTrack : kGpxOther;
+      case kGpxTrack:
+        return Named(name, length, "trkseg") ? kGpxSegment : kGpxOther;
+      case kGpxSegment:
+        return Named(name, length, "trkpt") ? kGpxPoint : kGpxOther;
+      case kGpxPoint:
+        return Named(name, length, "ele")    ? kGpxAltitude
+               : Named(name, length, "time") ? kGpxTime
+                                             : kGpxOther;
+      default:
+        return kGpxOther;
+    }
+  }
+  switch (parent) {
+    case kGpxSegment:
+      return Named(name, length, "Trackpoint") ? kGpxPoint : kGpxOther;
+    case kGpxPoint:
+      return Named(name, length, "Time")             ? kGpxTime
+             : Named(name, length, "AltitudeMeters") ? kGpxAltitude
+             : Named(name, length, "Position")       ? kGpxPosition
+                                                     : kGpxOther;
+    case kGpxPosition:
+      return Named(name, length, "LatitudeDegrees")    ? kGpxLatitude
+             : Named(name, length, "LongitudeDegrees") ? kGpxLongitude
+                                                       : kGpxOther;
+    default:
+      // Laps and tracks of activities and courses, wherever they stand outside a point.
+      if (scan.pointDepth != 0) return kGpxOther;
+      return Named(name, length, "Track") ? kGpxSegment
+             : Named(name, length, "Lap") ? kGpxLap
+                                          : kGpxOther;
+  }
+}
+
+void StartElement(void* context, const char* name, std::size_t length) {
+  GpxScan& scan = *static_cast<GpxScan*>(context);
+  ++scan.depth;
+  GpxElement element = kGpxOther;
+  if (scan.depth == 1) {
+    scan.tcx = Named(name, length, "TrainingCenterDatabase");
+    if (!scan.tcx && !Named(name, length, "gpx")) {
+      SetReadProblem(scan.read, kGpxNotGpx, "XML, but neither GPX nor TCX");
+      StopXml(scan.stream);
+      return;
+    }
+    element = kGpxRoot;
+  } else {
+    element = ElementOf(scan, name, length);
+  }
+  scan.open[scan.depth] = element;
+  switch (element) {
+    case kGpxSegment:
+    case kGpxLap:
+      scan.restartPending = true;
+      break;
+    case kGpxPoint:
+      scan.pointDepth = scan.depth;
+      scan.point.altitudeM = 0;
+      scan.point.hasAltitude = false;
+      scan.pointHasLatitude = scan.pointHasLongitude = false;
+      scan.pointHasPosition = scan.pointHasTime = false;
+      if (!scan.tcx) ReadPlaceAttributes(scan);
+      break;
+    case kGpxPosition:
+      scan.pointHasPosition = true;
+      break;
+    default:
+      if (GpxValueText* value = ValueOf(scan, element)) ClearValue(*value);
+  }
+}
+
+void Text(void* context, const char* text, std::size_t length) {
+  GpxScan& scan = *static_cast<GpxScan*>(context);
+  if (GpxValueText* value = ValueOf(scan, scan.open[scan.depth])) {
+    AppendValue(*value, text, length);
+  }
+}
+
+// A point read whole: handed over, counted or refused.
+void EndPoint(GpxScan& scan) {
+  GpxPoint& point = scan.point;
+  scan.pointDepth = 0;
+  if (!scan.pointHasPosition) return;  // a TCX point of heart rate alone
+  if (!scan.pointHasLatitude || !scan.pointHasLongitude) {
+    SetProblem(scan, kGpxBadPoint, "a track point without a latitude and longitude");
+    return;
+  }
+  ++scan.read.points;
+  if (!scan.pointHasTime) {
+    if (scan.firstUntimedLine == 0) {
+      int column = 0;
+      XmlPlace(scan.stream, &scan.firstUntimedLine, &column);
+    }
+    return;
+  }
+  ++scan.timed;
+  if (scan.firstUntimedLine != 0) return;
+  point.restart = scan.restartPending && scan.handedOver > 0;
+  scan.restartPending = false;
+  ++scan.handedOver;
+  scan.take(scan.context, point);
+}
+
+void EndElement(void* context) {
+  GpxScan& scan = *static_cast<GpxScan*>(context);
+  const GpxElement element = scan.open[scan.depth];
+  --scan.depth;
+  GpxPoint& point = scan.point;
+  GpxValueText* value = ValueOf(scan, element);
+  if (value != nullptr) value->bytes[value->length] = '\0';
+  if (value != nullptr && value->tooLong) {
+    if (element == kGpxTime) {
+      SetProblem(scan, kGpxBadPoint, "the time \"%s...\" cannot be read", value->bytes);
+    } else {
+      NumberTooLong(scan);
+    }
+    return;
+  }
+  switch (element) {
+    case kGpxPoint:
+      EndPoint(scan);
+      break;
+    case kGpxAltitude:
+      point.hasAltitude = ReadNumber(scan.altitude, &point.altitudeM, &point.altitudeText);
+      if (!point.hasAltitude) point.altitudeM = 0;
+      break;
+    case kGpxLatitude:
+      scan.pointHasLatitude = ReadNumber(scan.latitude, &point.latitudeDeg, &point.latitudeText);
+      break;
+    case kGpxLongitude:
+      scan.pointHasLongitude =
+          ReadNumber(scan.longitude, &point.longitudeDeg, &point.longitudeText);
+      break;
+    case kGpxTime:
+      if (!DaysOfIsoTime(scan.time.bytes, scan.time.length, &point.dateDays)) {
+        SetProblem(scan, kGpxBadPoint, "the time \"%s\" cannot be read", scan.time.bytes);
+        return;
+      }
+      scan.pointHasTime = true;
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
 
-GpxRead ReadGpx(const char* bytes, std::size_t size, GpxPointTaker take, void* context) {
-  GpxRead read{};
-  read.status = kGpxRead;
-  XmlPull* pull = OpenXmlPull(bytes, size);
-  if (pull == nullptr) {
-    SetProblem(read, kGpxNoReader, 0, 0, "no XML reader could be had");
-    return read;
+const XmlHandlers kGpxHandlers = {StartElement, EndElement, Text};
+
+void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* context) {
+  scan.stream = stream;
+  scan.take = take;
+  scan.context = context;
+  scan.tcx = false;
+  scan.depth = 0;
+  scan.pointDepth = 0;
+  scan.open[0] = kGpxOther;
+  scan.point = GpxPoint{};
+  scan.restartPending = false;
+  scan.handedOver = 0;
+  scan.timed = 0;
+  scan.firstUntimedLine = 0;
+  ClearValue(scan.latitude);
+  ClearValue(scan.longitude);
+  ClearValue(scan.altitude);
+  ClearValue(scan.time);
+  scan.read = GpxRead{};
+  scan.read.status = kGpxRead;
+}
+
+GpxRead FinishGpxScan(GpxScan& scan, XmlState state) {
+  GpxRead& read = scan.read;
+  if (read.status != kGpxRead) return read;  // a handler found the problem
+  switch (state) {
+    case kXmlMalformed:
+      read.status = kGpxBadXml;
+      std::snprintf(read.problem, sizeof read.problem, "XML that cannot be read (%s)",
+                    XmlProblem(scan.stream, &read.line, &read.column));
+      return read;
+    case kXmlNoMemory:
+      SetReadProblem(read, kGpxNoReader, "no memory for it");
+      return read;
+    case kXmlGoing:
+    case kXmlEndsEarly:
+      read.endsEarly = true;
+      break;
+    case kXmlWhole:
+    case kXmlStopped:
+      break;
   }
-  Element open[kDeepest + 1] = {};
-  int depth = 0;
-  GpxPoint point{};
-  bool pointHasTime = false;
-  bool pointHasPlace = false;
-  int pointLine = 0;
-  bool segmentStarts = false;
-  std::int64_t timed = 0;  // points with a time
-  int firstUntimedLine = 0;
-  // The texts of the point being read: its numbers' DecimalTexts point into them.
-  NumberText latitude{};
-  NumberText longitude{};
-  NumberText altitude{};
-  NumberText time{};
-  NumberText* value = &time;  // that of the ele or time element being read
-  int valueLine = 0;
-  bool done = false;
-  while (!done) {
-    switch (NextXmlEvent(pull)) {
-      case kXmlStart: {
-        ++depth;
-        const Element parent = depth <= kDeepest + 1 ? open[depth - 1] : kOther;
-        Element element = kOther;
-        if (depth == 1) {
-          if (!XmlNameIs(pull, "gpx")) {
-            SetProblem(read, kGpxNotGpx, 0, 0, "XML, but no GPX");
-            done = true;
-            break;
-          }
-          element = kGpx;
-        } else if (parent == kGpx && XmlNameIs(pull, "trk")) {
-          element = kTrk;
-        } else if (parent == kTrk && XmlNameIs(pull, "trkseg")) {
-          element = kTrkseg;
-          segmentStarts = true;
-        } else if (parent == kTrkseg && XmlNameIs(pull, "trkpt")) {
-          element = kTrkpt;
-          point = GpxPoint{};
-          point.restart = segmentStarts && read.points > 0;
-          segmentStarts = false;
-          pointHasTime = false;
-          int column = 0;
-          XmlPosition(pull, &pointLine, &column);
-          pointHasPlace =
-              ReadAttribute(pull, "lat", latitude, &point.latitudeDeg, &point.latitudeText) &&
-              ReadAttribute(pull, "lon", longitude, &point.longitudeDeg, &point.longitudeText);
-        } else if (parent == kTrkpt && (XmlNameIs(pull, "ele") || XmlNameIs(pull, "time"))) {
-          element = XmlNameIs(pull, "ele") ? kEle : kTime;
-          value = element == kEle ? &altitude : &time;
-          value->length = 0;
-          value->bytes[0] = '\0';
-          int column = 0;
-          XmlPosition(pull, &valueLine, &column);
-        }
-        if (depth <= kDeepest) open[depth] = element;
-        break;
-      }
-      case kXmlText:
-        if (depth <= kDeepest && (open[depth] == kEle || open[depth] == kTime)) {
-          XmlAppendText(pull, value->bytes, sizeof value->bytes, &value->length);
-        }
-        break;
-      case kXmlEnd: {
-        const Element element = depth <= kDeepest ? open[depth] : kOther;
-        --depth;
-        if (element == kEle) {
-          point.hasAltitude = ReadNumber(altitude, &point.altitudeM, &point.altitudeText);
-          if (!point.hasAltitude) point.altitudeM = 0;
-        } else if (element == kTime) {
-          if (time.length >= sizeof time.bytes ||
-              !DaysOfIsoTime(time.bytes, time.length, &point.dateDays)) {
-            SetProblem(read, kGpxBadPoint, valueLine, 0, "the time \"%s\" cannot be read",
-                       time.bytes);
-            done = true;
-            break;
-          }
-          pointHasTime = true;
-        } else if (element == kTrkpt) {
-          ++read.points;
-          if (!pointHasPlace) {
-            SetProblem(read, kGpxBadPoint, pointLine, 0,
-                       "a track point without a latitude and longitude");
-            done = true;
-          } else if (!pointHasTime) {
-            if (firstUntimedLine == 0) firstUntimedLine = pointLine;
-          } else if (firstUntimedLine == 0) {
-            ++timed;
-            take(context, point);
-          } else {
-            ++timed;
-          }
-        }
-        break;
-      }
-      case kXmlDone:
-        done = true;
-        break;
-      case kXmlError: {
-        int line = 0;
-        int column = 0;
-        XmlPosition(pull, &line, &column);
-        SetProblem(read, kGpxBadXml, line, column, "XML that cannot be read (%s)",
-                   XmlErrorText(pull));
-        done = true;
-        break;
-      }
-    }
-  }
-  CloseXmlPull(pull);
-  if (read.status == kGpxRead && firstUntimedLine != 0) {
-    if (timed == 0) {
-      SetProblem(read, kGpxNoTimes, 0, 0, "no times");
+  if (scan.firstUntimedLine != 0) {
+    if (scan.timed == 0) {
+      SetReadProblem(read, kGpxNoTimes, "no times");
     } else {
-      SetProblem(read, kGpxBadPoint, firstUntimedLine, 0, "a track point without a time");
+      SetReadProblem(read, kGpxBadPoint, "a track point without a time");
+      read.line = scan.firstUntimedLine;
     }
-  } else if (read.status == kGpxRead && read.points == 0) {
-    SetProblem(read, kGpxNoTimes, 0, 0, "no track points");
+  } else if (read.points == 0 && !read.endsEarly) {
+    SetReadProblem(read, kGpxNoTimes, "no track points");
   }
   return read;
 }

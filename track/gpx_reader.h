@@ -1,48 +1,109 @@
-// GPX 1.0 and 1.1 tracks, read through the system's XML reader (track/xml_pull.h): every
-// trkpt of every trk and trkseg, in file order. Waypoints (wpt) and routes (rte) are not the
-// walk.
+// Tracks in XML, read as the XML stream hands over its elements (track/xml_stream.h):
+//   - GPX 1.0 and 1.1: every trkpt of every trk and trkseg, in file order, its place in its lat
+//     and lon attributes; waypoints (wpt) and routes (rte) are not the walk;
+//   - TCX (Garmin's Training Center XML, root TrainingCenterDatabase): every Trackpoint of every
+//     Track, with a Position (LatitudeDegrees, LongitudeDegrees) and a Time; AltitudeMeters is
+//     its elevation. A Trackpoint without a Position (heart rate alone) is left out.
+// The first point of a later GPX segment or track, or of a later TCX Lap or Track, is a restart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "track/decimal_text.h"
+#include "track/xml_stream.h"
 
-// One track point as the GPX file gives it.
+// One track point as the file gives it.
 struct GpxPoint {
-  double latitudeDeg;   // the lat attribute
-  double longitudeDeg;  // the lon attribute
-  double altitudeM;     // ele, in metres; 0 without one
+  double latitudeDeg;   // lat, LatitudeDegrees
+  double longitudeDeg;  // lon, LongitudeDegrees
+  double altitudeM;     // ele, AltitudeMeters, in metres; 0 without one
   double dateDays;      // time, as days since 1899-12-30 00:00 UTC with the time of day as fraction
   DecimalText latitudeText, longitudeText, altitudeText;  // what the file wrote, for the trace
   bool hasAltitude;
-  bool restart;  // the first point of a later trkseg or trk: the logger started anew
+  bool restart;  // the first point of a later segment, track or lap: the logger started anew
 };
 
 enum GpxStatus {
-  kGpxRead,      // read to its end: every point was handed over
-  kGpxNotGpx,    // XML whose root is no gpx element (KML, anything else)
+  kGpxRead,      // read to its end, or to where its bytes end early: every point was handed over
+  kGpxNotGpx,    // XML whose root is neither gpx nor TrainingCenterDatabase (KML, anything else)
   kGpxNoTimes,   // no track point has a time (or there is no track point)
   kGpxBadPoint,  // a point without a latitude and longitude, or without a time while others
-                 // have one, or a time that cannot be read: problem and line say which
-  kGpxBadXml,    // malformed XML, or XML this reader refuses (a DTD): problem, line and column
-  kGpxNoReader,  // no XML reader could be had
+                 // have one, a time that cannot be read, or a number longer than
+                 // kGpxNumberRoom: problem and line say which
+  kGpxBadXml,    // malformed XML, XML this reader refuses (a DTD, nesting deeper than
+                 // kMaxXmlDepth, more than the reader's memory): problem, line and column
+  kGpxNoReader,  // no XML reader could be had: problem says why
 };
 
 inline constexpr std::size_t kGpxProblemSize = 160;  // as kTrackProblemSize
+// The longest number or time the file may write, blanks before and after it aside.
+inline constexpr std::size_t kGpxNumberRoom = 64;
 
 struct GpxRead {
   GpxStatus status;
   std::int64_t points;            // track points in the file, up to where reading stopped
+  bool endsEarly;                 // kGpxRead: the bytes ended inside the document, after the
+                                  // points handed over
   int line;                       // where the problem is; 0 when it has no place
   int column;                     // 0 when only the line is known
   char problem[kGpxProblemSize];  // what it is, in words, without its place
 };
 
-// Hands each track point of the GPX file in bytes, in order, to take (with context), as soon
-// as the point is read whole. The points up to a problem are handed over before it is found.
+// Each track point, handed over as soon as it is read whole; the points up to a problem are
+// handed over before it is found.
 using GpxPointTaker = void (*)(void* context, const GpxPoint& point);
-GpxRead ReadGpx(const char* bytes, std::size_t size, GpxPointTaker take, void* context);
+
+// The text of a number or a time while it is read, and the zeros after it that the number
+// parse may look at for its fast path.
+struct GpxValueText {
+  char bytes[kGpxNumberRoom + 16 + 1];
+  std::size_t length;
+  bool tooLong;  // more than kGpxNumberRoom characters, blanks around it aside
+};
+
+enum GpxElement : unsigned char {
+  kGpxOther,
+  kGpxRoot,
+  kGpxTrack,     // GPX trk
+  kGpxSegment,   // GPX trkseg, TCX Track: where points are
+  kGpxLap,       // TCX Lap
+  kGpxPoint,     // GPX trkpt, TCX Trackpoint
+  kGpxPosition,  // TCX Position
+  kGpxLatitude,  // TCX LatitudeDegrees
+  kGpxLongitude,
+  kGpxAltitude,  // GPX ele, TCX AltitudeMeters
+  kGpxTime,
+};
+
+// The state of one document's reading, from StartGpxScan to FinishGpxScan. It lives as long as
+// the reading: the points' texts are kept in it.
+struct GpxScan {
+  XmlStream* stream;
+  GpxPointTaker take;
+  void* context;
+  bool tcx;
+  int depth;
+  int pointDepth;  // the depth of the point being read; 0 outside a point
+  GpxElement open[kMaxXmlDepth + 1];
+  GpxPoint point;
+  bool pointHasLatitude, pointHasLongitude, pointHasPosition, pointHasTime;
+  bool restartPending;  // a segment, track or lap started since the last point handed over
+  std::int64_t handedOver;
+  std::int64_t timed;
+  int firstUntimedLine;
+  GpxValueText latitude, longitude, altitude, time;
+  GpxRead read;
+};
+
+// The handlers that read a document into the GpxScan given as their context.
+extern const XmlHandlers kGpxHandlers;
+
+// Makes scan ready to read a document from stream (started with kGpxHandlers and &scan).
+void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* context);
+
+// What the document was, once the stream is in state (anything but kXmlGoing).
+GpxRead FinishGpxScan(GpxScan& scan, XmlState state);
 
 // An ISO 8601 date and time of day, "2025-01-01T09:00:00Z", with a fraction of the second
 // (".250") and a zone ("Z", "+01:00", "-0530") or none (UTC), blanks around it allowed, as days

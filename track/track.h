@@ -12,6 +12,7 @@
 #include "track/speed_bands.h"
 #include "track/track_reader.h"
 #include "track/track_table.h"
+#include "track/xml_stream.h"
 
 // Memory that grows as it must, and is kept: a load allocates only when it reads more than any
 // load before it. Freed with the track; never copied.
@@ -56,8 +57,17 @@ struct TrackTrace {
 inline constexpr std::size_t kTrackReadChunkSize = 64 * 1024;
 inline constexpr std::size_t kTrackTraceCapacity = 64 * 1024;
 
-// What a load works in: the bytes just read, the trace on its way out, and the text of an XML
-// file, read whole before the XML reader takes it.
+// The XML reader a track's loads read XML files with: made at the first one, kept for the next.
+struct XmlRoom {
+  XmlStream* stream = nullptr;
+
+  XmlRoom() = default;
+  XmlRoom(const XmlRoom&) = delete;
+  XmlRoom& operator=(const XmlRoom&) = delete;
+  ~XmlRoom() { FreeXmlStream(stream); }
+};
+
+// What a load works in: the bytes just read, the trace on its way out, and the XML reader.
 struct LoadRoom {
   char readChunk[kTrackReadChunkSize];
   char traceBuffer[kTrackTraceCapacity];
@@ -66,8 +76,7 @@ struct LoadRoom {
   char* traceText = traceBuffer;
   std::size_t traceLength = 0;
   bool keepingTrace = false;  // the trace under way is kept
-  GrowingBytes xmlText;
-  bool xmlTextWhole = true;  // false when memory for it could not be had
+  XmlRoom xml;
 };
 
 struct Track {

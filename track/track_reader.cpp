@@ -1,6 +1,7 @@
 #include "track/track_reader.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,9 +87,12 @@ struct TrackScan {
   char dataNumber[12];          // the trace's number of the next data line, in decimal
   std::size_t dataNumberLength;
   bool sniffed;            // the first non-blank byte, or kSniffBytes blank ones, were seen
-  bool xml;                // that byte was '<': the bytes are gathered in room.xmlText, as they are
+  bool xml;                // that byte was '<': the bytes go to the XML reader
   std::size_t headLength;  // the blank bytes held in head until then
   char head[kSniffBytes];
+  const char* noXmlReader;  // why there is no XML reader; nullptr while there is one
+  XmlState xmlState;        // where the XML reader is
+  GpxScan gpx;
 };
 
 // Hands the next bytes of a load's trace to the writer or the stream.
@@ -447,16 +451,32 @@ bool IsBlank(char c) {
          c == '\xBF';
 }
 
-// Takes the next bytes of the file, as ScanLines does once the file is known to be no XML:
-// the blank bytes before its first other byte wait in scan.head until then.
-void GatherXml(TrackScan& scan, const char* data, std::size_t size) {
-  LoadRoom& room = scan.track->room;
-  if (room.xmlTextWhole) room.xmlTextWhole = PutBytes(room.xmlText, room.xmlText.size, data, size);
+void TakeGpxPoint(void* context, const GpxPoint& point);
+
+// Hands the next bytes of an XML file to the reader; reading finishes once it wants no more.
+void FeedXmlBytes(TrackScan& scan, const char* data, std::size_t size) {
+  if (size == 0 || scan.finished) return;
+  scan.xmlState = FeedXml(scan.track->room.xml.stream, data, size);
+  if (scan.xmlState != kXmlGoing) scan.finished = true;
+}
+
+// Starts the XML reader on a file found to be XML, the track's own, made at its first XML file.
+void StartXmlScan(TrackScan& scan) {
+  scan.xml = true;
+  XmlRoom& xml = scan.track->room.xml;
+  const char* reason = nullptr;
+  if (xml.stream == nullptr) xml.stream = NewXmlStream(&reason);
+  if (xml.stream != nullptr) {
+    StartGpxScan(scan.gpx, xml.stream, TakeGpxPoint, &scan);
+    if (StartXml(xml.stream, kGpxHandlers, &scan.gpx, &reason)) return;
+  }
+  scan.noXmlReader = reason;
+  scan.finished = true;
 }
 
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   if (scan.xml) {
-    GatherXml(scan, data, size);
+    FeedXmlBytes(scan, data, size);
     return;
   }
   if (scan.afterEndByte) {
@@ -475,11 +495,9 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
     }
     scan.sniffed = true;
     if (blank < look && data[blank] == '<') {
-      scan.xml = true;
-      scan.track->room.xmlText.size = 0;
-      scan.track->room.xmlTextWhole = true;
-      GatherXml(scan, scan.head, scan.headLength);
-      GatherXml(scan, data, size);
+      StartXmlScan(scan);
+      FeedXmlBytes(scan, scan.head, scan.headLength);
+      FeedXmlBytes(scan, data, size);
       return;
     }
     if (scan.headLength > 0) ScanLines(scan, scan.head, scan.headLength);
@@ -517,6 +535,8 @@ void StartScan(TrackScan& scan, Track& track) {
   scan.sniffed = false;
   scan.xml = false;
   scan.headLength = 0;
+  scan.noXmlReader = nullptr;
+  scan.xmlState = kXmlGoing;
 }
 
 // A load of no fixes that ended as status says.
@@ -572,40 +592,46 @@ void NoteEntriesUsed(Track& track, int count) {
   if (count > track.entriesUsed) track.entriesUsed = count;
 }
 
-// The load of the gathered XML: a GPX track, or what is wrong with it.
-TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
-  const LoadRoom& room = scan.track->room;
-  if (!room.xmlTextWhole) return EmptyLoad(kTrackReadFailed, ENOMEM);
-  const GpxRead read = ReadGpx(room.xmlText.data, room.xmlText.size, TakeGpxPoint, &scan);
+// The load of an XML file: a GPX or TCX track, or what is wrong with it. A read error is
+// one, whatever the XML read before it; otherwise the document is ended where its bytes ended.
+TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byteLimitReached) {
+  if (scan.noXmlReader == nullptr && status != kTrackReadFailed && scan.xmlState == kXmlGoing) {
+    scan.xmlState = EndXml(scan.track->room.xml.stream);
+  }
   NoteEntriesUsed(*scan.track, scan.stored);
-  TrackLoad load = EmptyLoad(kTrackLoaded);
+  TrackLoad load = EmptyLoad(status, error);
   load.count = scan.stored;
+  if (scan.noXmlReader != nullptr) {
+    load.status = kTrackNoXmlReader;
+    std::snprintf(load.problem, sizeof load.problem, "%s", scan.noXmlReader);
+    return load;
+  }
+  load.limitReached = scan.limitReached;
+  load.fixesInFile = FixesInFile(scan);
+  if (status == kTrackReadFailed) return load;
+  const GpxRead read = FinishGpxScan(scan.gpx, scan.xmlState);
   switch (read.status) {
     case kGpxRead:
-      load.limitReached = scan.limitReached;
-      load.fixesInFile = FixesInFile(scan);
+      // A file cut at the byte bound ends where its XML cannot: the points before the cut are
+      // the track, as a cut track file's lines are.
       load.byteLimitReached = byteLimitReached;
+      load.endsEarly = read.endsEarly && !byteLimitReached;
       return load;
     case kGpxNotGpx:
-    case kGpxNoReader:
       load.status = kTrackNotOzi;
+      break;
+    case kGpxNoReader:
+      load.status = kTrackNoXmlReader;
       break;
     case kGpxNoTimes:
       load.status = kTrackNoTimes;
       break;
     case kGpxBadPoint:
     case kGpxBadXml:
-      // A file cut at the byte bound ends where XML cannot: the points before the cut are the
-      // track, as a cut track file's lines are.
-      if (read.status == kGpxBadXml && byteLimitReached && scan.stored > 0) {
-        load.limitReached = scan.limitReached;
-        load.fixesInFile = FixesInFile(scan);
-        load.byteLimitReached = true;
-        return load;
-      }
       load.status = kTrackBadGpx;
       break;
   }
+  load.limitReached = false;
   load.fixesInFile = read.points;
   load.problemLine = read.line;
   load.problemColumn = read.column;
@@ -615,7 +641,7 @@ TrackLoad ReadGatheredXml(TrackScan& scan, bool byteLimitReached) {
 
 // The load a finished scan makes.
 TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool byteLimitReached) {
-  if (scan.xml) return ReadGatheredXml(scan, byteLimitReached);
+  if (scan.xml) return XmlResult(scan, status, error, byteLimitReached);
   NoteEntriesUsed(*scan.track, scan.stored);
   // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
   const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);

@@ -39,25 +39,28 @@ enum TrackLoadStatus {
   kTrackOpenFailed,  // the file cannot be opened: nothing read, count 0
   kTrackNotRegular,  // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
-  kTrackNotOzi,      // XML other than GPX (KML, ...): the first non-blank byte is '<' and the
-                     // root is no gpx element; nothing stored
+  kTrackNotOzi,      // XML other than GPX or TCX (KML, ...): the first non-blank byte is '<'
+                     // and the root is neither gpx nor TrainingCenterDatabase; nothing stored
   kTrackNotATrack,   // fewer than half of the data lines (blank ones aside) begin with a number
                      // in both the latitude and the longitude column, a line that ends reading
                      // where no text file ends counted among the others: a README, a picture,
                      // random bytes. Read and traced; count is what the table took of it
   kTrackNoTimes,     // GPX without a time at any track point (or without track points): its
                      // speeds cannot be known
-  kTrackBadGpx,      // GPX that cannot be read: malformed XML, XML with a DTD, a track point
-                     // without a place or a time, a time that cannot be read. problem says
-                     // what, problemLine (and problemColumn) where; count is what the table
-                     // took of the points before it
+  kTrackBadGpx,      // GPX or TCX that cannot be read: malformed XML, XML with a DTD, XML
+                     // nested too deep or too large for the reader, a track point without a
+                     // place or a time, a time that cannot be read, a number too long to be
+                     // read. problem says what, problemLine (and problemColumn) where; count is
+                     // what the table took of the points before it
+  kTrackNoXmlReader,  // XML, and no XML reader to be had: problem says why
 };
 
-// A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML: read whole
-// (up to kMaxTrackBytes), then through the system's XML reader as GPX; no line of it is read as
-// a track file's. The trace of a GPX point has the shape of a data line's: "\n point N", then
-// latitude, longitude, altitude in metres (0 without ele) and the day count of its time, each
-// as "  %.8f ".
+// A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML: its bytes
+// go to the system's XML reader as they are read (up to kMaxTrackBytes), and it is read as GPX
+// or TCX; no line of it is read as a track file's. The trace of a point has the shape of a data
+// line's: "\n point N", then latitude, longitude, altitude in metres (0 without one) and the day
+// count of its time, each as "  %.8f ". An XML file whose bytes end inside its document (cut
+// short, or still being written) is the points read whole before the end: endsEarly says so.
 inline constexpr std::size_t kSniffBytes = 4096;
 
 inline constexpr std::size_t kTrackProblemSize = 160;
@@ -70,6 +73,8 @@ struct TrackLoad {
   std::int64_t fixesInFile;  // the fix lines the file holds, stored or not: count unless the
                              // limit was reached
   bool byteLimitReached;     // the file holds more than kMaxTrackBytes: the rest is not read
+  bool endsEarly;            // XML whose bytes end inside its document: the walk is the points
+                             // before the end (the byte bound aside, which byteLimitReached tells)
   bool repeated;          // the bytes were those of the load before, which this load repeated: the
                           // table was left as that load wrote it, and its trace was written again
   std::uint64_t version;  // changes with every load that may have read other bytes than the
@@ -77,7 +82,8 @@ struct TrackLoad {
                           // with a file that cannot be opened, which reads nothing
   int problemLine;        // kTrackBadGpx: the line of the file where the problem is
   int problemColumn;      // and its column, where the XML reader tells it; 0 otherwise
-  char problem[kTrackProblemSize];  // kTrackBadGpx: what the problem is, in words
+  char problem[kTrackProblemSize];  // kTrackBadGpx, kTrackNoXmlReader: what the problem is, in
+                                    // words
 };
 
 // Whether the load read a track, fixes or not, as far as it could: anything else (a file that
@@ -88,7 +94,7 @@ inline bool IsTrack(const TrackLoad& load) {
 
 // Reads the source (plt.plt in the working directory unless told otherwise) into the track's
 // table: latitudeDeg, longitudeDeg, altitudeM, dateDays and segmentCode of entries
-// 0 .. count-1, and nothing else. A GPX file fills them from its track points.
+// 0 .. count-1, and nothing else. A GPX or TCX file fills them from its track points.
 // Writes the trace of every line and stored value where the track's trace goes. Past the
 // table's limit the rest of the file is read only to count its fix lines, with the same rules
 // of where the file ends; nothing of it is traced. Nothing past the first kMaxTrackBytes bytes

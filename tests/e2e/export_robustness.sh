@@ -84,7 +84,7 @@ mkdir gpx-trace && cp walk.gpx gpx-trace/plt.plt
 [ "$(cat gpx-trace/trace.txt)" = "$(printf '\n point 1  40.00000000   116.30000000   0.00000000   40534.37500000 \n point 2  40.01000000   116.30000000   0.00000000   40534.41666667 ')" ] ||
   fail "the trace of a GPX file: $(cat gpx-trace/trace.txt)"
 printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > walk.kml
-said="trackchart-export: walk.kml: XML that is no GPX (KML, ...): convert it with gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt"
+said="trackchart-export: walk.kml: XML that is no GPX or TCX (KML, ...): convert it with gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt"
 status=0
 "$tool" --stats full.plt walk.kml > kml.csv 2> errors.txt || status=$?
 [ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] || fail "a KML file: status $status, $(cat errors.txt)"
