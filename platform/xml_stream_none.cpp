@@ -18,6 +18,10 @@ XmlState FeedXml(XmlStream*, const char*, std::size_t) {
   return kXmlNoMemory;
 }
 
+char* XmlRoomFor(XmlStream*, std::size_t) {
+  return nullptr;
+}
+
 XmlState EndXml(XmlStream*) {
   return kXmlNoMemory;
 }

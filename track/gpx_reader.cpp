@@ -34,24 +34,66 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Two digits at p as a number, or -1.
+int TwoDigits(const char* p) {
+  const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+  const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
+  return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
+}
+
+// The date, hour and minute "YYYY-MM-DDTHH:MM:" (T also t or a blank) in the 17 characters at
+// p, as the seconds of that minute's start since 1899-12-30; false for any other shape, or a
+// date or time that does not exist.
+bool ReadMinute(const char* p, std::int64_t* seconds) {
+  const int century = TwoDigits(p);
+  const int yearOfCentury = TwoDigits(p + 2);
+  const int month = TwoDigits(p + 5);
+  const int day = TwoDigits(p + 8);
+  const int hour = TwoDigits(p + 11);
+  const int minute = TwoDigits(p + 14);
+  if ((century | yearOfCentury | month | day | hour | minute) < 0 || p[4] != '-' || p[7] != '-' ||
+      (p[10] != 'T' && p[10] != 't' && p[10] != ' ') || p[13] != ':' || p[16] != ':') {
+    return false;
+  }
+  const int year = century * 100 + yearOfCentury;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59) return false;
+  // A date that exists comes back as it went: 2023-02-29 comes back as 2023-03-01.
+  const std::int64_t dayNumber = DaysFromCivil(year, month, day);
+  int sameYear = 0;
+  int sameMonth = 0;
+  int sameDay = 0;
+  CivilFromDays(dayNumber, &sameYear, &sameMonth, &sameDay);
+  if (sameYear != year || sameMonth != month || sameDay != day) return false;
+  *seconds = (dayNumber + kUnixEpochDay) * kSecondsPerDay + hour * 3600 + minute * 60;
+  return true;
+}
+
 }  // namespace
 
-bool DaysOfIsoTime(const char* text, std::size_t length, double* days) {
+bool DaysOfIsoTime(const char* text, std::size_t length, double* days, IsoMinute* last) {
   const char* p = text;
   const char* end = text + length;
   while (p < end && IsBlank(*p)) ++p;
   while (end > p && IsBlank(end[-1])) --end;
-  int year, month, day, hour, minute, second;
-  if (!Digits(p, end, 4, &year) || !Take(p, end, '-') || !Digits(p, end, 2, &month) ||
-      !Take(p, end, '-') || !Digits(p, end, 2, &day)) {
-    return false;
+  constexpr std::ptrdiff_t kMinute = 17;
+  if (end - p < kMinute + 2) return false;
+  const char* const start = p;
+  std::int64_t minuteStart = 0;
+  if (last != nullptr && last->known && std::memcmp(p, last->text, kMinute) == 0) {
+    minuteStart = last->seconds;
+  } else {
+    if (!ReadMinute(p, &minuteStart)) return false;
+    // 24:00 is the end of its day: its minute ends there, and no later second belongs to it.
+    if (last != nullptr && TwoDigits(p + 11) < 24) {
+      last->known = true;
+      std::memcpy(last->text, p, kMinute);
+      last->seconds = minuteStart;
+    }
   }
-  if (p == end || (*p != 'T' && *p != 't' && *p != ' ')) return false;
-  ++p;
-  if (!Digits(p, end, 2, &hour) || !Take(p, end, ':') || !Digits(p, end, 2, &minute) ||
-      !Take(p, end, ':') || !Digits(p, end, 2, &second)) {
-    return false;
-  }
+  const bool endOfDay = TwoDigits(p + 11) == 24;
+  const int second = TwoDigits(p + kMinute);
+  if (second < 0 || second > 60) return false;
+  p += kMinute + 2;
   // The fraction of the second: its digits as a whole number over a power of ten, both exact.
   double fraction = 0;
   if (p < end && (*p == '.' || *p == ',')) {
@@ -84,19 +126,9 @@ bool DaysOfIsoTime(const char* text, std::size_t length, double* days) {
     offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
   }
   if (p != end) return false;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 60 ||
-      (hour == 24 && (minute != 0 || second != 0 || fraction != 0))) {
-    return false;
-  }
-  // A date that exists comes back as it went: 2023-02-29 comes back as 2023-03-01.
-  const std::int64_t dayNumber = DaysFromCivil(year, month, day);
-  int sameYear = 0;
-  int sameMonth = 0;
-  int sameDay = 0;
-  CivilFromDays(dayNumber, &sameYear, &sameMonth, &sameDay);
-  if (sameYear != year || sameMonth != month || sameDay != day) return false;
-  const std::int64_t seconds = (dayNumber + kUnixEpochDay) * kSecondsPerDay + hour * 3600 +
-                               minute * 60 + second - offsetSeconds;
+  // 24:00:00 is the end of its day, with nothing after it.
+  if (endOfDay && (TwoDigits(start + 14) != 0 || second != 0 || fraction != 0)) return false;
+  const std::int64_t seconds = minuteStart + second - offsetSeconds;
   std::int64_t dayIndex = seconds / kSecondsPerDay;
   std::int64_t secondOfDay = seconds % kSecondsPerDay;
   if (secondOfDay < 0) {
@@ -123,6 +155,11 @@ void ClearValue(GpxValueText& value) {
 // Appends text to value: blanks before its first character are dropped, and so are blanks that
 // do not fit; anything else that does not fit makes it too long.
 void AppendValue(GpxValueText& value, const char* text, std::size_t length) {
+  if (value.length == 0 && length <= kGpxNumberRoom && length > 0 && !IsBlank(text[0])) {
+    std::memcpy(value.bytes, text, length);  // the usual text: whole, in one piece
+    value.length = length;
+    return;
+  }
   if (value.length == 0) {
     while (length > 0 && IsBlank(*text)) {
       ++text;
@@ -141,11 +178,13 @@ void AppendValue(GpxValueText& value, const char* text, std::size_t length) {
 // The number value holds, read whole with room after it for the parse's fast path: false when
 // it holds no number, or more than one.
 bool ReadNumber(GpxValueText& value, double* number, DecimalText* text) {
-  std::memset(value.bytes + value.length, 0, sizeof value.bytes - value.length);
+  constexpr std::size_t kLookAhead = 16;
+  static_assert(sizeof value.bytes >= kGpxNumberRoom + kLookAhead);
+  std::memset(value.bytes + value.length, 0, kLookAhead);
   const char* begin = value.bytes;
   const char* end = begin + value.length;
   const char* stop = begin;
-  *number = ParseDecimal(begin, begin + sizeof value.bytes - 1, &stop, text);
+  *number = ParseDecimal(begin, end + kLookAhead, &stop, text);
   if (stop == begin) return false;
   while (stop < end && IsBlank(*stop)) ++stop;
   return stop == end;
@@ -175,9 +214,12 @@ bool TakeAttribute(GpxScan& scan, const char* name, GpxValueText& value) {
   std::size_t length = 0;
   if (!XmlAttribute(scan.stream, name, value.bytes, sizeof value.bytes, &length)) return false;
   const std::size_t kept = length < sizeof value.bytes - 1 ? length : sizeof value.bytes - 1;
-  value.length = 0;
   value.tooLong = length > kept;
-  AppendValue(value, value.bytes, kept);
+  value.length = kept;
+  if (kept > kGpxNumberRoom || (kept > 0 && IsBlank(value.bytes[0]))) {
+    value.length = 0;  // blanks around it are dropped, as in a text
+    AppendValue(value, value.bytes, kept);
+  }
   return true;
 }
 
@@ -255,7 +297,7 @@ GpxElement ElementOf(GpxScan& scan, const char* name, std::size_t length) {
   }
 }
 
-void StartElement(void* context, const char* name, std::size_t length) {
+bool StartElement(void* context, const char* name, std::size_t length) {
   GpxScan& scan = *static_cast<GpxScan*>(context);
   ++scan.depth;
   GpxElement element = kGpxOther;
@@ -264,7 +306,7 @@ void StartElement(void* context, const char* name, std::size_t length) {
     if (!scan.tcx && !Named(name, length, "gpx")) {
       SetReadProblem(scan.read, kGpxNotGpx, "XML, but neither GPX nor TCX");
       StopXml(scan.stream);
-      return;
+      return false;
     }
     element = kGpxRoot;
   } else {
@@ -288,8 +330,12 @@ void StartElement(void* context, const char* name, std::size_t length) {
       scan.pointHasPosition = true;
       break;
     default:
-      if (GpxValueText* value = ValueOf(scan, element)) ClearValue(*value);
+      if (GpxValueText* value = ValueOf(scan, element)) {
+        ClearValue(*value);
+        return true;
+      }
   }
+  return false;
 }
 
 void Text(void* context, const char* text, std::size_t length) {
@@ -355,7 +401,7 @@ void EndElement(void* context) {
           ReadNumber(scan.longitude, &point.longitudeDeg, &point.longitudeText);
       break;
     case kGpxTime:
-      if (!DaysOfIsoTime(scan.time.bytes, scan.time.length, &point.dateDays)) {
+      if (!DaysOfIsoTime(scan.time.bytes, scan.time.length, &point.dateDays, &scan.lastMinute)) {
         SetProblem(scan, kGpxBadPoint, "the time \"%s\" cannot be read", scan.time.bytes);
         return;
       }
@@ -383,6 +429,7 @@ void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* co
   scan.handedOver = 0;
   scan.timed = 0;
   scan.firstUntimedLine = 0;
+  scan.lastMinute = IsoMinute{};
   ClearValue(scan.latitude);
   ClearValue(scan.longitude);
   ClearValue(scan.altitude);

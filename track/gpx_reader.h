@@ -76,6 +76,14 @@ enum GpxElement : unsigned char {
   kGpxTime,
 };
 
+// The date, hour and minute of the time read last, found to exist: a time of the same minute
+// needs only its seconds read.
+struct IsoMinute {
+  bool known;
+  char text[17];         // "YYYY-MM-DDTHH:MM:" as it was written
+  std::int64_t seconds;  // that minute's start, since 1899-12-30 00:00 (before a zone offset)
+};
+
 // The state of one document's reading, from StartGpxScan to FinishGpxScan. It lives as long as
 // the reading: the points' texts are kept in it.
 struct GpxScan {
@@ -92,6 +100,7 @@ struct GpxScan {
   std::int64_t handedOver;
   std::int64_t timed;
   int firstUntimedLine;
+  IsoMinute lastMinute;
   GpxValueText latitude, longitude, altitude, time;
   GpxRead read;
 };
@@ -108,4 +117,5 @@ GpxRead FinishGpxScan(GpxScan& scan, XmlState state);
 // An ISO 8601 date and time of day, "2025-01-01T09:00:00Z", with a fraction of the second
 // (".250") and a zone ("Z", "+01:00", "-0530") or none (UTC), blanks around it allowed, as days
 // since 1899-12-30 00:00 UTC; false for any other text, or a date or time that does not exist.
-bool DaysOfIsoTime(const char* text, std::size_t length, double* days);
+// With last, the minute read last (not known at first), which a new minute replaces.
+bool DaysOfIsoTime(const char* text, std::size_t length, double* days, IsoMinute* last = nullptr);

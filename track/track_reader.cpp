@@ -154,17 +154,13 @@ void ReserveTrace(Track& track, std::size_t bytes) {
   if (track.room.traceLength + bytes > kTrackTraceCapacity) FlushTrace(track);
 }
 
-void TraceLineNumber(TrackScan& scan) {
+// The trace's number of the next fix: a data line's, or a GPX or TCX point's.
+void TraceFixNumber(TrackScan& scan) {
   LoadRoom& room = scan.track->room;
   char* const traceText = room.traceText;
   std::size_t traceLength = room.traceLength;
   std::memcpy(traceText + traceLength, "\n point ", 8);
   traceLength += 8;
-  if (scan.lineNumber <= kHeaderLines) {
-    traceLength += FormatInteger(scan.lineNumber - kHeaderLines, traceText + traceLength);
-    room.traceLength = traceLength;
-    return;
-  }
   std::memcpy(traceText + traceLength, scan.dataNumber, sizeof scan.dataNumber);
   traceLength += scan.dataNumberLength;
   room.traceLength = traceLength;
@@ -178,6 +174,18 @@ void TraceLineNumber(TrackScan& scan) {
     std::memmove(digits + 1, digits, scan.dataNumberLength++);
     digits[0] = '1';
   }
+}
+
+void TraceLineNumber(TrackScan& scan) {
+  if (scan.lineNumber > kHeaderLines) {
+    TraceFixNumber(scan);
+    return;
+  }
+  LoadRoom& room = scan.track->room;
+  std::memcpy(room.traceText + room.traceLength, "\n point ", 8);
+  room.traceLength += 8;
+  room.traceLength +=
+      FormatInteger(scan.lineNumber - kHeaderLines, room.traceText + room.traceLength);
 }
 
 // Writes the trace of value, which text read, times scaleTenThousandths / 10^4 (1 as 10^4), at
@@ -550,13 +558,11 @@ TrackLoad EmptyLoad(TrackLoadStatus status, int error = 0, std::uint64_t version
 
 // The trace of one GPX point, in the shape of a data line's: its number, then latitude,
 // longitude, altitude and day count.
-void TraceGpxPoint(const TrackScan& scan, const GpxPoint& point) {
+void TraceGpxPoint(TrackScan& scan, const GpxPoint& point) {
   Track& track = *scan.track;
   ReserveTrace(track, kTraceLineReserve);
   LoadRoom& room = track.room;
-  std::memcpy(room.traceText + room.traceLength, "\n point ", 8);
-  room.traceLength += 8;
-  room.traceLength += FormatInteger(scan.stored + 1, room.traceText + room.traceLength);
+  TraceFixNumber(scan);
   TraceValue(room, point.latitudeDeg, point.latitudeText, kUnscaled);
   TraceValue(room, point.longitudeDeg, point.longitudeText, kUnscaled);
   if (point.hasAltitude) {
@@ -746,9 +752,14 @@ TrackLoad LoadFile(Track& track, const char* path) {
     if (comparing && at < kept.bytes.size && kept.bytes.size - at < want) {
       want = kept.bytes.size - at;
     }
-    // A load that keeps its bytes reads them straight to where they are kept.
+    // A load that keeps its bytes reads them straight to where they are kept; one that does not
+    // reads XML straight to where the XML reader wants it.
     char* into = readChunk;
-    if (keeping && !comparing && GrowBytes(kept.bytes, at + want)) into = kept.bytes.data + at;
+    if (keeping && !comparing && GrowBytes(kept.bytes, at + want)) {
+      into = kept.bytes.data + at;
+    } else if (!keeping && scan.xml && !scan.finished) {
+      if (char* room = XmlRoomFor(track.room.xml.stream, want)) into = room;
+    }
     long got = ReadTrackFile(file, into, want, &error);
     if (got <= 0) {
       end = got == 0 ? kReadToEndOfFile : kReadFailed;

@@ -34,24 +34,24 @@ inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 inline constexpr std::size_t kMaxTrackBytes = 64 << 20;
 
 enum TrackLoadStatus {
-  kTrackLoaded,      // read to the end of the file, the 0x1A byte, the point limit or a line
-                     // longer than kMaxLineBytes
-  kTrackOpenFailed,  // the file cannot be opened: nothing read, count 0
-  kTrackNotRegular,  // a FIFO, a device, a directory: refused without reading, count 0
-  kTrackReadFailed,  // a read error ended reading; the fixes before it are stored
-  kTrackNotOzi,      // XML other than GPX or TCX (KML, ...): the first non-blank byte is '<'
-                     // and the root is neither gpx nor TrainingCenterDatabase; nothing stored
-  kTrackNotATrack,   // fewer than half of the data lines (blank ones aside) begin with a number
-                     // in both the latitude and the longitude column, a line that ends reading
-                     // where no text file ends counted among the others: a README, a picture,
-                     // random bytes. Read and traced; count is what the table took of it
-  kTrackNoTimes,     // GPX without a time at any track point (or without track points): its
-                     // speeds cannot be known
-  kTrackBadGpx,      // GPX or TCX that cannot be read: malformed XML, XML with a DTD, XML
-                     // nested too deep or too large for the reader, a track point without a
-                     // place or a time, a time that cannot be read, a number too long to be
-                     // read. problem says what, problemLine (and problemColumn) where; count is
-                     // what the table took of the points before it
+  kTrackLoaded,       // read to the end of the file, the 0x1A byte, the point limit or a line
+                      // longer than kMaxLineBytes
+  kTrackOpenFailed,   // the file cannot be opened: nothing read, count 0
+  kTrackNotRegular,   // a FIFO, a device, a directory: refused without reading, count 0
+  kTrackReadFailed,   // a read error ended reading; the fixes before it are stored
+  kTrackNotOzi,       // XML other than GPX or TCX (KML, ...): the first non-blank byte is '<'
+                      // and the root is neither gpx nor TrainingCenterDatabase; nothing stored
+  kTrackNotATrack,    // fewer than half of the data lines (blank ones aside) begin with a number
+                      // in both the latitude and the longitude column, a line that ends reading
+                      // where no text file ends counted among the others: a README, a picture,
+                      // random bytes. Read and traced; count is what the table took of it
+  kTrackNoTimes,      // GPX without a time at any track point (or without track points): its
+                      // speeds cannot be known
+  kTrackBadGpx,       // GPX or TCX that cannot be read: malformed XML, XML with a DTD, XML
+                      // nested too deep or too large for the reader, a track point without a
+                      // place or a time, a time that cannot be read, a number too long to be
+                      // read. problem says what, problemLine (and problemColumn) where; count is
+                      // what the table took of the points before it
   kTrackNoXmlReader,  // XML, and no XML reader to be had: problem says why
 };
 

@@ -16,9 +16,11 @@
 struct XmlStream;
 
 // What the reader calls. Names are local names (without a prefix), texts UTF-8; both are
-// valid only during the call. An empty element starts and ends at once.
+// valid only during the call. An empty element starts and ends at once. start returns whether
+// the element's text is wanted: text is handed over only for such an element, up to its end or
+// its first child element.
 struct XmlHandlers {
-  void (*start)(void* context, const char* name, std::size_t length);
+  bool (*start)(void* context, const char* name, std::size_t length);
   void (*end)(void* context);
   void (*text)(void* context, const char* text, std::size_t length);
 };
@@ -49,6 +51,11 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
 // The next bytes of the document; the handlers are called for what they complete. Once the
 // state is other than kXmlGoing, more bytes change nothing.
 XmlState FeedXml(XmlStream* stream, const char* bytes, std::size_t size);
+
+// Room for the next size bytes of the document (at most 64 KiB), where the reader keeps them, or
+// nullptr where it has none to give: bytes read straight into it and fed from there are not
+// copied again. Valid until the next call on the stream.
+char* XmlRoomFor(XmlStream* stream, std::size_t size);
 
 // The bytes have ended (the end of the file, or the last byte that was to be read): what the
 // document is then. A document whose bytes do not all arrive (a read error) is not ended.

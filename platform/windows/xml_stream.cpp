@@ -84,7 +84,8 @@ struct XmlStream {
   // The document as read so far.
   int depth = 0;
   bool rootSeen = false;
-  bool halted = false;  // a handler or a bound ended the reading
+  bool givingText = false;  // the element being read wants its text
+  bool halted = false;      // a handler or a bound ended the reading
   XmlState state = kXmlGoing;
   std::uint64_t nodesAfterEnd = 0;
   XmlNodeType lastType = XmlNodeType_None;
@@ -206,9 +207,10 @@ void StartElement(XmlStream& stream) {
     stream.name[i] = local[i] < 0x80 ? static_cast<char>(local[i]) : '\x7f';
   }
   stream.name[length] = '\0';
-  stream.handlers->start(stream.context, stream.name, length);
+  stream.givingText = stream.handlers->start(stream.context, stream.name, length);
   if (empty && !stream.halted) {
     --stream.depth;
+    stream.givingText = false;
     stream.handlers->end(stream.context);
   }
 }
@@ -281,11 +283,12 @@ void ReadDocument(XmlStream& stream) {
         break;
       case XmlNodeType_EndElement:
         --stream.depth;
+        stream.givingText = false;
         stream.handlers->end(stream.context);
         break;
       case XmlNodeType_Text:
       case XmlNodeType_CDATA:
-        GiveText(stream);
+        if (stream.givingText) GiveText(stream);
         break;
       default:
         break;  // the declaration, comments, processing instructions, white space
@@ -375,6 +378,7 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
   stream->ended = false;
   stream->depth = 0;
   stream->rootSeen = false;
+  stream->givingText = false;
   stream->halted = false;
   stream->state = kXmlGoing;
   stream->nodesAfterEnd = 0;
@@ -394,6 +398,11 @@ XmlState FeedXml(XmlStream* stream, const char* bytes, std::size_t size) {
   // The reader took what it wanted of the piece, which goes with this call.
   stream->pieceLeft = 0;
   return stream->state;
+}
+
+// XmlLite copies what it reads from its stream in any case.
+char* XmlRoomFor(XmlStream*, std::size_t) {
+  return nullptr;
 }
 
 XmlState EndXml(XmlStream* stream) {

@@ -166,9 +166,12 @@ struct XmlStream {
   const XmlHandlers* handlers = nullptr;
   void* context = nullptr;
   const XML_Char** attributes = nullptr;  // of the element being started
+  char* room = nullptr;                   // expat's buffer, given by XmlRoomFor
+  std::size_t roomSize = 0;
   int depth = 0;
   bool rootSeen = false;
-  bool halted = false;  // a handler or a bound ended the parse: no handler is called any more
+  bool givingText = false;  // the element being read wants its text
+  bool halted = false;      // a handler or a bound ended the parse: no handler is called any more
   XmlState state = kXmlGoing;
   int problemLine = 0;
   int problemColumn = 0;
@@ -198,6 +201,12 @@ void Refuse(XmlStream* stream, const char* problem) {
   XML_StopParser(stream->parser, XML_FALSE);
 }
 
+void XMLCALL Characters(void* data, const XML_Char* text, int length) {
+  XmlStream* stream = static_cast<XmlStream*>(data);
+  if (stream->halted || !stream->givingText) return;
+  stream->handlers->text(stream->context, text, static_cast<std::size_t>(length));
+}
+
 void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
   XmlStream* stream = static_cast<XmlStream*>(data);
   if (stream->halted) return;
@@ -214,21 +223,19 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
     if (*p == ':') local = p + 1;
   }
   stream->attributes = attributes;
-  stream->handlers->start(stream->context, local, static_cast<std::size_t>(p - local));
+  const bool wantsText =
+      stream->handlers->start(stream->context, local, static_cast<std::size_t>(p - local));
   stream->attributes = nullptr;
+  // expat hands over text only while a handler for it is set: within an element that wants it.
+  stream->givingText = wantsText;
 }
 
 void XMLCALL EndElement(void* data, const XML_Char*) {
   XmlStream* stream = static_cast<XmlStream*>(data);
   if (stream->halted) return;
   --stream->depth;
+  stream->givingText = false;
   stream->handlers->end(stream->context);
-}
-
-void XMLCALL Characters(void* data, const XML_Char* text, int length) {
-  XmlStream* stream = static_cast<XmlStream*>(data);
-  if (stream->halted) return;
-  stream->handlers->text(stream->context, text, static_cast<std::size_t>(length));
 }
 
 void XMLCALL RefuseDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -284,20 +291,39 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
   stream->attributes = nullptr;
   stream->depth = 0;
   stream->rootSeen = false;
+  stream->givingText = false;
   stream->halted = false;
   stream->state = kXmlGoing;
   stream->problem[0] = '\0';
   XML_SetUserData(stream->parser, stream);
   XML_SetElementHandler(stream->parser, StartElement, EndElement);
-  XML_SetCharacterDataHandler(stream->parser, Characters);
   XML_SetStartDoctypeDeclHandler(stream->parser, RefuseDoctype);
+  XML_SetCharacterDataHandler(stream->parser, Characters);
   XML_SetParamEntityParsing(stream->parser, XML_PARAM_ENTITY_PARSING_NEVER);
   return true;
+}
+
+char* XmlRoomFor(XmlStream* stream, std::size_t size) {
+  stream->room = nullptr;
+  if (stream->state != kXmlGoing || size > kPiece) return nullptr;
+  WorkingArena working(stream->arena);
+  stream->room = static_cast<char*>(XML_GetBuffer(stream->parser, static_cast<int>(size)));
+  stream->roomSize = size;
+  return stream->room;
 }
 
 XmlState FeedXml(XmlStream* stream, const char* bytes, std::size_t size) {
   if (stream->state != kXmlGoing) return stream->state;
   WorkingArena working(stream->arena);
+  if (bytes == stream->room && size <= stream->roomSize) {
+    // Read straight into expat's buffer.
+    stream->room = nullptr;
+    if (XML_ParseBuffer(stream->parser, static_cast<int>(size), XML_FALSE) != XML_STATUS_OK) {
+      return stream->state = Failed(stream, false);
+    }
+    return kXmlGoing;
+  }
+  stream->room = nullptr;
   while (size > 0) {
     const std::size_t piece = size < kPiece ? size : kPiece;
     void* buffer = XML_GetBuffer(stream->parser, static_cast<int>(piece));
@@ -324,15 +350,18 @@ XmlState EndXml(XmlStream* stream) {
 bool XmlAttribute(XmlStream* stream, const char* name, char* out, std::size_t size,
                   std::size_t* length) {
   if (stream->attributes == nullptr) return false;
+  // Names are short: compared here, byte by byte.
   for (const XML_Char** attribute = stream->attributes; attribute[0] != nullptr; attribute += 2) {
-    if (std::strcmp(attribute[0], name) == 0) {
-      const std::size_t whole = std::strlen(attribute[1]);
-      const std::size_t kept = whole < size - 1 ? whole : size - 1;
-      std::memcpy(out, attribute[1], kept);
-      out[kept] = '\0';
-      *length = whole;
-      return true;
-    }
+    const char* given = attribute[0];
+    std::size_t i = 0;
+    while (name[i] != '\0' && given[i] == name[i]) ++i;
+    if (name[i] != '\0' || given[i] != '\0') continue;
+    const std::size_t whole = std::strlen(attribute[1]);
+    const std::size_t kept = whole < size - 1 ? whole : size - 1;
+    std::memcpy(out, attribute[1], kept);
+    out[kept] = '\0';
+    *length = whole;
+    return true;
   }
   return false;
 }
