@@ -63,6 +63,26 @@ TEST(GpxTimes, ReadIso8601IntoDayCounts) {
   }
 }
 
+// Times read one after another, as a track's are, with the minute read last kept: the same
+// days as each read alone, and a date or time that does not exist refused however it follows.
+TEST(GpxTimes, ReadInSequenceAsEachAlone) {
+  const char* times[] = {
+      "2009-07-06T06:00:00Z", "2009-07-06T06:00:30Z",  "2009-07-06T06:00:30.5Z",
+      "2009-07-06T06:00:59Z", "2009-07-06T06:01:00Z",  "2009-07-06T24:00:00Z",
+      "2009-07-06T24:00:05Z", "2009-07-06T06:01:61Z",  "2009-07-06T06:01:60Z",
+      "2023-02-28T23:59:00Z", "2023-02-29T23:59:00Z",  "2023-02-28T23:59:00+01:00",
+      "2009-07-06T06:01:0Z",  " 2009-07-06t06:01:02 ", "2009-07-06T06:01:03"};
+  IsoMinute last{};
+  for (const char* text : times) {
+    double alone = -1;
+    double inSequence = -2;
+    const std::size_t length = std::string(text).size();
+    const bool readAlone = DaysOfIsoTime(text, length, &alone);
+    EXPECT_EQ(DaysOfIsoTime(text, length, &inSequence, &last), readAlone) << text;
+    if (readAlone) EXPECT_EQ(inSequence, alone) << text;
+  }
+}
+
 struct TakenPoints {
   std::vector<GpxPoint> points;
 };
@@ -363,6 +383,183 @@ TEST_F(GpxTracks, KeepsTheFirst100000Points) {
   const std::string limit = "\nplease constract your point number less  than 100000\n";
   ASSERT_NE(text.find(limit), std::string::npos);
   EXPECT_EQ(text.find(limit), text.size() - limit.size()) << "said once, at the end";
+}
+
+}  // namespace
+
+namespace {
+
+// A TCX file as a watch exports it: laps of tracks of points.
+std::string TcxPoint(const char* time, const char* lat, const char* lon, const char* more = "") {
+  std::string point = std::string("<Trackpoint><Time>") + time + "</Time>";
+  if (lat != nullptr) {
+    point += std::string("<Position><LatitudeDegrees>") + lat +
+             "</LatitudeDegrees><LongitudeDegrees>" + lon + "</LongitudeDegrees></Position>";
+  }
+  return point + more + "</Trackpoint>\n";
+}
+
+std::string Tcx(const std::vector<std::string>& laps) {
+  std::string tcx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrainingCenterDatabase "
+      "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n<Activities>"
+      "<Activity Sport=\"Other\"><Id>2009-07-06T06:00:00Z</Id>\n";
+  for (const std::string& lap : laps) {
+    tcx +=
+        "<Lap StartTime=\"2009-07-06T06:00:00Z\"><TotalTimeSeconds>60</TotalTimeSeconds>"
+        "<Track>\n" +
+        lap + "</Track></Lap>\n";
+  }
+  return tcx + "</Activity></Activities>\n</TrainingCenterDatabase>\n";
+}
+
+// Every Trackpoint with a time and a position, in order; the first of a later lap (or track) is
+// a restart; a point of heart rate alone is left out, and its elevation is AltitudeMeters.
+TEST(TcxReader, ReadsTheTrackpointsOfEveryLap) {
+  const std::string tcx = Tcx(
+      {TcxPoint("2009-07-06T06:00:00Z", "40.0", "116.0", "<AltitudeMeters>50.5</AltitudeMeters>") +
+           TcxPoint("2009-07-06T06:00:30Z", nullptr, nullptr,
+                    "<HeartRateBpm><Value>120</Value></HeartRateBpm>") +
+           TcxPoint("2009-07-06T06:01:00Z", "40.001", "116.0"),
+       TcxPoint("2009-07-06T07:00:00Z", "40.01", "116.0") + "</Track><Track>\n" +
+           TcxPoint("2009-07-06T07:01:00Z", "40.011", "116.0")});
+  TakenPoints taken;
+  const GpxRead read = Read(tcx, &taken);
+  ASSERT_EQ(read.status, kGpxRead) << read.problem;
+  EXPECT_FALSE(read.endsEarly);
+  ASSERT_EQ(taken.points.size(), 4u);
+  const double latitudes[] = {40, 40.001, 40.01, 40.011};
+  const double minutes[] = {0, 1, 60, 61};
+  const bool restarts[] = {false, false, true, true};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(taken.points[i].latitudeDeg, latitudes[i]) << i;
+    EXPECT_EQ(taken.points[i].longitudeDeg, 116) << i;
+    EXPECT_EQ(taken.points[i].dateDays, kDay40000 + (360 + minutes[i]) / 1440) << i;
+    EXPECT_EQ(taken.points[i].restart, restarts[i]) << i;
+  }
+  EXPECT_TRUE(taken.points[0].hasAltitude);
+  EXPECT_EQ(taken.points[0].altitudeM, 50.5);
+  EXPECT_FALSE(taken.points[1].hasAltitude);
+}
+
+TEST(TcxReader, RefusesAsForGpx) {
+  struct Case {
+    const char* name;
+    std::string tcx;
+    GpxStatus status;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"no trackpoints", Tcx({}), kGpxNoTimes, "no track points"},
+      {"heart rate alone", Tcx({TcxPoint("2009-07-06T06:00:00Z", nullptr, nullptr)}), kGpxNoTimes,
+       "no track points"},
+      {"a time that cannot be read", Tcx({TcxPoint("noon", "1", "2")}), kGpxBadPoint,
+       "the time \"noon\" cannot be read"},
+      {"a position without a longitude",
+       Tcx({"<Trackpoint><Time>2009-07-06T06:00:00Z</Time><Position><LatitudeDegrees>1"
+            "</LatitudeDegrees></Position></Trackpoint>\n"}),
+       kGpxBadPoint, "a track point without a latitude and longitude"},
+      {"a latitude longer than its room",
+       Tcx({TcxPoint("2009-07-06T06:00:00Z", ("1." + std::string(70, '0')).c_str(), "2")}),
+       kGpxBadPoint, "a number longer than 64 characters"},
+      {"a DTD", "<!DOCTYPE TrainingCenterDatabase>" + Tcx({}), kGpxBadXml, nullptr},
+  };
+  for (const Case& c : cases) {
+    TakenPoints taken;
+    const GpxRead read = Read(c.tcx, &taken);
+    EXPECT_EQ(read.status, c.status) << c.name << ": " << read.problem;
+    if (c.problem != nullptr) EXPECT_STREQ(read.problem, c.problem) << c.name;
+  }
+}
+
+// A track of count points, one a second from 2009-07-06 06:00.
+std::string GpxOfPoints(int count) {
+  std::string gpx =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"a phone\">\n"
+      "<trk><name>walk</name><trkseg>\n";
+  char line[160];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line,
+                  "<trkpt lat=\"40.%06d\" lon=\"116.318417\"><ele>%d.5</ele>"
+                  "<time>2009-07-06T06:%02d:%02dZ</time></trkpt>\n",
+                  i, i % 50, i / 60 % 60, i % 60);
+    gpx += line;
+  }
+  return gpx + "</trkseg></trk>\n</gpx>\n";
+}
+
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A GPX cut anywhere in its last kilobyte, as a file being written or a logger that stopped
+// leaves it: the points read whole before the cut are the walk, and the load says it ends early;
+// fed whole or in small pieces, it reads the same.
+TEST_F(GpxTracks, ACutGpxIsThePointsBeforeTheCut) {
+  const std::string gpx = GpxOfPoints(300);
+  const std::string end = "</gpx>";
+  for (std::size_t size = gpx.size() - 1024; size <= gpx.size(); size += 10) {
+    const std::string cut = gpx.substr(0, size);
+    const bool whole = cut.find(end) != std::string::npos;
+    const int points = static_cast<int>(CountOf(cut, "</trkpt>"));
+    for (std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
+      SetTrackTraceStream(track, nullptr);
+      const TrackLoad load = LoadTrack(track, TrackBytes(cut.data(), cut.size(), piece));
+      ASSERT_EQ(load.status, kTrackLoaded) << size << ": " << load.problem;
+      EXPECT_EQ(load.count, points) << size;
+      EXPECT_EQ(load.fixesInFile, points) << size;
+      EXPECT_EQ(load.endsEarly, !whole) << size;
+      EXPECT_FALSE(load.byteLimitReached) << size;
+      if (points > 0) {
+        EXPECT_EQ(track.table[points - 1].latitudeDeg, 40 + (points - 1) * 1e-6) << size;
+      }
+    }
+  }
+  SetTrackTraceStream(track, stdout);
+}
+
+// Beyond 64 MiB a load reads no further: a GPX cut there is its points before the cut, said as
+// such, while an XML error anywhere before the end of what was read is named where it is.
+TEST_F(GpxTracks, OnlyTheEndOfWhatWasReadIsTakenForTheCut) {
+  const std::string head = GpxOfPoints(5);
+  std::string valid = head.substr(0, head.rfind("</trkseg>"));
+  std::string broken = valid + "<trkpt lat=\"1\" lon=\"2\"></trkseg>\n";
+  const std::string filler = "<!-- a comment to make the file long -->\n";
+  for (std::string* text : {&valid, &broken}) {
+    text->reserve(kMaxTrackBytes + 2 * filler.size());
+    while (text->size() <= kMaxTrackBytes) *text += filler;
+  }
+  SetTrackTraceStream(track, nullptr);
+  const TrackLoad cut = LoadTrack(track, TrackBytes(valid.data(), valid.size(), 1 << 16));
+  EXPECT_EQ(cut.status, kTrackLoaded) << cut.problem;
+  EXPECT_EQ(cut.count, 5);
+  EXPECT_TRUE(cut.byteLimitReached);
+  EXPECT_FALSE(cut.endsEarly) << "the cut is said as the byte bound";
+  const TrackLoad refused = LoadTrack(track, TrackBytes(broken.data(), broken.size(), 1 << 16));
+  SetTrackTraceStream(track, stdout);
+  EXPECT_EQ(refused.status, kTrackBadGpx);
+  EXPECT_EQ(refused.problemLine, 9);
+  EXPECT_GT(refused.problemColumn, 0);
+  EXPECT_EQ(std::string(refused.problem).rfind("XML that cannot be read (", 0), 0u)
+      << refused.problem;
+}
+
+// Elements nested ten million deep are refused at the 65th, at once, whatever follows.
+TEST_F(GpxTracks, RefusesDeepNestingAtItsPlace) {
+  std::string nest = "<gpx>";
+  nest.reserve(30000010);
+  for (int i = 0; i < 10000000; ++i) nest += "<a>";
+  SetTrackTraceStream(track, nullptr);
+  const TrackLoad load = LoadTrack(track, TrackBytes(nest.data(), nest.size(), 1 << 16));
+  SetTrackTraceStream(track, stdout);
+  EXPECT_EQ(load.status, kTrackBadGpx);
+  EXPECT_STREQ(load.problem, "XML that cannot be read (nested deeper than 64 elements)");
+  EXPECT_EQ(load.problemLine, 1);
+  EXPECT_EQ(load.problemColumn, 5 + 63 * 3 + 1);
 }
 
 }  // namespace
