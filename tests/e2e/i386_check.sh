@@ -51,4 +51,10 @@ for track in "${tracks[@]}"; do
         if (read + elapsed > 0) { printf "%s: %d values read and %d elapsed hours differ\n", name, read, elapsed; exit 1 }
       }' || fail "$name: values that no math library touches differ"
 done
+# The 32-bit build has no XML reader: a GPX is named as unreadable here, with the reason.
+printf '<?xml version="1.0"?>\n<gpx><trk><trkseg></trkseg></trk></gpx>\n' > plt.plt
+status=0
+qemu-i386 "$trace32" > /dev/null 2> errors.txt || status=$?
+[ "$status" = 1 ] && grep -qx "trackchart-trace: plt.plt: GPX cannot be read here: no XML reader (this build has none)" errors.txt ||
+  fail "a GPX in the build without an XML reader: status $status, $(cat errors.txt)"
 echo "all 32-bit checks passed"

@@ -421,6 +421,47 @@ check_picture "$work/storm.png" plt.plt 640 480
 "$x_close" "$id"
 expect_exit_zero "closing after the storm"
 
+echo "== a GPX written in place, piece by piece, under the window"
+# A logger writing its GPX as it goes: the file is emptied, then written in pieces of 997 bytes.
+# Between pieces the window, following it, finds XML that ends early: it shows the points read
+# so far and says so in the title, and never ends.
+awk 'BEGIN {
+  print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"logger\"><trk><trkseg>"
+  for (i = 0; i < 240; i++)
+    printf "<trkpt lat=\"%.6f\" lon=\"116.3\"><ele>50</ele><time>2009-07-06T%02d:%02d:%02dZ</time></trkpt>\n", 40 + i * 0.0001, 6 + int(i * 30 / 3600), int(i * 30 / 60) % 60, (i * 30) % 60
+  print "</trkseg></trk></gpx>"
+}' > "$work/logged.gpx"
+cp "$work/logged.gpx" walk.gpx
+start_chart walk.gpx "> /dev/null"
+logged_size=$(stat -c %s "$work/logged.gpx")
+: > walk.gpx
+for at in $(seq 0 997 "$logged_size"); do
+  dd if="$work/logged.gpx" of=walk.gpx bs=997 skip=$((at / 997)) seek=$((at / 997)) count=1 conv=notrunc status=none
+  xdotool mousemove --window "$id" $((30 + at % 200)) $((30 + at % 150))
+  sleep 0.02
+  if [ "$at" = 9970 ]; then
+    # Half written: the title tells how far the walk goes.
+    early_title() {
+      xdotool mousemove --window "$id" $((40 + RANDOM % 100)) $((40 + RANDOM % 100))
+      LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME | grep -qE "$caption \(ends early after [0-9]+ points\) · walk.gpx · "
+    }
+    wait_until 10 early_title || fail "the half-written GPX is not named in the title: $(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)"
+  fi
+  kill -0 "$pid" 2> /dev/null || fail "the window ended while the GPX was written: $(cat "$work/stderr.txt")"
+done
+cmp -s walk.gpx "$work/logged.gpx" || fail "the GPX was not written whole"
+"$export_tool" --size 640x480 -o "$work/logged-expected.png" "$work/logged.gpx"
+xdotool windowsize --sync "$id" 640 480
+wait_until 10 window_equals_png "$work/logged-expected.png" ||
+  fail "the window does not show the whole GPX: $(compare -metric AE "$work/followed.png" "$work/logged-expected.png" null: 2>&1) pixels differ"
+LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME | grep -qF "\"$caption · walk.gpx · 2009-07-06 " ||
+  fail "the whole GPX is still named as ending early: $(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)"
+grep -q "^trackchart: walk.gpx: ends early after [0-9]* points$" "$work/stderr.txt" ||
+  fail "standard error does not say the GPX ends early: $(cat "$work/stderr.txt")"
+[ -z "$(xdotool search --name '^fts$' 2>/dev/null || true)" ] || fail "a box appeared"
+"$x_close" "$id"
+expect_exit_zero "the window of the GPX being written"
+
 echo "== standard output that fails"
 # shape|redirections: the trace cannot be written, the program runs on and ends with status 0.
 launch_shapes=(

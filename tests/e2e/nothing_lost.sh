@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # trackchart-export and trackchart-trace lose nothing and fail aloud: an output never replaces a
 # track, an interrupted batch leaves no partial file, a closed standard output is an error, a
-# track that cannot be read is named, a file of gigabytes costs a load of 64 MiB, time that
-# runs backwards is named, and "--" ends the options.
-# usage: nothing_lost.sh TRACKCHART_EXPORT TRACKCHART_TRACE SAMPLE_TRACK
+# track that cannot be read is named (a GPX failing while it is read too), a file of gigabytes
+# costs a load of 64 MiB, time that runs backwards is named, and "--" ends the options.
+# usage: nothing_lost.sh TRACKCHART_EXPORT TRACKCHART_TRACE SAMPLE_TRACK [OPTIMISED_EXPORT]
 source "$(dirname "$0")/x_session.sh"
 tool=$(realpath "$1")
 trace_tool=$(realpath "$2")
 sample=$(realpath "$3")
+optimised=""
+if [ -x "${4:-}" ]; then optimised=$(realpath "$4"); fi
 cd "$work"
 
 # expect STATUS PATTERN COMMAND...: runs COMMAND, which must end with STATUS and, unless PATTERN
@@ -185,6 +187,54 @@ echo "== a track that cannot be read is named"
 mkdir unreadable && ln -s /proc/self/mem unreadable/plt.plt
 expect 1 "trackchart-trace: plt.plt: cannot read: Input/output error" sh -c 'cd unreadable && "$1"' sh "$trace_tool"
 [ ! -s out.txt ] || fail "the unreadable track gave a trace"
+
+echo "== a GPX that fails while it is read is named as unreadable"
+# The disk fails after the first 64 KiB of any file named *.gpx: read(2) answers EIO from there.
+# The sanitised programs intercept read(2) themselves, so the optimised exporter is used.
+if [ -n "$optimised" ]; then
+  cat > eio.c << 'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+ssize_t read(int descriptor, void* buffer, size_t size) {
+  static ssize_t (*next)(int, void*, size_t);
+  static size_t given;
+  if (next == NULL) next = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+  char link[64], name[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+  ssize_t length = readlink(link, name, sizeof name - 1);
+  if (length > 4 && memcmp(name + length - 4, ".gpx", 4) == 0) {
+    if (given >= 65536) {
+      errno = EIO;
+      return -1;
+    }
+    if (size > 65536 - given) size = 65536 - given;
+    ssize_t got = next(descriptor, buffer, size);
+    if (got > 0) given += (size_t)got;
+    return got;
+  }
+  return next(descriptor, buffer, size);
+}
+C
+  cc -shared -fPIC -o eio.so eio.c -ldl
+  awk 'BEGIN {
+    print "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>"
+    for (i = 0; i < 3000; i++)
+      printf "<trkpt lat=\"40.%06d\" lon=\"116\"><time>2009-07-06T%02d:%02d:%02dZ</time></trkpt>\n", i, 6 + int(i / 3600), int(i / 60) % 60, i % 60
+    print "</trkseg></trk></gpx>"
+  }' > failing.gpx
+  [ "$(stat -c %s failing.gpx)" -gt 65536 ] || fail "failing.gpx is too short to fail"
+  expect 1 "^trackchart-export: failing.gpx: cannot read: Input/output error$" \
+    env LD_PRELOAD="$PWD/eio.so" "$optimised" --stats failing.gpx
+  # Without the failing disk the same file reads whole.
+  expect 0 "" "$optimised" --stats failing.gpx
+  grep -q '^failing.gpx,3000,' out.txt || fail "failing.gpx without the failing disk: $(cat out.txt)"
+else
+  echo "skipped: no optimised trackchart-export given (the sanitised one intercepts read itself)"
+fi
 
 echo "== a file of gigabytes costs one load of 64 MiB"
 mkdir huge
