@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Counts a GPX file's loads with callgrind: the real track (or, without it, the generated walk
-# of 7075 fixes) written as a phone's GPX. Per repeated message of a window whose file does not
-# change, held to LIMIT; then per point of a full load, for the record.
-# usage: gpx_instructions.sh TRACKCHART_TRACE TRACK LIMIT
+# Counts the loads of XML tracks with callgrind: the real track (or, without it, the generated
+# walk of 7075 fixes) written as a phone's GPX and as a watch's TCX.
+#   - per repeated message of a window whose GPX does not change, held to LIMIT;
+#   - per point of a full GPX load, held to POINT_LIMIT;
+#   - per point of a full TCX load, held to TCX_RATIO times the GPX point's;
+#   - full loads after the first allocate nothing: 11 loads allocate what 1 does.
+# usage: gpx_instructions.sh TRACKCHART_TRACE TRACK LIMIT [POINT_LIMIT [TCX_RATIO]]
 set -euo pipefail
 here=$(dirname "$0")
 work=$(mktemp -d)
@@ -15,17 +18,43 @@ else
   track=$work/walk.plt
 fi
 bash "$here/plt_to_gpx.sh" "$track" "$work/walk.gpx"
-echo "GPX of $(grep -c '<trkpt' "$work/walk.gpx") points, $(stat -c %s "$work/walk.gpx") bytes"
+bash "$here/plt_to_tcx.sh" "$track" "$work/walk.tcx"
+echo "GPX of $(grep -c '<trkpt' "$work/walk.gpx") points, $(stat -c %s "$work/walk.gpx") bytes;" \
+  "TCX of $(stat -c %s "$work/walk.tcx") bytes"
 bash "$here/count_instructions.sh" --repeated "$1" "$work/walk.gpx" "$3"
-# A full load, per point, for the record: the XML reader allocates as it reads, so no bound on
-# allocations here.
 points=$(grep -c '<trkpt' "$work/walk.gpx")
 trace_tool=$(realpath "$1")
-cd "$work" && cp walk.gpx plt.plt
+cd "$work"
+# A full load per point, and the heap allocations of 1 and 11 full loads of the file.
 full() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/full.$1" "$trace_tool" "$1" > /dev/null 2>&1
-  grep -E '^summary:|^totals:' "$work/full.$1" | head -n 1 | awk '{print $2}'
+  cp "$1" plt.plt
+  valgrind --tool=callgrind --callgrind-out-file="$work/full.$2" "$trace_tool" "$2" > /dev/null 2>&1
+  grep -E '^summary:|^totals:' "$work/full.$2" | head -n 1 | awk '{print $2}'
 }
-one=$(full 1)
-eleven=$(full 11)
-echo "a full load: $(((eleven - one) / 10 / points)) instructions per point"
+allocations() {
+  cp "$1" plt.plt
+  valgrind --tool=memcheck "$trace_tool" "$2" 2>&1 > /dev/null |
+    sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p'
+}
+status=0
+for kind in gpx tcx; do
+  per=$((($(full "walk.$kind" 11) - $(full "walk.$kind" 1)) / 10 / points))
+  one=$(allocations "walk.$kind" 1)
+  eleven=$(allocations "walk.$kind" 11)
+  echo "a full $kind load: $per instructions per point; heap allocations: 1 load $one, 11 loads $eleven"
+  if [ "$one" != "$eleven" ]; then
+    echo "a full $kind load after the first allocates" >&2
+    status=1
+  fi
+  if [ "$kind" = gpx ]; then
+    gpx_per=$per
+    if [ -n "${4:-}" ] && [ "$per" -gt "$4" ]; then
+      echo "a GPX point above the limit of $4 instructions" >&2
+      status=1
+    fi
+  elif [ -n "${5:-}" ] && awk -v t="$per" -v g="$gpx_per" -v r="$5" 'BEGIN { exit !(t > g * r) }'; then
+    echo "a TCX point above $5 times a GPX point" >&2
+    status=1
+  fi
+done
+exit "$status"

@@ -36,11 +36,11 @@ constexpr char kUsage[] =
     "usage: trackchart [--no-trace] [--] [TRACK]\n"
     "       trackchart --help | --version\n"
     "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
-    "with the hours spent in seven speed bands and the average speed. TRACK is a GPX file or\n"
-    "an OziExplorer track point file (.plt); without it, plt.plt in the working directory is\n"
-    "read, or, when there is none, the system's file chooser asks for one. A track dropped on\n"
-    "the window is shown from then on. The file is read again for every window message, so the\n"
-    "chart follows it as it changes.\n"
+    "with the hours spent in seven speed bands and the average speed. TRACK is a GPX or TCX\n"
+    "file or an OziExplorer track point file (.plt); without it, plt.plt in the working\n"
+    "directory is read, or, when there is none, the system's file chooser asks for one. A\n"
+    "track dropped on the window is shown from then on. The file is read again for every\n"
+    "window message, so the chart follows it as it changes.\n"
     "Every load writes a trace of the file to standard output; --no-trace writes none.\n"
     "-- ends the options.\n";
 

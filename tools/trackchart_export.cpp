@@ -27,8 +27,8 @@ constexpr int kMaxJobs = 256;
 std::string Help() {
   return WithFolderEndings(
       "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
-      "statistics of many track files as CSV. A TRACK is a GPX file or an OziExplorer track\n"
-      "point file (.plt); convert other formats with gpsbabel, for example\n"
+      "statistics of many track files as CSV. A TRACK is a GPX or TCX file or an OziExplorer\n"
+      "track point file (.plt); convert other formats with gpsbabel, for example\n"
       "  gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt\n"
       "\n"
       "Options:\n"

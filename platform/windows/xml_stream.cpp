@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <xmllite.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,9 +79,11 @@ struct XmlStream {
   const char* piece = nullptr;
   std::size_t pieceLeft = 0;
   std::uint64_t bytesFed = 0;
-  bool ended = false;      // no more bytes come
-  bool abandoned = false;  // the document is given up before its end: the reader stops at once
-  bool reading = false;    // the reader's fiber is within a document
+  std::uint64_t lineFeeds = 0;  // in the bytes fed: the last line's number is one more
+  bool ended = false;           // no more bytes come
+  bool readBefore = false;      // the reader has read bytes of this document
+  bool abandoned = false;       // the document is given up before its end: the reader stops at once
+  bool reading = false;         // the reader's fiber is within a document
   // The document as read so far.
   int depth = 0;
   bool rootSeen = false;
@@ -107,8 +110,11 @@ HRESULT PieceStream::QueryInterface(REFIID id, void** out) {
   return E_NOINTERFACE;
 }
 
-// Fills what the reader asks for from the pieces, waiting for each next one on the feeder's
-// fiber, until the bytes end.
+// Gives the reader what the pieces fed so far hold, waiting on the feeder's fiber for the next
+// piece while there is none. The first read of a document is filled as far as the bytes go
+// (Wine's XmlLite cannot tell the encoding from a short first read); later ones take what there
+// is, so that the reader reads every piece through, and finds what is wrong in it, before it
+// asks for the next.
 HRESULT PieceStream::Read(void* into, ULONG size, ULONG* got) {
   XmlStream& stream = *owner_;
   ULONG taken = 0;
@@ -120,12 +126,13 @@ HRESULT PieceStream::Read(void* into, ULONG size, ULONG* got) {
       stream.piece += part;
       stream.pieceLeft -= part;
       taken += static_cast<ULONG>(part);
-    } else if (stream.ended) {
+    } else if (stream.ended || (taken > 0 && stream.readBefore)) {
       break;
     } else {
       SwitchToFiber(stream.feederFiber);
     }
   }
+  stream.readBefore = stream.readBefore || taken > 0;
   if (got != nullptr) *got = taken;
   return stream.abandoned ? E_ABORT : S_OK;
 }
@@ -166,8 +173,10 @@ constexpr ErrorWords kErrorWords[] = {
     {static_cast<unsigned long>(WC_E_UNDECLAREDENTITY), "an entity that is not declared"},
 };
 
-// The document after XmlLite failed: ended early where the bytes had ended inside it,
-// malformed otherwise.
+// The document after XmlLite failed: ended early where the bytes ended inside it and XmlLite
+// failed on their last line, having read them all; malformed otherwise. (XmlLite may read a
+// piece through only once the bytes have ended; its errors at their end, which vary with its
+// versions, stand on their last line.)
 XmlState Failed(XmlStream& stream, HRESULT result) {
   if (result == E_OUTOFMEMORY) return kXmlNoMemory;
   PlaceNow(stream, &stream.problemLine, &stream.problemColumn);
@@ -181,7 +190,8 @@ XmlState Failed(XmlStream& stream, HRESULT result) {
   } else {
     std::snprintf(stream.problem, sizeof stream.problem, "malformed, XmlLite error 0x%08lx", code);
   }
-  if (stream.ended && (!stream.rootSeen || stream.depth > 0)) return kXmlEndsEarly;
+  const bool onLastLine = static_cast<std::uint64_t>(stream.problemLine) >= stream.lineFeeds + 1;
+  if (stream.ended && onLastLine && (!stream.rootSeen || stream.depth > 0)) return kXmlEndsEarly;
   return kXmlMalformed;
 }
 
@@ -375,7 +385,9 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
   stream->piece = nullptr;
   stream->pieceLeft = 0;
   stream->bytesFed = 0;
+  stream->lineFeeds = 0;
   stream->ended = false;
+  stream->readBefore = false;
   stream->depth = 0;
   stream->rootSeen = false;
   stream->givingText = false;
@@ -394,6 +406,7 @@ XmlState FeedXml(XmlStream* stream, const char* bytes, std::size_t size) {
   stream->piece = bytes;
   stream->pieceLeft = size;
   stream->bytesFed += size;
+  stream->lineFeeds += static_cast<std::uint64_t>(std::count(bytes, bytes + size, '\n'));
   RunReader(*stream);
   // The reader took what it wanted of the piece, which goes with this call.
   stream->pieceLeft = 0;

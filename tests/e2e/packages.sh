@@ -48,6 +48,21 @@ grep -qx 'Exec=trackchart --no-trace %f' "$work/root/usr/share/applications/trac
   fail "the desktop entry does not open a file quietly"
 grep -qx 'StartupWMClass=SineWave' "$work/root/usr/share/applications/trackchart.desktop" ||
   fail "the desktop entry does not name the window's class"
+# The package's MIME types as a MIME database takes them: track files by name, TCX also by its
+# root element.
+if command -v update-mime-database > /dev/null; then
+  mkdir -p "$work/mime/packages"
+  cp "$work/root/usr/share/mime/packages/trackchart.xml" "$work/mime/packages/"
+  XDG_DATA_DIRS="$work" update-mime-database "$work/mime" 2> "$work/mime.txt" || fail "the MIME types: $(cat "$work/mime.txt")"
+  [ ! -s "$work/mime.txt" ] || fail "the MIME types: $(cat "$work/mime.txt")"
+  grep -qx 'application/vnd.garmin.tcx+xml:\*.tcx' "$work/mime/globs" &&
+    grep -qx 'application/x-oziexplorer-track:\*.plt' "$work/mime/globs" ||
+    fail "the MIME globs: $(cat "$work/mime/globs")"
+  grep -q 'TrainingCenterDatabase' "$work/mime/XMLnamespaces" ||
+    fail "TCX is not known by its root element: $(cat "$work/mime/XMLnamespaces")"
+else
+  echo "update-mime-database is not installed: the MIME types are not read"
+fi
 grep -q '^License: Expat$' "$work/root/usr/share/doc/trackchart/copyright" ||
   fail "the copyright names no Expat licence"
 # The distribution's own checks: no errors (lintian exits non-zero on them).

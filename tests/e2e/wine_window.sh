@@ -455,6 +455,50 @@ printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z<
 grep -q "broken.gpx: XML that cannot be read (an end tag that does not match its start) at line 4, column" errors.txt ||
   fail "the malformed GPX file: $(cat errors.txt)"
 echo "GPX: $(sed -n 2p windows-gpx.csv | cut -d, -f1-5) as on Linux; malformed XML named with its place"
+# Cut just after a point, with and without its line feed, and inside a tag: the points before
+# the cut, said as ending early, as on Linux; never a hang (XmlLite once answered the same blank
+# node for ever there).
+head -c "$(grep -bo '</trkpt>' phone.gpx | sed -n 6p | cut -d: -f1)" phone.gpx > cut.gpx
+printf '</trkpt>' >> cut.gpx
+cp cut.gpx cut-lf.gpx
+printf '\n' >> cut-lf.gpx
+cp cut-lf.gpx cut-tag.gpx
+printf '<trkpt lat="40.1" lo' >> cut-tag.gpx
+for cut in cut.gpx cut-lf.gpx cut-tag.gpx; do
+  status=0
+  timeout 20 "$wine" "$win_export" --stats "$cut" > windows-cut.csv 2> errors.txt || status=$?
+  [ "$status" = 0 ] || fail "$cut: status $status: $(cat errors.txt)"
+  "$export_tool" --stats "$cut" > linux-cut.csv 2> linux-errors.txt
+  sed -i '1s/^\xEF\xBB\xBF//' windows-cut.csv
+  grep -q "^$cut,6," linux-cut.csv || fail "$cut on Linux: $(cat linux-cut.csv)"
+  same_figures windows-cut.csv linux-cut.csv || fail "$cut: the figures differ from Linux's"
+  tr -d '\r' < errors.txt | cmp -s - linux-errors.txt || fail "$cut: $(cat errors.txt)"
+  grep -qx "trackchart-export: $cut: ends early after 6 points" linux-errors.txt ||
+    fail "$cut on Linux: $(cat linux-errors.txt)"
+done
+echo "cut GPX files (after a point, with and without its line feed, inside a tag): the points before the cut, said as ending early, as on Linux"
+# TCX as a watch exports it, read through the same handlers.
+cat > watch.tcx << 'TCX'
+<?xml version="1.0" encoding="UTF-8"?>
+<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2">
+<Activities><Activity Sport="Other"><Id>2009-07-06T06:00:00Z</Id>
+<Lap StartTime="2009-07-06T06:00:00Z"><Track>
+<Trackpoint><Time>2009-07-06T06:00:00Z</Time><Position><LatitudeDegrees>40.0</LatitudeDegrees><LongitudeDegrees>116.3</LongitudeDegrees></Position><AltitudeMeters>50.5</AltitudeMeters></Trackpoint>
+<Trackpoint><Time>2009-07-06T06:00:30Z</Time><HeartRateBpm><Value>120</Value></HeartRateBpm></Trackpoint>
+<Trackpoint><Time>2009-07-06T06:10:00Z</Time><Position><LatitudeDegrees>40.006</LatitudeDegrees><LongitudeDegrees>116.3</LongitudeDegrees></Position></Trackpoint>
+</Track></Lap>
+<Lap StartTime="2009-07-06T07:00:00Z"><Track>
+<Trackpoint><Time>2009-07-06T07:00:00Z</Time><Position><LatitudeDegrees>40.01</LatitudeDegrees><LongitudeDegrees>116.3</LongitudeDegrees></Position></Trackpoint>
+<Trackpoint><Time>2009-07-06T07:20:00Z</Time><Position><LatitudeDegrees>40.02</LatitudeDegrees><LongitudeDegrees>116.3</LongitudeDegrees></Position></Trackpoint>
+</Track></Lap></Activity></Activities>
+</TrainingCenterDatabase>
+TCX
+"$wine" "$win_export" --stats watch.tcx > windows-tcx.csv 2> errors.txt || fail "the TCX file: $(cat errors.txt)"
+"$export_tool" --stats watch.tcx > linux-tcx.csv
+sed -i '1s/^\xEF\xBB\xBF//' windows-tcx.csv
+grep -q '^watch.tcx,4,' linux-tcx.csv || fail "the TCX file on Linux: $(cat linux-tcx.csv)"
+same_figures windows-tcx.csv linux-tcx.csv || fail "the TCX figures differ from Linux's"
+echo "TCX: $(sed -n 2p windows-tcx.csv | cut -d, -f1-5) as on Linux"
 
 echo "== charts that do not depend on the display's scale"
 # The texts are drawn at the cells' own pixel sizes: the PNG is the same bytes at 96, 120, 144

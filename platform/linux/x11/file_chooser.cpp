@@ -18,16 +18,17 @@ namespace {
 constexpr char kTitle[] = "Open a walk";
 
 // The chooser programs, each with its arguments.
-const char* const kZenity[] = {"zenity",
-                               "--file-selection",
-                               "--title=Open a walk",
-                               "--file-filter=Tracks (*.gpx, *.plt) | *.gpx *.GPX *.plt *.PLT",
-                               "--file-filter=All files | *",
-                               nullptr};
+const char* const kZenity[] = {
+    "zenity",
+    "--file-selection",
+    "--title=Open a walk",
+    "--file-filter=Tracks (*.gpx, *.tcx, *.plt) | *.gpx *.GPX *.tcx *.TCX *.plt *.PLT",
+    "--file-filter=All files | *",
+    nullptr};
 const char* const kKdialog[] = {
     "kdialog", "--title",
     kTitle,    "--getopenfilename",
-    ".",       "*.gpx *.GPX *.plt *.PLT|Tracks (*.gpx, *.plt)\n*|All files",
+    ".",       "*.gpx *.GPX *.tcx *.TCX *.plt *.PLT|Tracks (*.gpx, *.tcx, *.plt)\n*|All files",
     nullptr};
 
 enum RunResult { kRunChose, kRunCancelled, kRunMissing, kRunFailed };
