@@ -36,6 +36,11 @@ std::string ConversionCommand(const std::string& track) {
          " -o ozi -F " + CommandWord(output);
 }
 
+std::string EndsEarlyNote(const TrackLoad& load) {
+  return "ends early after " + std::to_string(load.fixesInFile) +
+         (load.fixesInFile == 1 ? " point" : " points");
+}
+
 std::string LoadProblem(const TrackLoad& load, const std::string& track) {
   switch (load.status) {
     case kTrackLoaded:

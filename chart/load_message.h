@@ -11,6 +11,9 @@
 // converts the track (named as given) into one; empty for a load that read the file.
 std::string LoadProblem(const TrackLoad& load, const std::string& track);
 
+// What a load of XML that ends early says: "ends early after N points" (N the points read).
+std::string EndsEarlyNote(const TrackLoad& load);
+
 // The command that converts track, a GPX file (KML when its name ends in .kml), into an
 // OziExplorer track beside it.
 std::string ConversionCommand(const std::string& track);

@@ -95,8 +95,7 @@ void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
     return;
   }
   if (endsEarly && titleShown.version != load.version) {
-    std::fprintf(stderr, "trackchart: %s: ends early after %lld points\n", walk.path.c_str(),
-                 static_cast<long long>(wanted));
+    std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
   }
   titleShown.version = load.version;
   titleShown.fixesInFile = wanted;
@@ -114,8 +113,7 @@ void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
     std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes%s)", kCaption, load.count,
                   static_cast<long long>(wanted), endsEarly ? ", ends early" : "");
   } else if (endsEarly) {
-    std::snprintf(caption, sizeof caption, "%s (ends early after %lld points)", kCaption,
-                  static_cast<long long>(wanted));
+    std::snprintf(caption, sizeof caption, "%s (%s)", kCaption, EndsEarlyNote(load).c_str());
   } else {
     std::snprintf(caption, sizeof caption, "%s", kCaption);
   }

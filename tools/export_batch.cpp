@@ -24,10 +24,7 @@ bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
     Say("trackchart-export: %s: only its first %zu MiB are read\n", name.c_str(),
         kMaxTrackBytes >> 20);
   }
-  if (load.endsEarly) {
-    Say("trackchart-export: %s: ends early after %lld points\n", name.c_str(),
-        static_cast<long long>(load.fixesInFile));
-  }
+  if (load.endsEarly) Say("trackchart-export: %s: %s\n", name.c_str(), EndsEarlyNote(load).c_str());
   // The figures stand as computed, negative hours and shares beyond 100 % among them; the
   // reader is told where they come from.
   for (int i = 1; i < load.count; ++i) {

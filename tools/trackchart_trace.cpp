@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
       boundSaid = true;
     }
     if (load.endsEarly && !boundSaid) {
-      std::fprintf(stderr, "trackchart-trace: %s: ends early after %lld points\n", kTrackFileName,
-                   static_cast<long long>(load.fixesInFile));
+      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
+                   EndsEarlyNote(load).c_str());
       boundSaid = true;
     }
     n = load.count;

@@ -102,7 +102,14 @@ if command -v gpsbabel > /dev/null; then
   [ "$("$tool" --stats walk.plt | sed -n 2p | cut -d, -f2,3,4 | cut -c1-29)" = "2,2010-12-22T09:00:00Z,1.0000" ] ||
     fail "the converted GPX file: $("$tool" --stats walk.plt)"
 fi
-echo "GPX: read, charted and traced; KML named with its conversion; bad times and XML named with their place"
+# Cut after its first point, as a logger that stopped leaves it: charted, and said once.
+head -n 4 walk.gpx > stopped.gpx
+status=0
+"$tool" --stats stopped.gpx > stopped.csv 2> errors.txt || status=$?
+[ "$status" = 0 ] && [ "$(cat errors.txt)" = "trackchart-export: stopped.gpx: ends early after 1 point" ] &&
+  grep -q '^stopped.gpx,1,2010-12-22T09:00:00Z,' stopped.csv ||
+  fail "a GPX that ends early: status $status, $(cat errors.txt), $(cat stopped.csv)"
+echo "GPX: read, charted and traced; KML named with its conversion; bad times and XML named with their place; one cut short charted and said"
 
 echo "== XML entities: none expanded, no file named in one opened"
 echo "a secret" > secret.txt
