@@ -41,6 +41,18 @@ std::string EndsEarlyNote(const TrackLoad& load) {
          (load.fixesInFile == 1 ? " point" : " points");
 }
 
+std::vector<std::string> LeftOutNotes(const TrackLoad& load) {
+  std::vector<std::string> lines;
+  const std::string notes(load.notes, strnlen(load.notes, sizeof load.notes));
+  for (std::size_t at = 0; at < notes.size();) {
+    std::size_t end = notes.find('\n', at);
+    if (end == std::string::npos) end = notes.size();
+    lines.push_back(notes.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 std::string LoadProblem(const TrackLoad& load, const std::string& track) {
   switch (load.status) {
     case kTrackLoaded:
@@ -64,6 +76,8 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
       return "not a track: most of its lines hold no latitude and longitude";
     case kTrackNotOzi:
       return "XML that is no GPX or TCX (KML, ...): convert it with " + ConversionCommand(track);
+    case kTrackNoFixes:
+      return "holds no fixes";
     case kTrackNoXmlReader:
       return std::string("GPX cannot be read here: no XML reader (") + load.problem + ")";
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "track/track_reader.h"
 
@@ -13,6 +14,10 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track);
 
 // What a load of XML that ends early says: "ends early after N points" (N the points read).
 std::string EndsEarlyNote(const TrackLoad& load);
+
+// What a load of a GPX or TCX file left out, a line each: "left out: track 'Saved track' (212
+// points without times)".
+std::vector<std::string> LeftOutNotes(const TrackLoad& load);
 
 // The command that converts track, a GPX file (KML when its name ends in .kml), into an
 // OziExplorer track beside it.

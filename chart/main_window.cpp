@@ -94,8 +94,13 @@ void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
        titleShown.cut == cut && titleShown.endsEarly == endsEarly)) {
     return;
   }
-  if (endsEarly && titleShown.version != load.version) {
-    std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
+  if (titleShown.version != load.version && IsTrack(load)) {
+    if (endsEarly) {
+      std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
+    }
+    for (const std::string& note : LeftOutNotes(load)) {
+      std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), note.c_str());
+    }
   }
   titleShown.version = load.version;
   titleShown.fixesInFile = wanted;
@@ -307,8 +312,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   ShownWalk& walk = *shown;
   TrackLoad load = RunTrackPipeline(walk.track, TrackFile(walk.path.c_str()));
   // Only a regular file that holds a track is read: anything else (a FIFO, a device, XML, a
-  // README) is as good as missing.
-  if (!IsTrack(load)) ReportMissingTrack(walk, load);
+  // README) is as good as missing. A file without a fix is no walk to start with; once the
+  // window shows one, it follows the file through such a state as an empty walk, as a logger
+  // writes its file anew.
+  if (IsTrack(load)) {
+    walk.walkShown = true;
+  } else if (load.status != kTrackNoFixes || !walk.walkShown) {
+    ReportMissingTrack(walk, load);
+  }
   const int n = load.count;
   LRESULT result = 0;
   switch (message) {

@@ -35,6 +35,7 @@ struct ShownWalk {
   WaitingTrace trace;                 // what of the trace waits for standard output
   ClientExtent client{};
   ShownTitle title;
+  bool walkShown = false;            // a load of the window's file read a track
   std::uint64_t paintedVersion = 0;  // of the load last painted; 0 before the first paint
 };
 

@@ -110,6 +110,14 @@ GpxRead Read(const std::string& gpx, TakenPoints* taken, std::size_t piece = 0) 
   return read;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string Repeated(const std::string& text, int times) {
   std::string repeated;
   for (int i = 0; i < times; ++i) repeated += text;
@@ -196,14 +204,8 @@ TEST(GpxReader, NamesWhatItCannotRead) {
       {"a time that cannot be read",
        head + Point("1", "2", "2009-07-06T00:00:00Z") + Point("1", "3", "noon") + tail,
        kGpxBadPoint, 5, false, "the time \"noon\" cannot be read"},
-      {"a point without a time among timed ones",
-       head + Point("1", "2", "2009-07-06T00:00:00Z") + "<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,
-       kGpxBadPoint, 5, false, "a track point without a time"},
-      {"a point without a place",
-       head + "<trkpt lat=\"1\"><time>2009-07-06T00:00:00Z</time>" + "</trkpt>\n" + tail,
-       kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
-      {"a latitude that is no number", head + Point("north", "2", "2009-07-06T00:00:00Z") + tail,
-       kGpxBadPoint, 4, false, "a track point without a latitude and longitude"},
+      {"points off the earth alone", head + Point("100", "2", "2009-07-06T00:00:00Z") + tail,
+       kGpxNoTimes, 0, false, "no track points"},
       // Never cut into another number.
       {"a latitude longer than its room",
        head + Point(tooLong.c_str(), "2", "2009-07-06T00:00:00Z") + tail, kGpxBadPoint, 4, false,
@@ -257,6 +259,97 @@ TEST(GpxReader, ReadsNumbersWholeUpToTheirRoom) {
   EXPECT_EQ(taken.points[0].latitudeDeg, 40.5);
   EXPECT_EQ(taken.points[0].longitudeDeg, 2);
   EXPECT_EQ(taken.points[0].altitudeM, 12.25);
+}
+
+// What has no time or no place on the earth is left out, not the file, and told: a track or
+// segment without a timed point by its track's name, the rest counted; the next point handed
+// over is a restart.
+TEST(GpxReader, LeavesOutWhatHasNoTimeOrPlace) {
+  const std::string saved =  // as a Garmin unit saves a track: places without times
+      "<trk><name>Saved\ntrack </name><trkseg>\n<trkpt lat=\"40.5\" lon=\"116\"/>\n"
+      "<trkpt lat=\"40.6\" lon=\"116\"/>\n</trkseg></trk>\n";
+  const std::string active = "<trk><name>Active Log</name><trkseg>\n" +
+                             Point("40.0", "116.0", "2009-07-06T06:00:00Z") +
+                             Point("40.001", "116.0", "2009-07-06T06:01:00Z") + "</trkseg>\n";
+  struct Case {
+    const char* name;
+    std::string tracks;
+    std::vector<double> latitudes;  // of the points handed over
+    std::vector<bool> restarts;
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"a saved track beside the active log",
+       saved + active + "</trk>\n",
+       {40, 40.001},
+       {false, false},
+       "left out: track 'Saved track' (2 points without times)"},
+      {"a track without a name and without times",
+       "<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n" + active + "</trk>\n",
+       {40, 40.001},
+       {false, false},
+       "left out: a track without a name (1 point without a time)"},
+      {"a segment without times in a timed track",
+       active + "<trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"1\" lon=\"3\"/></trkseg>" +
+           "<trkseg>" + Point("40.01", "116.0", "2009-07-06T07:00:00Z") + "</trkseg></trk>\n",
+       {40, 40.001, 40.01},
+       {false, false, true},
+       "left out: 1 segment of track 'Active Log' (2 points without times)"},
+      {"a point without a time among timed ones",
+       active + "<trkseg>" + Point("40.01", "116.0", "2009-07-06T07:00:00Z") +
+           "<trkpt lat=\"40.02\" lon=\"116\"/>\n" +
+           Point("40.03", "116.0", "2009-07-06T07:10:00Z") + "</trkseg></trk>\n",
+       {40, 40.001, 40.01, 40.03},
+       {false, false, true, true},
+       "left out: 1 point without a time"},
+      {"pause markers off the earth, as OpenTracks writes them",
+       active + "<trkseg>" + Point("100", "116.0", "2009-07-06T06:30:00Z") +
+           Point("200", "116.0", "2009-07-06T06:31:00Z") +
+           Point("40.002", "-181", "2009-07-06T06:32:00Z") +
+           Point("north", "116.0", "2009-07-06T06:33:00Z") +
+           "<trkpt lon=\"116\"><time>2009-07-06T06:34:00Z</time></trkpt>" +
+           Point("40.003", "180", "2009-07-06T06:40:00Z") +
+           Point("-90", "-180", "2009-07-06T06:41:00Z") + "</trkseg></trk>\n",
+       {40, 40.001, 40.003, -90},
+       {false, false, true, false},
+       "left out: 5 points off the earth (a latitude beyond 90 or a longitude beyond 180 degrees, "
+       "or none)"},
+  };
+  for (const Case& c : cases) {
+    TakenPoints taken;
+    const GpxRead read = Read("<gpx>\n" + c.tracks + "</gpx>\n", &taken);
+    ASSERT_EQ(read.status, kGpxRead) << c.name << ": " << read.problem;
+    ASSERT_EQ(taken.points.size(), c.latitudes.size()) << c.name;
+    for (std::size_t i = 0; i < taken.points.size(); ++i) {
+      EXPECT_EQ(taken.points[i].latitudeDeg, c.latitudes[i]) << c.name << " " << i;
+      EXPECT_EQ(taken.points[i].restart, c.restarts[i]) << c.name << " " << i;
+    }
+    EXPECT_STREQ(read.notes, c.notes) << c.name;
+  }
+}
+
+// Notes beyond their room are summed up in their last line; long names are cut whole.
+TEST(GpxReader, SumsUpTheNotesThatDoNotFit) {
+  std::string gpx = "<gpx>\n";
+  for (int i = 0; i < 30; ++i) {
+    gpx += "<trk><name>" + std::string(70, static_cast<char>('a' + i % 26)) +
+           "\u00e9</name>"
+           "<trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n";
+  }
+  gpx += "<trk><trkseg>" + Point("1", "2", "2009-07-06T07:00:00Z") + "</trkseg></trk></gpx>\n";
+  TakenPoints taken;
+  const GpxRead read = Read(gpx, &taken);
+  ASSERT_EQ(read.status, kGpxRead) << read.problem;
+  const std::string notes = read.notes;
+  EXPECT_EQ(
+      notes.rfind("left out: track '" + std::string(64, 'a') + "' (1 point without a time)\n", 0),
+      0u)
+      << notes;
+  const std::size_t said = CountOf(notes, "left out: track '");
+  EXPECT_GE(said, 2u);
+  EXPECT_NE(notes.find("\nleft out: " + std::to_string(30 - said) + " more"), std::string::npos)
+      << notes;
+  EXPECT_LT(notes.size(), sizeof read.notes);
 }
 
 // No entity is expanded and nothing outside the bytes is opened: a DTD ends the reading at once,
@@ -455,10 +548,10 @@ TEST(TcxReader, RefusesAsForGpx) {
        "no track points"},
       {"a time that cannot be read", Tcx({TcxPoint("noon", "1", "2")}), kGpxBadPoint,
        "the time \"noon\" cannot be read"},
-      {"a position without a longitude",
+      {"a position without a longitude alone",
        Tcx({"<Trackpoint><Time>2009-07-06T06:00:00Z</Time><Position><LatitudeDegrees>1"
             "</LatitudeDegrees></Position></Trackpoint>\n"}),
-       kGpxBadPoint, "a track point without a latitude and longitude"},
+       kGpxNoTimes, "no track points"},
       {"a latitude longer than its room",
        Tcx({TcxPoint("2009-07-06T06:00:00Z", ("1." + std::string(70, '0')).c_str(), "2")}),
        kGpxBadPoint, "a number longer than 64 characters"},
@@ -486,14 +579,6 @@ std::string GpxOfPoints(int count) {
     gpx += line;
   }
   return gpx + "</trkseg></trk>\n</gpx>\n";
-}
-
-std::size_t CountOf(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // A GPX cut anywhere in its last kilobyte, as a file being written or a logger that stopped

@@ -258,8 +258,23 @@ TEST_F(MainWindow, EveryMessageReloadsTheTrack) {
   EXPECT_EQ(events, std::vector<std::string>({"default 512", "default 1024"}));
 }
 
+// Once it shows a walk, the window follows its file through a state without fixes (a logger
+// writing it anew) as an empty walk, without a box.
+TEST_F(MainWindow, FollowsAFileEmptiedAfterItsWalk) {
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.04,116,0,0,40000.125"}));
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  for (const char* emptied : {"", "<?xml version=\"1.0\"?>\n<gpx><trk>"}) {
+    WriteFile("plt.plt", emptied);
+    EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
+    EXPECT_EQ(boxes, 0) << emptied;
+  }
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25"}));
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(Walk().track.table[1].elapsedHours, 6);
+}
+
 TEST_F(MainWindow, SizeMessagesStoreTheClientSize) {
-  WriteFile("plt.plt", PltFile({}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000"}));
   EXPECT_EQ(MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)), 0);
   EXPECT_EQ(Walk().client.width, 640);
   EXPECT_EQ(Walk().client.height, 480);
@@ -294,7 +309,7 @@ TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
 
 // The window is kept no smaller than its texts need, frame included.
 TEST_F(MainWindow, AnswersTheSmallestSizeItsTextsNeed) {
-  WriteFile("plt.plt", PltFile({}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000"}));
   MINMAXINFO sizes{};
   sizes.ptMinTrackSize = {1, 1};
   sizes.ptMaxTrackSize = {5000, 4000};
@@ -306,7 +321,7 @@ TEST_F(MainWindow, AnswersTheSmallestSizeItsTextsNeed) {
 }
 
 TEST_F(MainWindow, DestroyPostsTheQuitMessage) {
-  WriteFile("plt.plt", PltFile({}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000"}));
   EXPECT_EQ(MainWindowProc(kWindow, WM_DESTROY, 0, 0), 0);
   EXPECT_EQ(quitCode, 0);
 }
@@ -326,7 +341,7 @@ TEST_F(MainWindow, AMissingTrackIsReportedOnceAndEndsTheProcess) {
 TEST_F(MainWindow, TheBoxSaysWhy) {
   struct Case {
     const char* name;
-    std::string file;  // empty: none; "fifo": a FIFO
+    std::string file;  // empty: none; "fifo": a FIFO; "empty": a file of no bytes
     const char* reason;
   };
   const Case cases[] = {
@@ -341,6 +356,11 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
        "plt.ozi.plt"},
       {"GPX without points", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n",
        "a GPX file without track points"},
+      {"an empty file", "empty", "holds no fixes"},
+      {"a header alone", PltFile({}), "holds no fixes"},
+      {"a note of three lines", "Walk with Anna\nSunday\nbring water\n", "holds no fixes"},
+      {"GPX that ends before its first point", "<gpx><trk><trkseg><trkpt lat=\"1\"",
+       "holds no fixes"},
       {"GPX without times", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>",
        "a GPX track that has no times: its speeds cannot be known"},
       {"malformed GPX", "<gpx><trk>\n<trkseg></trk></gpx>",
@@ -350,6 +370,8 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
     std::remove("plt.plt");
     if (c.file == "fifo") {
       ASSERT_EQ(mkfifo("plt.plt", 0644), 0);  // opening it would wait for a writer for ever
+    } else if (c.file == "empty") {
+      WriteFile("plt.plt", "");
     } else if (!c.file.empty()) {
       WriteFile("plt.plt", c.file);
     }
@@ -400,7 +422,7 @@ TEST_F(MainWindow, ThePictureFollowsTheFile) {
 }
 
 TEST_F(MainWindow, WinMainRegistersCreatesShowsAndLoops) {
-  WriteFile("plt.plt", PltFile({}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000"}));
   EXPECT_EQ(RunWinMain({}, 3), 5) << "the quit message's code";
   const std::string caption =
       "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
@@ -488,6 +510,7 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
   WriteFile("dropped.plt", PltFile({"40,116,0,0,40000", "40,116.07,0,0,40000.25"}));
   WriteFile("walk.gpx", "<?xml version=\"1.0\"?>\n<gpx></gpx>\n");
   WriteFile("walk.kml", "<?xml version=\"1.0\"?>\n<kml></kml>\n");
+  WriteFile("notes.md", "Walk with Anna\nSunday\nbring water\n");
   WriteFile("timed.gpx",
             "<gpx><trk><trkseg><trkpt lat=\"40\" lon=\"116\"><time>2009-07-06T00:00:00Z</time>"
             "</trkpt><trkpt lat=\"40\" lon=\"116.05\"><time>2009-07-06T06:00:00Z</time></trkpt>"
@@ -539,6 +562,11 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
       {{true, {"README.md"}},
        116.01,
        refusal(readme, keeps, "the window keeps its walk"),
+       false,
+       false},
+      {{true, {"notes.md"}},
+       116.01,
+       refusal("notes.md: holds no fixes", keeps, "the window keeps its walk"),
        false,
        false},
       {{true, {"timed.gpx"}}, 116.05, "", true, true},
@@ -707,7 +735,7 @@ TEST_F(MainWindow, TheTitleSaysAFileWasCutAtTheByteBound) {
 // Without a window the message loop would wait for ever: the program says so and ends.
 TEST_F(MainWindow, AWindowThatCannotBeCreatedIsReported) {
   creationFails = true;
-  WriteFile("plt.plt", PltFile({}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000"}));
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunWinMain({"plt.plt"}, 1), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -773,7 +801,7 @@ TEST_F(MainWindow, TakesItsArgumentsAsTheyAre) {
 
 TEST_F(MainWindow, AFailedRegistrationIsReported) {
   registrationFails = true;
-  WriteFile("plt.plt", PltFile({}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000"}));
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunWinMain({}, 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -138,8 +138,9 @@ TEST_F(TrackPipeline, AnyChangeOfTheBytesLoadsInFull) {
     EXPECT_FALSE(after.load.repeated) << c.name;
     EXPECT_NE(after.load.version, before.load.version) << c.name;
     EXPECT_TRUE(SameBits(after, full)) << c.name;
-    // And the changed file is the one kept now.
-    EXPECT_EQ(RunOnce(track).load.repeated, after.load.status == kTrackLoaded) << c.name;
+    // And the changed file is the one kept now, if it read to its end, fixes or none.
+    const bool kept = after.load.status == kTrackLoaded || after.load.status == kTrackNoFixes;
+    EXPECT_EQ(RunOnce(track).load.repeated, kept) << c.name;
     KeepTrackLoads(track, false);
   }
 }

@@ -453,8 +453,16 @@ TEST_F(TrackReader, NoTraceWhenTheStreamIsNull) {
 
 namespace {
 
-// XML is told by its first non-blank byte, within the first kSniffBytes bytes, whatever pieces
-// the bytes come in, and read as XML: no line of it is stored or traced as a track file's.
+// text as UTF-16, its byte order mark first, little end first or big (ASCII text only).
+std::string Utf16(const std::string& text, bool bigEndFirst) {
+  std::string bytes = bigEndFirst ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : text) bytes += bigEndFirst ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
+// XML is told by its first non-blank byte, within the first kSniffBytes bytes, or by UTF-16's byte
+// order mark, whatever pieces the bytes come in, and read as XML: no line of it is stored or
+// traced as a track file's.
 TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
   struct Case {
     const char* name;
@@ -462,13 +470,19 @@ TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
     TrackLoadStatus status;
   };
   const std::string blanks(kSniffBytes - 1, ' ');
+  const std::string gpx =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\">"
+      "<time>2009-07-06T06:00:00Z</time></trkpt></trkseg></trk></gpx>\n";
   const Case cases[] = {
       {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", kTrackNoTimes},
       {"after blank lines", "\r\n\n  \t\n<kml>\n</kml>\n", kTrackNotOzi},
       {"after a byte order mark", "\xEF\xBB\xBF<gpx></gpx>\n", kTrackNoTimes},
       {"the last byte looked at", blanks + "<kml/>\n", kTrackNotOzi},
-      {"past the bytes looked at", blanks + " <gpx>\n", kTrackLoaded},  // a header line
+      {"past the bytes looked at", blanks + " <gpx>\n", kTrackNoFixes},  // a header line
       {"a track", PltFile({"1,2,0,3,4"}), kTrackLoaded},
+      {"UTF-16, little end first", Utf16(gpx, false), kTrackLoaded},
+      {"UTF-16, big end first", Utf16(gpx, true), kTrackLoaded},
+      {"a byte order mark half", "\xFF" + PltFile({"1,2,0,3,4"}), kTrackLoaded},
       {"'<' later in a track", PltFile({"1,2,0,3,4", "<1,2,0,3,4"}), kTrackLoaded},
       {"blank lines only", std::string(50, '\n'), kTrackLoaded},
       // The 0x1A byte ends the text before the '<': what follows it is no track's.
@@ -480,7 +494,7 @@ TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
       FillTable(track, kUntouched);
       TrackLoad load = LoadTrack(track, TrackBytes(c.bytes.data(), c.bytes.size(), piece));
       EXPECT_EQ(load.status, c.status) << c.name << ", pieces of " << piece;
-      if (c.status != kTrackLoaded && c.status != kTrackNotATrack) {
+      if (c.status != kTrackLoaded && c.status != kTrackNotATrack && c.status != kTrackNoFixes) {
         EXPECT_EQ(load.count, 0) << c.name;
         EXPECT_EQ(trace.Text(), "") << c.name;
         EXPECT_TRUE(SamePoint(track.table[0], kUntouched)) << c.name;
@@ -515,7 +529,7 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool track;
+    TrackLoadStatus status;
   };
   const std::string readme =
       "# trackchart\n\nShows a walk's speed over time.\n\n## Commands\n\n"
@@ -523,24 +537,24 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
       "| caption | where |\n|---|---|\n| a | b |\n";
   const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + MadeRandomBytes(200);
   const Case cases[] = {
-      {"a README", readme, false},
-      {"random bytes", MadeRandomBytes(100 * 1024), false},
-      {"zeros", std::string(kMaxLineBytes + 100, '\0'), false},
-      {"a picture", png, false},
-      {"fewer fixes than other lines", PltFile({"1,2,0,3,4", "walk", "home"}), false},
-      {"half of the lines fixes", PltFile({"1,2,0,3,4", "walk"}), true},
-      {"a latitude alone", PltFile({"1,x,0,3,4", "1,2,0,3,4", "1"}), false},
-      {"blank lines aside", PltFile({"", "1,2,0,3,4", " ", "\t", "x"}), true},
-      {"numbers after blanks", PltFile({" 1, 2,0,3,4", "x"}), true},
-      {"no data lines", PltFile({}), true},
-      {"a fix, then 0x1A and more", PltFile({"1,2,0,3,4"}) + "\x1A" + "abc\n", true},
-      {"0x1A and more before any fix", PltFile({}) + "\x1A" + "abc\n", false},
-      {"a 0x1A at the end", PltFile({"1,2,0,3,4", "x"}) + "\x1A", true},
+      {"a README", readme, kTrackNotATrack},
+      {"random bytes", MadeRandomBytes(100 * 1024), kTrackNotATrack},
+      {"zeros", std::string(kMaxLineBytes + 100, '\0'), kTrackNotATrack},
+      {"a picture", png, kTrackNotATrack},
+      {"fewer fixes than other lines", PltFile({"1,2,0,3,4", "walk", "home"}), kTrackNotATrack},
+      {"half of the lines fixes", PltFile({"1,2,0,3,4", "walk"}), kTrackLoaded},
+      {"a latitude alone", PltFile({"1,x,0,3,4", "1,2,0,3,4", "1"}), kTrackNotATrack},
+      {"blank lines aside", PltFile({"", "1,2,0,3,4", " ", "\t", "x"}), kTrackLoaded},
+      {"numbers after blanks", PltFile({" 1, 2,0,3,4", "x"}), kTrackLoaded},
+      {"no data lines", PltFile({}), kTrackNoFixes},
+      {"a fix, then 0x1A and more", PltFile({"1,2,0,3,4"}) + "\x1A" + "abc\n", kTrackLoaded},
+      {"0x1A and more before any fix", PltFile({}) + "\x1A" + "abc\n", kTrackNotATrack},
+      {"a 0x1A at the end", PltFile({"1,2,0,3,4", "x"}) + "\x1A", kTrackLoaded},
       {"an overlong line after a fix", PltFile({"1,2,0,3,4"}) + std::string(kMaxLineBytes + 1, 'x'),
-       true},
+       kTrackLoaded},
   };
   for (const Case& c : cases) {
-    const TrackLoadStatus expected = c.track ? kTrackLoaded : kTrackNotATrack;
+    const TrackLoadStatus expected = c.status;
     for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
       if (piece == 1 && c.bytes.size() > 10000) continue;
       TrackLoad load = LoadTrack(track, TrackBytes(c.bytes.data(), c.bytes.size(), piece));

@@ -23,17 +23,13 @@ namespace {
 constexpr std::size_t kMaxSeasonSlots = 100000;
 
 // The walks of the tracks, each with the figures of its own --stats row and the local date of
-// its first fix, in the order of the tracks. A track that cannot be read, or has no fixes or no
-// start time, is named and left out, and *status becomes 1.
+// its first fix, in the order of the tracks. A track that cannot be read, or holds no fixes (the
+// batch names those), or has no start time, is named and left out, and *status becomes 1.
 std::vector<WalkFigures> GatherWalks(const Options& options, int* status) {
   std::vector<std::optional<WalkFigures>> found(options.tracks.size());
   *status = RunBatch(options, [&](std::size_t item, const Track& track, const TrackLoad& load) {
     const std::string& name = options.tracks[item];
     const int n = load.count;
-    if (n == 0) {
-      Report(name, "no fixes: left out of the periods", 0);
-      return false;
-    }
     std::int64_t seconds = 0;
     LocalDate local{};
     if (!UnixSecondsOfDays(track.table[0].dateDays, &seconds)) {

@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
                    kTrackFileName, kMaxTrackBytes >> 20);
       boundSaid = true;
     }
+    if (!boundSaid) {
+      for (const std::string& note : LeftOutNotes(load)) {
+        std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName, note.c_str());
+      }
+    }
     if (load.endsEarly && !boundSaid) {
       std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
                    EndsEarlyNote(load).c_str());

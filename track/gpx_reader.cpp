@@ -1,5 +1,6 @@
 #include "track/gpx_reader.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -252,6 +253,8 @@ GpxValueText* ValueOf(GpxScan& scan, GpxElement element) {
       return &scan.altitude;
     case kGpxTime:
       return &scan.time;
+    case kGpxTrackName:
+      return &scan.trackName;
     default:
       return nullptr;
   }
@@ -265,7 +268,9 @@ GpxElement ElementOf(GpxScan& scan, const char* name, std::size_t length) {
       case kGpxRoot:
         return Named(name, length, "trk") ? kGpxTrack : kGpxOther;
       case kGpxTrack:
-        return Named(name, length, "trkseg") ? kGpxSegment : kGpxOther;
+        return Named(name, length, "trkseg") ? kGpxSegment
+               : Named(name, length, "name") ? kGpxTrackName
+                                             : kGpxOther;
       case kGpxSegment:
         return Named(name, length, "trkpt") ? kGpxPoint : kGpxOther;
       case kGpxPoint:
@@ -314,7 +319,15 @@ bool StartElement(void* context, const char* name, std::size_t length) {
   }
   scan.open[scan.depth] = element;
   switch (element) {
+    case kGpxTrack:
+      scan.trackTimed = scan.trackUntimed = 0;
+      scan.untimedSegments = scan.untimedSegmentPoints = 0;
+      ClearValue(scan.trackName);
+      break;
     case kGpxSegment:
+      scan.segmentTimed = scan.segmentUntimed = 0;
+      scan.restartPending = true;
+      break;
     case kGpxLap:
       scan.restartPending = true;
       break;
@@ -345,29 +358,117 @@ void Text(void* context, const char* text, std::size_t length) {
   }
 }
 
-// A point read whole: handed over, counted or refused.
+// A point read whole: handed over, or left out without a place on the earth or a time.
 void EndPoint(GpxScan& scan) {
   GpxPoint& point = scan.point;
   scan.pointDepth = 0;
   if (!scan.pointHasPosition) return;  // a TCX point of heart rate alone
-  if (!scan.pointHasLatitude || !scan.pointHasLongitude) {
-    SetProblem(scan, kGpxBadPoint, "a track point without a latitude and longitude");
+  constexpr double kMostLatitude = 90;
+  constexpr double kMostLongitude = 180;
+  if (!scan.pointHasLatitude || !scan.pointHasLongitude ||
+      !(point.latitudeDeg >= -kMostLatitude && point.latitudeDeg <= kMostLatitude) ||
+      !(point.longitudeDeg >= -kMostLongitude && point.longitudeDeg <= kMostLongitude)) {
+    ++scan.offTheEarth;
+    scan.restartPending = true;
     return;
   }
   ++scan.read.points;
   if (!scan.pointHasTime) {
-    if (scan.firstUntimedLine == 0) {
-      int column = 0;
-      XmlPlace(scan.stream, &scan.firstUntimedLine, &column);
-    }
+    ++scan.segmentUntimed;
+    ++scan.trackUntimed;
+    scan.restartPending = true;
     return;
   }
-  ++scan.timed;
-  if (scan.firstUntimedLine != 0) return;
+  ++scan.segmentTimed;
+  ++scan.trackTimed;
   point.restart = scan.restartPending && scan.handedOver > 0;
   scan.restartPending = false;
   ++scan.handedOver;
   scan.take(scan.context, point);
+}
+
+// Adds a line to the notes, "left out: " and then format with its arguments, if it fits beside
+// room for the line that sums up those that do not.
+[[gnu::format(printf, 2, 3)]] void Note(GpxScan& scan, const char* format, ...) {
+  constexpr std::size_t kSumRoom = 48;
+  char what[kGpxNotesSize];
+  std::va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(what, sizeof what, format, arguments);
+  va_end(arguments);
+  GpxRead& read = scan.read;
+  const std::size_t at = scan.notesLength;
+  if (length < 0 || at + static_cast<std::size_t>(length) + 12 + kSumRoom >= sizeof read.notes) {
+    ++scan.notesUnsaid;
+    return;
+  }
+  scan.notesLength += static_cast<std::size_t>(std::snprintf(
+      read.notes + at, sizeof read.notes - at, "%sleft out: %s", at > 0 ? "\n" : "", what));
+}
+
+// "point" or "points", as count needs, and the same without times.
+const char* PointsWord(std::int64_t count) {
+  return count == 1 ? "point" : "points";
+}
+const char* PointsWithoutTimes(std::int64_t count) {
+  return count == 1 ? "point without a time" : "points without times";
+}
+
+// A GPX track's name on one line: control characters as blanks, blanks at its end dropped, and
+// a character its cut left unfinished too.
+std::size_t NameOnOneLine(const GpxValueText& name, char* out) {
+  std::size_t length = name.length;
+  if (name.tooLong) {
+    std::size_t start = length;  // the last character's first byte
+    while (start > 0 && (static_cast<unsigned char>(name.bytes[start - 1]) & 0xC0) == 0x80) {
+      --start;
+    }
+    if (start > 0 && static_cast<unsigned char>(name.bytes[start - 1]) >= 0xC0) length = start - 1;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    out[i] = static_cast<unsigned char>(name.bytes[i]) < 0x20 ? ' ' : name.bytes[i];
+  }
+  while (length > 0 && out[length - 1] == ' ') --length;
+  return length;
+}
+
+// A GPX track's name, as the notes give it: "track 'Saved track'", "a track without a name".
+void NoteTrack(GpxScan& scan, const char* before, std::int64_t untimed) {
+  char name[kGpxNumberRoom];
+  const std::size_t length = NameOnOneLine(scan.trackName, name);
+  if (length == 0) {
+    Note(scan, "%sa track without a name (%lld %s)", before, static_cast<long long>(untimed),
+         PointsWithoutTimes(untimed));
+  } else {
+    Note(scan, "%strack '%.*s' (%lld %s)", before, static_cast<int>(length), name,
+         static_cast<long long>(untimed), PointsWithoutTimes(untimed));
+  }
+}
+
+// A segment, or a TCX track, read to its end: one without a timed point is left out whole.
+void EndSegment(GpxScan& scan) {
+  if (scan.segmentTimed == 0 && scan.segmentUntimed > 0 && !scan.tcx) {
+    ++scan.untimedSegments;
+    scan.untimedSegmentPoints += scan.segmentUntimed;
+  } else {
+    scan.untimedElsewhere += scan.segmentUntimed;
+  }
+  scan.segmentTimed = scan.segmentUntimed = 0;
+}
+
+// A GPX track read to its end: told as left out whole, or the segments of it that were.
+void EndTrack(GpxScan& scan) {
+  if (scan.trackTimed == 0 && scan.trackUntimed > 0) {
+    NoteTrack(scan, "", scan.trackUntimed);
+  } else if (scan.untimedSegments > 0) {
+    char segments[48];
+    std::snprintf(segments, sizeof segments, "%lld %s of ",
+                  static_cast<long long>(scan.untimedSegments),
+                  scan.untimedSegments == 1 ? "segment" : "segments");
+    NoteTrack(scan, segments, scan.untimedSegmentPoints);
+  }
+  scan.trackTimed = scan.trackUntimed = 0;
+  scan.untimedSegments = scan.untimedSegmentPoints = 0;
 }
 
 void EndElement(void* context) {
@@ -377,7 +478,7 @@ void EndElement(void* context) {
   GpxPoint& point = scan.point;
   GpxValueText* value = ValueOf(scan, element);
   if (value != nullptr) value->bytes[value->length] = '\0';
-  if (value != nullptr && value->tooLong) {
+  if (value != nullptr && value->tooLong && element != kGpxTrackName) {
     if (element == kGpxTime) {
       SetProblem(scan, kGpxBadPoint, "the time \"%s...\" cannot be read", value->bytes);
     } else {
@@ -388,6 +489,12 @@ void EndElement(void* context) {
   switch (element) {
     case kGpxPoint:
       EndPoint(scan);
+      break;
+    case kGpxSegment:
+      EndSegment(scan);
+      break;
+    case kGpxTrack:
+      EndTrack(scan);
       break;
     case kGpxAltitude:
       point.hasAltitude = ReadNumber(scan.altitude, &point.altitudeM, &point.altitudeText);
@@ -427,13 +534,19 @@ void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* co
   scan.point = GpxPoint{};
   scan.restartPending = false;
   scan.handedOver = 0;
-  scan.timed = 0;
-  scan.firstUntimedLine = 0;
   scan.lastMinute = IsoMinute{};
   ClearValue(scan.latitude);
   ClearValue(scan.longitude);
   ClearValue(scan.altitude);
   ClearValue(scan.time);
+  ClearValue(scan.trackName);
+  scan.segmentTimed = scan.segmentUntimed = 0;
+  scan.trackTimed = scan.trackUntimed = 0;
+  scan.untimedSegments = scan.untimedSegmentPoints = 0;
+  scan.untimedElsewhere = 0;
+  scan.offTheEarth = 0;
+  scan.notesUnsaid = 0;
+  scan.notesLength = 0;
   scan.read = GpxRead{};
   scan.read.status = kGpxRead;
 }
@@ -458,15 +571,28 @@ GpxRead FinishGpxScan(GpxScan& scan, XmlState state) {
     case kXmlStopped:
       break;
   }
-  if (scan.firstUntimedLine != 0) {
-    if (scan.timed == 0) {
-      SetReadProblem(read, kGpxNoTimes, "no times");
-    } else {
-      SetReadProblem(read, kGpxBadPoint, "a track point without a time");
-      read.line = scan.firstUntimedLine;
-    }
-  } else if (read.points == 0 && !read.endsEarly) {
-    SetReadProblem(read, kGpxNoTimes, "no track points");
+  // What is still open where the bytes ended is read to its end.
+  for (int depth = scan.depth; depth > 0; --depth) {
+    if (scan.open[depth] == kGpxSegment) EndSegment(scan);
+    if (scan.open[depth] == kGpxTrack) EndTrack(scan);
+  }
+  if (scan.untimedElsewhere > 0) {
+    Note(scan, "%lld %s", static_cast<long long>(scan.untimedElsewhere),
+         PointsWithoutTimes(scan.untimedElsewhere));
+  }
+  if (scan.offTheEarth > 0) {
+    Note(scan,
+         "%lld %s off the earth (a latitude beyond 90 or a longitude beyond 180 degrees, or "
+         "none)",
+         static_cast<long long>(scan.offTheEarth), PointsWord(scan.offTheEarth));
+  }
+  if (scan.notesUnsaid > 0) {
+    std::snprintf(read.notes + scan.notesLength, sizeof read.notes - scan.notesLength,
+                  "%sleft out: %lld more", scan.notesLength > 0 ? "\n" : "",
+                  static_cast<long long>(scan.notesUnsaid));
+  }
+  if (scan.handedOver == 0 && !read.endsEarly) {
+    SetReadProblem(read, kGpxNoTimes, read.points > 0 ? "no times" : "no track points");
   }
   return read;
 }

@@ -5,6 +5,9 @@
 //     Track, with a Position (LatitudeDegrees, LongitudeDegrees) and a Time; AltitudeMeters is
 //     its elevation. A Trackpoint without a Position (heart rate alone) is left out.
 // The first point of a later GPX segment or track, or of a later TCX Lap or Track, is a restart.
+// A point without a time, and one whose place is off the earth (a latitude beyond 90 degrees
+// either way, a longitude beyond 180, or no number: how OpenTracks marks a pause), is left out,
+// and the next point handed over is a restart; what was left out is told in notes.
 #pragma once
 
 #include <cstddef>
@@ -26,17 +29,18 @@ struct GpxPoint {
 
 enum GpxStatus {
   kGpxRead,      // read to its end, or to where its bytes end early: every point was handed over
-  kGpxNotGpx,    // XML whose root is neither gpx nor TrainingCenterDatabase (KML, anything else)
-  kGpxNoTimes,   // no track point has a time (or there is no track point)
-  kGpxBadPoint,  // a point without a latitude and longitude, or without a time while others
-                 // have one, a time that cannot be read, or a number longer than
-                 // kGpxNumberRoom: problem and line say which
+  kGpxNotGpx,    // XML whose root is neither gpx nor TrainingCenterDatabase (KML, anything else):
+                 // problem names the root
+  kGpxNoTimes,   // no track point has a time (or there is no track point on the earth)
+  kGpxBadPoint,  // a time that cannot be read, or a number longer than kGpxNumberRoom: problem
+                 // and line say which
   kGpxBadXml,    // malformed XML, XML this reader refuses (a DTD, nesting deeper than
                  // kMaxXmlDepth, more than the reader's memory): problem, line and column
   kGpxNoReader,  // no XML reader could be had: problem says why
 };
 
 inline constexpr std::size_t kGpxProblemSize = 160;  // as kTrackProblemSize
+inline constexpr std::size_t kGpxNotesSize = 400;    // as kTrackNotesSize
 // The longest number or time the file may write, blanks before and after it aside.
 inline constexpr std::size_t kGpxNumberRoom = 64;
 
@@ -48,6 +52,9 @@ struct GpxRead {
   int line;                       // where the problem is; 0 when it has no place
   int column;                     // 0 when only the line is known
   char problem[kGpxProblemSize];  // what it is, in words, without its place
+  // What was left out, a line each ("left out: track 'Saved track' (212 points without
+  // times)"); lines that do not fit are summed up in the last.
+  char notes[kGpxNotesSize];
 };
 
 // Each track point, handed over as soon as it is read whole; the points up to a problem are
@@ -74,6 +81,7 @@ enum GpxElement : unsigned char {
   kGpxLongitude,
   kGpxAltitude,  // GPX ele, TCX AltitudeMeters
   kGpxTime,
+  kGpxTrackName,  // GPX trk's name
 };
 
 // The date, hour and minute of the time read last, found to exist: a time of the same minute
@@ -96,12 +104,20 @@ struct GpxScan {
   GpxElement open[kMaxXmlDepth + 1];
   GpxPoint point;
   bool pointHasLatitude, pointHasLongitude, pointHasPosition, pointHasTime;
-  bool restartPending;  // a segment, track or lap started since the last point handed over
+  bool restartPending;  // a segment, track or lap started, or a point was left out, since the
+                        // last point handed over
   std::int64_t handedOver;
-  std::int64_t timed;
-  int firstUntimedLine;
   IsoMinute lastMinute;
-  GpxValueText latitude, longitude, altitude, time;
+  GpxValueText latitude, longitude, altitude, time, trackName;
+  // Points without a time: of the segment and the GPX track being read, the segments of that
+  // track that had no other, and the others of the file.
+  std::int64_t segmentTimed, segmentUntimed;
+  std::int64_t trackTimed, trackUntimed;
+  std::int64_t untimedSegments, untimedSegmentPoints;
+  std::int64_t untimedElsewhere;
+  std::int64_t offTheEarth;  // points left out for their place
+  std::int64_t notesUnsaid;  // what left out could not be told for want of room
+  std::size_t notesLength;
   GpxRead read;
 };
 

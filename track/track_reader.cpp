@@ -491,6 +491,27 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
     if (size > 0) BreakOff(scan);
     return;
   }
+  if (!scan.sniffed && scan.headLength < 2 && size > 0) {
+    // UTF-16 with its byte order mark, either order, is XML: its first two bytes tell.
+    const char first = scan.headLength == 0 ? data[0] : scan.head[0];
+    if (first == '\xFF' || first == '\xFE') {
+      if (scan.headLength + size < 2) {  // one byte so far: the next tells
+        scan.head[scan.headLength++] = data[0];
+        return;
+      }
+      const char second = scan.headLength == 0 ? data[1] : data[0];
+      scan.sniffed = true;
+      if (second == (first == '\xFF' ? '\xFE' : '\xFF')) {
+        StartXmlScan(scan);
+        FeedXmlBytes(scan, scan.head, scan.headLength);
+        FeedXmlBytes(scan, data, size);
+        return;
+      }
+      if (scan.headLength > 0) ScanLines(scan, scan.head, scan.headLength);
+      if (!scan.finished) ScanLines(scan, data, size);
+      return;
+    }
+  }
   if (!scan.sniffed) {
     const std::size_t room = kSniffBytes - scan.headLength;
     const std::size_t look = size < room ? size : room;
@@ -616,8 +637,11 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
   load.fixesInFile = FixesInFile(scan);
   if (status == kTrackReadFailed) return load;
   const GpxRead read = FinishGpxScan(scan.gpx, scan.xmlState);
+  static_assert(sizeof load.notes == sizeof read.notes);
   switch (read.status) {
     case kGpxRead:
+      std::memcpy(load.notes, read.notes, sizeof load.notes);
+      if (scan.stored == 0) load.status = kTrackNoFixes;
       // A file cut at the byte bound ends where its XML cannot: the points before the cut are
       // the track, as a cut track file's lines are.
       load.byteLimitReached = byteLimitReached;
@@ -658,6 +682,7 @@ TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool by
     load.status = kTrackNotATrack;
     return load;
   }
+  if (status == kTrackLoaded && scan.stored == 0) load.status = kTrackNoFixes;
   load.limitReached = scan.limitReached;
   load.fixesInFile = FixesInFile(scan);
   load.byteLimitReached = byteLimitReached;
@@ -803,7 +828,7 @@ TrackLoad LoadFile(Track& track, const char* path) {
                               end == kReadToByteBound);
   EndTrace(track);
   load.version = sameBytes ? track.loadVersion : ++track.loadVersion;
-  if (keeping && load.status == kTrackLoaded) {
+  if (keeping && (load.status == kTrackLoaded || load.status == kTrackNoFixes)) {
     kept.valid = true;
     kept.end = end;
     kept.load = load;

@@ -53,6 +53,8 @@ enum TrackLoadStatus {
                       // read. problem says what, problemLine (and problemColumn) where; count is
                       // what the table took of the points before it
   kTrackNoXmlReader,  // XML, and no XML reader to be had: problem says why
+  kTrackNoFixes,      // read to its end without a fix: an empty file, a header alone, a short
+                      // note, XML that ends before its first point
 };
 
 // A file whose first non-blank byte within its first kSniffBytes bytes is '<' is XML: its bytes
@@ -64,6 +66,7 @@ enum TrackLoadStatus {
 inline constexpr std::size_t kSniffBytes = 4096;
 
 inline constexpr std::size_t kTrackProblemSize = 160;
+inline constexpr std::size_t kTrackNotesSize = 400;
 
 struct TrackLoad {
   int count;  // fixes stored, 0 to kMaxTrackPoints: the entries the load wrote, whatever status
@@ -84,6 +87,9 @@ struct TrackLoad {
   int problemColumn;      // and its column, where the XML reader tells it; 0 otherwise
   char problem[kTrackProblemSize];  // kTrackBadGpx, kTrackNoXmlReader: what the problem is, in
                                     // words
+  // What of a GPX or TCX file was left out, a line each: points without a time (whole tracks
+  // and segments told by name), points off the earth. Empty when nothing was.
+  char notes[kTrackNotesSize];
 };
 
 // Whether the load read a track, fixes or not, as far as it could: anything else (a file that

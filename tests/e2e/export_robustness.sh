@@ -111,6 +111,42 @@ status=0
   fail "a GPX that ends early: status $status, $(cat errors.txt), $(cat stopped.csv)"
 echo "GPX: read, charted and traced; KML named with its conversion; bad times and XML named with their place; one cut short charted and said"
 
+echo "== what has no time or no place is left out of a GPX, and said"
+{
+  printf '<gpx>\n<trk><name>Saved track</name><trkseg><trkpt lat="40.5" lon="116.3"/><trkpt lat="40.6" lon="116.3"/></trkseg></trk>\n'
+  printf '<trk><name>Active Log</name><trkseg>\n'
+  printf '<trkpt lat="40.0" lon="116.3"><time>2010-12-22T09:00:00Z</time></trkpt>\n'
+  printf '<trkpt lat="100" lon="116.3"><time>2010-12-22T09:30:00Z</time></trkpt>\n'
+  printf '<trkpt lat="40.01" lon="116.3"><time>2010-12-22T10:00:00Z</time></trkpt>\n'
+  printf '</trkseg></trk></gpx>\n'
+} > garmin.gpx
+status=0
+"$tool" --stats garmin.gpx > garmin.csv 2> errors.txt || status=$?
+[ "$status" = 0 ] && [ "$(cat errors.txt)" = "trackchart-export: garmin.gpx: left out: track 'Saved track' (2 points without times)
+trackchart-export: garmin.gpx: left out: 1 point off the earth (a latitude beyond 90 or a longitude beyond 180 degrees, or none)" ] ||
+  fail "a GPX with points left out: status $status, $(cat errors.txt)"
+# The point after the pause marker starts anew: the hour between is standing, no distance.
+sed -n 2p garmin.csv | awk -F, '$2 == 2 && $5 == 0 && $13 > 0.999999 && $13 == $4 { ok = 1 } END { exit !ok }' ||
+  fail "the walk around the pause marker: $(sed -n 2p garmin.csv)"
+echo "a saved track without times and a pause marker left out, and said"
+
+echo "== a file without a fix is named, and has no row and no chart"
+printf '' > empty.plt
+head -n 6 full.plt > header.plt
+printf 'Walk with Anna\nSunday\nbring water\n' > notes.txt
+status=0
+"$tool" --stats empty.plt header.plt notes.txt short.plt > nofix.csv 2> errors.txt || status=$?
+[ "$status" = 1 ] && [ "$(cut -d, -f1 nofix.csv | tr '\n' ' ')" = "file short.plt " ] ||
+  fail "files without a fix: status $status, $(cat nofix.csv)"
+for name in empty.plt header.plt notes.txt; do
+  grep -qx "trackchart-export: $name: holds no fixes" errors.txt || fail "$name: $(cat errors.txt)"
+done
+status=0
+"$tool" -o nofix-charts/ empty.plt short.plt 2> errors.txt || status=$?
+[ "$status" = 1 ] && [ -s nofix-charts/short.png ] && [ ! -e nofix-charts/empty.png ] ||
+  fail "the chart of a file without a fix: status $status, $(ls nofix-charts)"
+echo "an empty file, a header alone and a note: named, no row, no chart"
+
 echo "== XML entities: none expanded, no file named in one opened"
 echo "a secret" > secret.txt
 {

@@ -107,7 +107,7 @@ status=0
 "$tool" --by month --stats apr30.plt empty.plt dateless.plt missing.plt > some.csv 2> errors.txt ||
   status=$?
 [ "$status" = 1 ] || fail "left-out walks gave status $status"
-grep -q "empty.plt: no fixes: left out of the periods" errors.txt || fail "$(cat errors.txt)"
+grep -qx "trackchart-export: empty.plt: holds no fixes" errors.txt || fail "$(cat errors.txt)"
 grep -q "dateless.plt: no start time" errors.txt || fail "$(cat errors.txt)"
 grep -q "missing.plt: cannot open" errors.txt || fail "$(cat errors.txt)"
 [ "$(sed -n 2p some.csv | cut -d, -f1-3)" = "2024-04,1,4" ] || fail "the readable walk: $(cat some.csv)"
