@@ -23,17 +23,16 @@ std::string CommandWord(const std::string& name) {
 
 }  // namespace
 
-std::string ConversionCommand(const std::string& track) {
-  const bool kml = EndsWithCaseless(track, ".kml");
+std::string ConversionCommand(const std::string& track, const char* format) {
   std::size_t slash = track.find_last_of(kFolderSeparators);
   std::size_t dot = track.find_last_of('.');
   bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   std::string stem = hasExtension ? track.substr(0, dot) : track;
-  // Never the file itself as the output: a GPX named walk.plt converts to walk.ozi.plt.
-  std::string output = stem + ".plt";
-  if (output == track) output = stem + ".ozi.plt";
-  return std::string("gpsbabel -t -i ") + (kml ? "kml" : "gpx") + " -f " + CommandWord(track) +
-         " -o ozi -F " + CommandWord(output);
+  // Never the file itself as the output: a KML named walk.gpx converts to walk-converted.gpx.
+  std::string output = stem + ".gpx";
+  if (output == track) output = stem + "-converted.gpx";
+  return std::string("gpsbabel -t -i ") + format + " -f " + CommandWord(track) + " -o gpx -F " +
+         CommandWord(output);
 }
 
 std::string EndsEarlyNote(const TrackLoad& load) {
@@ -74,8 +73,22 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
     }
     case kTrackNotATrack:
       return "not a track: most of its lines hold no latitude and longitude";
-    case kTrackNotOzi:
-      return "XML that is no GPX or TCX (KML, ...): convert it with " + ConversionCommand(track);
+    case kTrackOtherFormat:
+      switch (load.format) {
+        case kFormatKml:
+          return "KML, not read here: convert it with " + ConversionCommand(track, "kml");
+        case kFormatFit:
+          return "a FIT file, not read here: convert it with " +
+                 ConversionCommand(track, "garmin_fit");
+        case kFormatNmea:
+          return "NMEA sentences, not read here: convert them with " +
+                 ConversionCommand(track, "nmea");
+        case kFormatOtherXml:
+          break;
+      }
+      return "XML that is no GPX or TCX (its root element is " + std::string(load.problem) +
+             "): where gpsbabel reads its format, convert it with " +
+             ConversionCommand(track, "FORMAT");
     case kTrackNoFixes:
       return "holds no fixes";
     case kTrackNoXmlReader:

@@ -19,6 +19,5 @@ std::string EndsEarlyNote(const TrackLoad& load);
 // points without times)".
 std::vector<std::string> LeftOutNotes(const TrackLoad& load);
 
-// The command that converts track, a GPX file (KML when its name ends in .kml), into an
-// OziExplorer track beside it.
-std::string ConversionCommand(const std::string& track);
+// The command that converts track, a file of gpsbabel's format, into a GPX file beside it.
+std::string ConversionCommand(const std::string& track, const char* format);

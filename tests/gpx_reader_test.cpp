@@ -195,8 +195,7 @@ TEST(GpxReader, NamesWhatItCannotRead) {
     const char* problem;
   };
   const Case cases[] = {
-      {"KML", "<?xml version=\"1.0\"?>\n<kml><Document/></kml>\n", kGpxNotGpx, 0, false,
-       "XML, but neither GPX nor TCX"},
+      {"KML", "<?xml version=\"1.0\"?>\n<k:kml><Document/></k:kml>\n", kGpxNotGpx, 0, false, "kml"},
       {"no track points", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", kGpxNoTimes, 0, false,
        "no track points"},
       {"no times", head + "<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,

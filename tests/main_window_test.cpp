@@ -351,9 +351,24 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
        "# Walks\n\nDrop a walk on the window.\n\n## Steps\n\n1. Open\n2. Drop\n3. Look\n",
        "not a track: most of its lines hold no latitude and longitude"},
       {"KML", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
-       "XML that is no GPX or TCX \\(KML, ...\\): convert it with gpsbabel -t -i gpx -f plt.plt -o "
-       "ozi -F "
-       "plt.ozi.plt"},
+       "KML, not read here: convert it with gpsbabel -t -i kml -f plt.plt -o gpx -F plt.gpx"},
+      {"another XML", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"/>\n",
+       "XML that is no GPX or TCX \\(its root element is osm\\): where gpsbabel reads its "
+       "format, convert it with gpsbabel -t -i FORMAT -f plt.plt -o gpx -F plt.gpx"},
+      {"a FIT file", std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\x5C\x3B", 14) + "\x40\n",
+       "a FIT file, not read here: convert it with gpsbabel -t -i garmin_fit -f plt.plt -o gpx "
+       "-F plt.gpx"},
+      {"NMEA sentences",
+       "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\n"
+       "$GPRMC,092750.000,A,5321.6802,N,00630.3372,W,0.02,31.66,280511,,,A*43\n"
+       "$GPGGA,092751.000,5321.6802,N,00630.3371,W,1,8,1.03,61.7,M,55.2,M,,*75\n"
+       "$GPRMC,092751.000,A,5321.6802,N,00630.3371,W,0.06,31.66,280511,,,A*45\n"
+       "$GPGGA,092752.000,5321.6802,N,00630.3370,W,1,8,1.03,61.7,M,55.2,M,,*74\n"
+       "$GPRMC,092752.000,A,5321.6802,N,00630.3370,W,0.04,31.66,280511,,,A*42\n"
+       "$GPGGA,092753.000,5321.6802,N,00630.3369,W,1,8,1.03,61.7,M,55.2,M,,*7A\n"
+       "$GPRMC,092753.000,A,5321.6802,N,00630.3369,W,0.05,31.66,280511,,,A*4C\n",
+       "NMEA sentences, not read here: convert them with gpsbabel -t -i nmea -f plt.plt -o gpx -F "
+       "plt.gpx"},
       {"GPX without points", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n",
        "a GPX file without track points"},
       {"an empty file", "empty", "holds no fixes"},
@@ -553,10 +568,9 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
        false},
       {{true, {"walk.kml"}},
        116.01,
-       refusal(
-           "walk.kml: XML that is no GPX or TCX (KML, ...): convert it with gpsbabel -t -i kml -f "
-           "walk.kml -o ozi -F walk.plt",
-           keeps, "the window keeps its walk"),
+       refusal("walk.kml: KML, not read here: convert it with gpsbabel -t -i kml -f walk.kml -o "
+               "gpx -F walk.gpx",
+               keeps, "the window keeps its walk"),
        false,
        false},
       {{true, {"README.md"}},

@@ -475,9 +475,9 @@ TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
       "<time>2009-07-06T06:00:00Z</time></trkpt></trkseg></trk></gpx>\n";
   const Case cases[] = {
       {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", kTrackNoTimes},
-      {"after blank lines", "\r\n\n  \t\n<kml>\n</kml>\n", kTrackNotOzi},
+      {"after blank lines", "\r\n\n  \t\n<kml>\n</kml>\n", kTrackOtherFormat},
       {"after a byte order mark", "\xEF\xBB\xBF<gpx></gpx>\n", kTrackNoTimes},
-      {"the last byte looked at", blanks + "<kml/>\n", kTrackNotOzi},
+      {"the last byte looked at", blanks + "<kml/>\n", kTrackOtherFormat},
       {"past the bytes looked at", blanks + " <gpx>\n", kTrackNoFixes},  // a header line
       {"a track", PltFile({"1,2,0,3,4"}), kTrackLoaded},
       {"UTF-16, little end first", Utf16(gpx, false), kTrackLoaded},
@@ -536,6 +536,9 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
       "1. Build it\n2. Run it\n\nbash scripts/run.sh\n\nThe chart of 2024, 5 walks.\n"
       "| caption | where |\n|---|---|\n| a | b |\n";
   const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + MadeRandomBytes(200);
+  const std::string nmea =
+      "$GPRMC,090000.000,A,4000.0000,N,11618.0000,E,0.00,0.00,221210,,,A*6E\r\n"
+      "$GPGGA,090000.000,4000.0000,N,11618.0000,E,1,08,1.0,50.0,M,0.0,M,,*52\r\n";
   const Case cases[] = {
       {"a README", readme, kTrackNotATrack},
       {"random bytes", MadeRandomBytes(100 * 1024), kTrackNotATrack},
@@ -547,6 +550,16 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
       {"blank lines aside", PltFile({"", "1,2,0,3,4", " ", "\t", "x"}), kTrackLoaded},
       {"numbers after blanks", PltFile({" 1, 2,0,3,4", "x"}), kTrackLoaded},
       {"no data lines", PltFile({}), kTrackNoFixes},
+      // A FIT file by its header, whatever it holds; NMEA sentences by their '$'.
+      {"a FIT file", std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\x5C\x3B", 14) + png,
+       kTrackOtherFormat},
+      {"a FIT header with fixes after it",
+       std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\n\n", 14) + PltFile({"1,2,0,3,4"}),
+       kTrackOtherFormat},
+      {"NMEA sentences", std::string(3, '\n') + nmea + nmea + nmea, kTrackOtherFormat},
+      {"a few NMEA sentences", nmea, kTrackOtherFormat},
+      {"NMEA sentences fewer than half of the lines", PltFile({"1,2,0,3,4"}) + nmea + nmea,
+       kTrackNotATrack},
       {"a fix, then 0x1A and more", PltFile({"1,2,0,3,4"}) + "\x1A" + "abc\n", kTrackLoaded},
       {"0x1A and more before any fix", PltFile({}) + "\x1A" + "abc\n", kTrackNotATrack},
       {"a 0x1A at the end", PltFile({"1,2,0,3,4", "x"}) + "\x1A", kTrackLoaded},

@@ -29,7 +29,7 @@ std::string Help() {
       "Draws the chart of a track file as the trackchart window shows it, or writes the\n"
       "statistics of many track files as CSV. A TRACK is a GPX or TCX file or an OziExplorer\n"
       "track point file (.plt); convert other formats with gpsbabel, for example\n"
-      "  gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt\n"
+      "  gpsbabel -t -i kml -f walk.kml -o gpx -F walk.gpx\n"
       "\n"
       "Options:\n"
       "  --size WxH   client area of the chart in pixels, each side 1 to 16384 (default 800x600)\n"

@@ -309,7 +309,9 @@ bool StartElement(void* context, const char* name, std::size_t length) {
   if (scan.depth == 1) {
     scan.tcx = Named(name, length, "TrainingCenterDatabase");
     if (!scan.tcx && !Named(name, length, "gpx")) {
-      SetReadProblem(scan.read, kGpxNotGpx, "XML, but neither GPX nor TCX");
+      std::snprintf(scan.read.problem, sizeof scan.read.problem, "%.*s",
+                    static_cast<int>(length < 64 ? length : 64), name);
+      scan.read.status = kGpxNotGpx;
       StopXml(scan.stream);
       return false;
     }

@@ -30,7 +30,7 @@ struct GpxPoint {
 enum GpxStatus {
   kGpxRead,      // read to its end, or to where its bytes end early: every point was handed over
   kGpxNotGpx,    // XML whose root is neither gpx nor TrainingCenterDatabase (KML, anything else):
-                 // problem names the root
+                 // problem is the root's local name
   kGpxNoTimes,   // no track point has a time (or there is no track point on the earth)
   kGpxBadPoint,  // a time that cannot be read, or a number longer than kGpxNumberRoom: problem
                  // and line say which

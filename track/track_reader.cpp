@@ -1,5 +1,6 @@
 #include "track/track_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,10 @@ struct TrackScan {
   bool xml;                // that byte was '<': the bytes go to the XML reader
   std::size_t headLength;  // the blank bytes held in head until then
   char head[kSniffBytes];
+  char lead[12];  // the file's first bytes, as far as they tell its format
+  std::size_t leadLength;
+  bool fit;                 // ".FIT" at bytes 8 to 11: a FIT file, read no further
+  int nmeaLines;            // lines that begin with '$', as NMEA sentences do
   const char* noXmlReader;  // why there is no XML reader; nullptr while there is one
   XmlState xmlState;        // where the XML reader is
   GpxScan gpx;
@@ -328,6 +333,7 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
     ++scan.stored;
     if (!numbers) ++(IsBlankLine(text, length) ? scan.blankLines : scan.otherLines);
   }
+  if (length > 0 && text[0] == '$') ++scan.nmeaLines;
 }
 
 // Reading ends where no text file would: at a line without a line feed within kMaxLineBytes, or
@@ -482,7 +488,22 @@ void StartXmlScan(TrackScan& scan) {
   scan.finished = true;
 }
 
+// Keeps the file's first bytes: a FIT file is known by them, and read no further.
+void LookAtTheLead(TrackScan& scan, const char* data, std::size_t size) {
+  const std::size_t take = std::min(sizeof scan.lead - scan.leadLength, size);
+  std::memcpy(scan.lead + scan.leadLength, data, take);
+  scan.leadLength += take;
+  if (scan.leadLength == sizeof scan.lead && std::memcmp(scan.lead + 8, ".FIT", 4) == 0) {
+    scan.fit = true;
+    scan.finished = true;
+  }
+}
+
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
+  if (scan.leadLength < sizeof scan.lead) {
+    LookAtTheLead(scan, data, size);
+    if (scan.fit) return;
+  }
   if (scan.xml) {
     FeedXmlBytes(scan, data, size);
     return;
@@ -564,6 +585,9 @@ void StartScan(TrackScan& scan, Track& track) {
   scan.sniffed = false;
   scan.xml = false;
   scan.headLength = 0;
+  scan.leadLength = 0;
+  scan.fit = false;
+  scan.nmeaLines = 0;
   scan.noXmlReader = nullptr;
   scan.xmlState = kXmlGoing;
 }
@@ -648,7 +672,8 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
       load.endsEarly = read.endsEarly && !byteLimitReached;
       return load;
     case kGpxNotGpx:
-      load.status = kTrackNotOzi;
+      load.status = kTrackOtherFormat;
+      load.format = std::strcmp(read.problem, "kml") == 0 ? kFormatKml : kFormatOtherXml;
       break;
     case kGpxNoReader:
       load.status = kTrackNoXmlReader;
@@ -678,11 +703,20 @@ TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool by
   const int fixLines = scan.stored - scan.blankLines - scan.otherLines;
   TrackLoad load = EmptyLoad(status, error);
   load.count = scan.stored;
-  if (status == kTrackLoaded && fixLines < otherLines) {
-    load.status = kTrackNotATrack;
+  if (scan.fit) {
+    load.status = kTrackOtherFormat;
+    load.format = kFormatFit;
     return load;
   }
-  if (status == kTrackLoaded && scan.stored == 0) load.status = kTrackNoFixes;
+  if (status == kTrackLoaded && (fixLines < otherLines || scan.stored == 0)) {
+    load.status = fixLines < otherLines ? kTrackNotATrack : kTrackNoFixes;
+    // NMEA sentences, a line each: at least half of the lines, blank ones aside.
+    if (scan.nmeaLines > 0 && 2 * scan.nmeaLines >= scan.lineNumber - scan.blankLines) {
+      load.status = kTrackOtherFormat;
+      load.format = kFormatNmea;
+    }
+    return load;
+  }
   load.limitReached = scan.limitReached;
   load.fixesInFile = FixesInFile(scan);
   load.byteLimitReached = byteLimitReached;

@@ -39,8 +39,8 @@ enum TrackLoadStatus {
   kTrackOpenFailed,   // the file cannot be opened: nothing read, count 0
   kTrackNotRegular,   // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,   // a read error ended reading; the fixes before it are stored
-  kTrackNotOzi,       // XML other than GPX or TCX (KML, ...): the first non-blank byte is '<'
-                      // and the root is neither gpx nor TrainingCenterDatabase; nothing stored
+  kTrackOtherFormat,  // a track in a format that gpsbabel converts (KML, FIT, NMEA, other XML):
+                      // format says which
   kTrackNotATrack,    // fewer than half of the data lines (blank ones aside) begin with a number
                       // in both the latitude and the longitude column, a line that ends reading
                       // where no text file ends counted among the others: a README, a picture,
@@ -68,6 +68,15 @@ inline constexpr std::size_t kSniffBytes = 4096;
 inline constexpr std::size_t kTrackProblemSize = 160;
 inline constexpr std::size_t kTrackNotesSize = 400;
 
+// The formats a load tells apart from a track, for the command that converts them.
+enum TrackFormat {
+  kFormatOtherXml,  // XML whose root is neither gpx, TrainingCenterDatabase nor kml: problem
+                    // names the root
+  kFormatKml,       // XML whose root is kml
+  kFormatFit,       // a FIT file: ".FIT" at bytes 8 to 11, whatever else it holds
+  kFormatNmea,      // no track, and at least half of its lines are NMEA sentences ($...)
+};
+
 struct TrackLoad {
   int count;  // fixes stored, 0 to kMaxTrackPoints: the entries the load wrote, whatever status
   TrackLoadStatus status;
@@ -83,6 +92,7 @@ struct TrackLoad {
   std::uint64_t version;  // changes with every load that may have read other bytes than the
                           // load before it; stays while the same bytes are read again, and
                           // with a file that cannot be opened, which reads nothing
+  TrackFormat format;     // kTrackOtherFormat: which
   int problemLine;        // kTrackBadGpx: the line of the file where the problem is
   int problemColumn;      // and its column, where the XML reader tells it; 0 otherwise
   char problem[kTrackProblemSize];  // kTrackBadGpx, kTrackNoXmlReader: what the problem is, in

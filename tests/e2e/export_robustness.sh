@@ -84,10 +84,57 @@ mkdir gpx-trace && cp walk.gpx gpx-trace/plt.plt
 [ "$(cat gpx-trace/trace.txt)" = "$(printf '\n point 1  40.00000000   116.30000000   0.00000000   40534.37500000 \n point 2  40.01000000   116.30000000   0.00000000   40534.41666667 ')" ] ||
   fail "the trace of a GPX file: $(cat gpx-trace/trace.txt)"
 printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > walk.kml
-said="trackchart-export: walk.kml: XML that is no GPX or TCX (KML, ...): convert it with gpsbabel -t -i kml -f walk.kml -o ozi -F walk.plt"
+said="trackchart-export: walk.kml: KML, not read here: convert it with gpsbabel -t -i kml -f walk.kml -o gpx -F walk.gpx"
 status=0
 "$tool" --stats full.plt walk.kml > kml.csv 2> errors.txt || status=$?
 [ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] || fail "a KML file: status $status, $(cat errors.txt)"
+if command -v gpsbabel > /dev/null; then
+  # The walk as KML (with its times, as Google's gx:Track holds them), NMEA (as a logger writes
+  # it) and FIT (as gpsbabel writes it from the GPX, named as anything): each named with the
+  # command that converts it, which gives the walk back.
+  mkdir formats
+  cp walk.gpx formats/walk.gpx
+  (
+    cd formats
+    cat > walk.kml << 'KML'
+<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2" xmlns:gx="http://www.google.com/kml/ext/2.2">
+<Document><Placemark><name>walk</name><gx:Track>
+<when>2010-12-22T09:00:00Z</when><when>2010-12-22T10:00:00Z</when>
+<gx:coord>116.3 40.0 0</gx:coord><gx:coord>116.3 40.01 0</gx:coord>
+</gx:Track></Placemark></Document></kml>
+KML
+    gpsbabel -t -i gpx -f walk.gpx -o garmin_fit -F walk.dat
+    # sentence BODY: $BODY*CHECKSUM, the checksum the exclusive or of the body's bytes.
+    sentence() {
+      local body=$1 sum=0 i
+      for ((i = 0; i < ${#body}; i++)); do sum=$((sum ^ $(printf '%d' "'${body:i:1}"))); done
+      printf '$%s*%02X\r\n' "$body" "$sum"
+    }
+    {
+      sentence "GPRMC,090000.000,A,4000.0000,N,11618.0000,E,0.00,0.00,221210,,,A"
+      sentence "GPGGA,090000.000,4000.0000,N,11618.0000,E,1,08,1.0,50.0,M,0.0,M,,"
+      sentence "GPRMC,100000.000,A,4000.6000,N,11618.0000,E,0.00,0.00,221210,,,A"
+      sentence "GPGGA,100000.000,4000.6000,N,11618.0000,E,1,08,1.0,50.0,M,0.0,M,,"
+    } > walk.nmea
+    for kind in "walk.kml:KML, not read here: convert it with" \
+      "walk.dat:a FIT file, not read here: convert it with" \
+      "walk.nmea:NMEA sentences, not read here: convert them with"; do
+      name=${kind%%:*}
+      status=0
+      "$tool" --stats "$name" > /dev/null 2> errors.txt || status=$?
+      command=$(sed -n "s/^trackchart-export: $name: ${kind#*:} //p" errors.txt)
+      [ "$status" = 1 ] && [ -n "$command" ] || fail "$name: status $status, $(cat errors.txt)"
+      rm -f "${name%.*}.gpx"
+      eval "$command" || fail "$name: the command it was named with failed: $command"
+      "$tool" --stats "${name%.*}.gpx" > converted.csv 2> errors.txt ||
+        fail "$name converted: $(cat errors.txt)"
+      [ "$(sed -n 2p converted.csv | cut -d, -f2,3)" = "2,2010-12-22T09:00:00Z" ] ||
+        fail "$name converted: $(cat converted.csv)"
+    done
+  )
+  echo "KML, FIT and NMEA named with the gpsbabel commands that convert them, each tried"
+fi
 printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22</time></trkpt>\n</trkseg></trk></gpx>\n' > date-only.gpx
 printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z</time>\n</trkseg></trk></gpx>\n' > broken.gpx
 status=0
