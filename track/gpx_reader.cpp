@@ -1,5 +1,6 @@
 #include "track/gpx_reader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -416,10 +417,10 @@ const char* PointsWithoutTimes(std::int64_t count) {
   return count == 1 ? "point without a time" : "points without times";
 }
 
-// A GPX track's name on one line: control characters as blanks, blanks at its end dropped, and
-// a character its cut left unfinished too.
+// A GPX track's name on one line, into out (as large as name's bytes): control characters as
+// blanks, blanks at its end dropped, and a character its cut left unfinished too.
 std::size_t NameOnOneLine(const GpxValueText& name, char* out) {
-  std::size_t length = name.length;
+  std::size_t length = std::min(name.length, sizeof name.bytes);
   if (name.tooLong) {
     std::size_t start = length;  // the last character's first byte
     while (start > 0 && (static_cast<unsigned char>(name.bytes[start - 1]) & 0xC0) == 0x80) {
@@ -436,7 +437,7 @@ std::size_t NameOnOneLine(const GpxValueText& name, char* out) {
 
 // A GPX track's name, as the notes give it: "track 'Saved track'", "a track without a name".
 void NoteTrack(GpxScan& scan, const char* before, std::int64_t untimed) {
-  char name[kGpxNumberRoom];
+  char name[sizeof scan.trackName.bytes];
   const std::size_t length = NameOnOneLine(scan.trackName, name);
   if (length == 0) {
     Note(scan, "%sa track without a name (%lld %s)", before, static_cast<long long>(untimed),
