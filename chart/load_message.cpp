@@ -40,6 +40,10 @@ std::string EndsEarlyNote(const TrackLoad& load) {
          (load.fixesInFile == 1 ? " point" : " points");
 }
 
+std::string TimeRunsBackwardsNote(int index) {
+  return "time runs backwards at fix " + std::to_string(index + 1);
+}
+
 std::vector<std::string> LeftOutNotes(const TrackLoad& load) {
   std::vector<std::string> lines;
   const std::string notes(load.notes, strnlen(load.notes, sizeof load.notes));

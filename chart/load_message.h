@@ -15,6 +15,9 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track);
 // What a load of XML that ends early says: "ends early after N points" (N the points read).
 std::string EndsEarlyNote(const TrackLoad& load);
 
+// "time runs backwards at fix N", N counted from 1, for the table entry at index.
+std::string TimeRunsBackwardsNote(int index);
+
 // What a load of a GPX or TCX file left out, a line each: "left out: track 'Saved track' (212
 // points without times)".
 std::vector<std::string> LeftOutNotes(const TrackLoad& load);

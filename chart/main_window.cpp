@@ -16,6 +16,7 @@
 #include "platform/tool_files.h"
 #include "track/day_count.h"
 #include "track/speed_bands.h"
+#include "track/track_metrics.h"
 #include "track/track_pipeline.h"
 
 namespace {
@@ -44,85 +45,92 @@ constexpr char kUsage[] =
     "Every load writes a trace of the file to standard output; --no-trace writes none.\n"
     "-- ends the options.\n";
 
-// What the title tells of the walk after the caption, each part after a middle dot: the file's
-// name, the local date and time of its first fix, its kilometres and its duration as h:mm, as
-// far as there are fixes to tell them and they are numbers.
+// Hours as h:mm, rounded to the minute; empty for hours that are no duration to tell.
+std::string HoursAndMinutes(double hours) {
+  if (!(hours >= 0 && hours < 1e9)) return "";
+  const long long minutes = std::llround(hours * 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", minutes / 60, minutes % 60);
+  return text;
+}
+
+constexpr char kDot[] = " \xC2\xB7 ";  // a middle dot between blanks, UTF-8
+
+// What the title tells of the walk, each part after a middle dot: the file's name, the local
+// date and time of its first fix, its kilometres and its duration as h:mm with the time moving
+// beside it, as far as there are fixes to tell them and they are numbers; then what is to be
+// known of the load in parentheses: a track cut at the table's limit (with the fixes charted
+// and those read of its file), a file read only to the byte bound, XML that ends early, time
+// that runs backwards.
 std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
-  constexpr char kDot[] = " \xC2\xB7 ";
   const std::string& path = walk.path;
   const std::size_t slash = path.find_last_of(kFolderSeparators);
-  std::string title = kDot + (slash == std::string::npos ? path : path.substr(slash + 1));
+  std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
   const int n = load.count;
-  if (n == 0) return title;
-  char part[64];
+  char part[96];
   std::int64_t seconds = 0;
   LocalDate local{};
-  if (UnixSecondsOfDays(walk.track.table[0].dateDays, &seconds) && LocalDateOf(seconds, &local)) {
+  if (n > 0 && UnixSecondsOfDays(walk.track.table[0].dateDays, &seconds) &&
+      LocalDateOf(seconds, &local)) {
     std::snprintf(part, sizeof part, "%s%04d-%02d-%02d %02d:%02d", kDot, local.year, local.month,
                   local.day, local.hour, local.minute);
     title += part;
   }
-  const double km = TrackTotalKm(walk.track, n);
-  if (std::isfinite(km)) {
-    std::snprintf(part, sizeof part, "%s%.2f km", kDot, km);
-    title += part;
+  if (n > 0) {
+    const WalkTotals totals = TotalsOfWalk(walk.track, n);
+    if (std::isfinite(totals.km)) {
+      std::snprintf(part, sizeof part, "%s%.2f km", kDot, totals.km);
+      title += part;
+    }
+    const std::string duration = HoursAndMinutes(totals.hours);
+    const std::string moving = HoursAndMinutes(totals.movingHours);
+    if (!duration.empty()) title += kDot + duration;
+    if (!duration.empty() && !moving.empty()) title += " (moving " + moving + ")";
   }
-  const double hours = TrackTotalHours(walk.track, n);
-  if (hours >= 0 && hours < 1e9) {
-    const long long minutes = std::llround(hours * 60);
-    std::snprintf(part, sizeof part, "%s%lld:%02lld", kDot, minutes / 60, minutes % 60);
-    title += part;
+  std::vector<std::string> notes;
+  const long long mib = static_cast<long long>(kMaxTrackBytes >> 20);
+  if (load.limitReached) {
+    std::snprintf(part, sizeof part, "first %d of %lld fixes", load.count,
+                  static_cast<long long>(load.fixesInFile));
+    notes.push_back(part);
   }
-  return title;
+  if (load.byteLimitReached) {
+    if (load.limitReached) {
+      std::snprintf(part, sizeof part, "in its first %lld MiB", mib);
+      notes.back() += ' ' + std::string(part);
+    } else {
+      std::snprintf(part, sizeof part, "%d fixes in its first %lld MiB", load.count, mib);
+      notes.push_back(part);
+    }
+  }
+  if (load.endsEarly) notes.push_back(EndsEarlyNote(load));
+  const int backwards = FirstFixBackInTime(walk.track, n);
+  if (backwards > 0) notes.push_back(TimeRunsBackwardsNote(backwards));
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    title += (i == 0 ? " (" : "; ") + notes[i] + (i + 1 == notes.size() ? ")" : "");
+  }
+  return title + kDot;
 }
 
-// Names the walk in the title, after the caption, and a track cut at the table's limit with the
-// fixes charted and those read of its file; a file read only to the byte bound says so, with
-// the fixes read, and XML that ends early says after how many points (on standard error too,
-// once for each load that finds it so). The title changes only when the window shows another
-// load: the window procedure comes back here from the title change's own message, which then
-// finds the title as wanted.
+// The title: the walk (WalkTitle), then the caption, set only when the window shows another
+// load; before a walk is shown, the caption alone. The window procedure comes back here from
+// the title change's own message, which then finds the title as wanted. What a new load left
+// out of its file, and XML that ends early, are said on standard error as the title changes.
 void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
   ShownTitle& titleShown = walk.title;
-  if (message == WM_NCCREATE) titleShown = {true, 0, 0, false, false};  // the default caption
+  if (message == WM_NCCREATE) titleShown = {true, 0};  // the default handling's caption
   if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
-  const bool cut = IsTrack(load) && load.byteLimitReached;
-  const bool endsEarly = IsTrack(load) && load.endsEarly;
-  const std::int64_t wanted = load.limitReached || cut || endsEarly ? load.fixesInFile : 0;
-  if (!titleShown.shown ||
-      (titleShown.version == load.version && titleShown.fixesInFile == wanted &&
-       titleShown.cut == cut && titleShown.endsEarly == endsEarly)) {
-    return;
-  }
-  if (titleShown.version != load.version && IsTrack(load)) {
-    if (endsEarly) {
+  if (!titleShown.shown || titleShown.version == load.version || !walk.walkShown) return;
+  titleShown.version = load.version;
+  if (IsTrack(load)) {
+    if (load.endsEarly) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
     }
     for (const std::string& note : LeftOutNotes(load)) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), note.c_str());
     }
   }
-  titleShown.version = load.version;
-  titleShown.fixesInFile = wanted;
-  titleShown.cut = cut;
-  titleShown.endsEarly = endsEarly;
-  char caption[sizeof kCaption + 96];
-  const long long mib = static_cast<long long>(kMaxTrackBytes >> 20);
-  if (load.limitReached && cut) {
-    std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes in its first %lld MiB)",
-                  kCaption, load.count, static_cast<long long>(wanted), mib);
-  } else if (cut) {
-    std::snprintf(caption, sizeof caption, "%s (%d fixes in its first %lld MiB)", kCaption,
-                  load.count, mib);
-  } else if (load.limitReached) {
-    std::snprintf(caption, sizeof caption, "%s (first %d of %lld fixes%s)", kCaption, load.count,
-                  static_cast<long long>(wanted), endsEarly ? ", ends early" : "");
-  } else if (endsEarly) {
-    std::snprintf(caption, sizeof caption, "%s (%s)", kCaption, EndsEarlyNote(load).c_str());
-  } else {
-    std::snprintf(caption, sizeof caption, "%s", kCaption);
-  }
-  GbkSetWindowTextWithDetail(window, caption, WalkTitle(walk, load).c_str());
+  GbkSetWindowTextWithLead(window, WalkTitle(walk, load).c_str(), kCaption);
 }
 
 // The picture follows the file: a load that read another track than the one on the screen has

@@ -15,14 +15,10 @@ struct ClientExtent {
 };
 
 // What the title tells of the track: the version of the load it names (0 while it is the caption
-// the window was made with), the fixes read of the file while it names a cut track, and whether
-// it names a file read only to the byte bound; no window to name it while shown is false.
+// the window was made with); no window to name it while shown is false.
 struct ShownTitle {
   bool shown = false;
-  std::uint64_t version = 0;
-  std::int64_t fixesInFile = 0;
-  bool cut = false;
-  bool endsEarly = false;
+  std::uint64_t version = 0;  // of the load the title tells of
 };
 
 // Everything the window keeps for its life, its one Track first. WinMain makes it and hands it

@@ -27,8 +27,8 @@ int GbkMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int GbkMessageBoxWithDetail(HWND owner, LPCSTR text, const char* utf8Detail, LPCSTR caption,
                             UINT type);
 BOOL GbkSetWindowText(HWND window, LPCSTR text);
-// The same title, its GBK text followed by more in UTF-8 (a file's name in any script).
-BOOL GbkSetWindowTextWithDetail(HWND window, LPCSTR text, const char* utf8Detail);
+// The same title, its GBK text after a lead in UTF-8 (a file's name in any script).
+BOOL GbkSetWindowTextWithLead(HWND window, const char* utf8Lead, LPCSTR text);
 
 // What a paint draws on: the canvas of the device context BeginPaint gave, valid until
 // EndPaint. On Windows it makes GDI's own calls on the device context; in our layer it is the

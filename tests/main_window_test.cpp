@@ -136,13 +136,13 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
                    (rect == nullptr ? " all" : " part") + (erase ? ", erased" : ""));
   return TRUE;
 }
-BOOL GbkSetWindowTextWithDetail(HWND window, LPCSTR text, const char* detail) {
-  events.push_back(std::string("caption ") + text + detail);
+BOOL GbkSetWindowTextWithLead(HWND window, const char* lead, LPCSTR text) {
+  events.push_back(std::string("caption ") + lead + text);
   // As Win32 does, the new caption goes through the window procedure.
   return MainWindowProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 BOOL GbkSetWindowText(HWND window, LPCSTR text) {
-  return GbkSetWindowTextWithDetail(window, text, "");
+  return GbkSetWindowTextWithLead(window, "", text);
 }
 BOOL GbkGetMessage(MSG* message, HWND, UINT, UINT) {
   if (duringLoop) {
@@ -631,32 +631,47 @@ std::string ManyFixes(int count) {
   return text;
 }
 
-// Only a track cut at the table's limit changes the caption, once, and the caption goes back
-// when the file is cut no more.
-// The title names the walk after the caption: the file, the local date and time of its first
-// fix, its kilometres and its duration, whatever the name's characters; names in the file system's
-// UTF-8 stay whole.
+const std::string kCaptionBytes =
+    "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
+    "trackchart developers";
+
+// The title starts with the walk: the file, the local date and time of its first fix, its
+// kilometres and its duration with the time moving, whatever the name's characters (names in the
+// file system's UTF-8 stay whole), what is to be known of it in parentheses, then the caption.
 TEST_F(MainWindow, TheTitleNamesTheWalk) {
   setenv("TZ", "UTC0", 1);
-  const std::string caption =
-      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
-      "trackchart developers";
-  // Two fixes an hour apart, 0.006 degree north: 0.67 km.
-  const std::string walk = PltFile({"40,116,0,0,40000.375", "40.006,116,0,0,40000.41666666667"});
+  // Two fixes an hour apart, 0.006 degree north: 0.67 km; then a stop of an hour.
+  const std::string walk = PltFile({"40,116,0,0,40000.375", "40.006,116,0,0,40000.41666666667",
+                                    "40.006,116,0,0,40000.45833333333"});
   for (const char* name :
        {"morning walk.plt", "\xE6\x95\xA3\xE6\xAD\xA5.plt", "\xF0\x9F\x9A\xB6 walk.plt"}) {
     WriteFile(name, walk);
     Attach(name);
     events.clear();
     MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
-    const std::string title = "caption " + caption + " \xC2\xB7 " + name +
-                              " \xC2\xB7 2009-07-06 09:00 \xC2\xB7 0.67 km \xC2\xB7 1:00";
+    const std::string title = std::string("caption ") + name +
+                              " \xC2\xB7 2009-07-06 09:00 \xC2\xB7 0.67 km \xC2\xB7 2:00 (moving "
+                              "1:00) \xC2\xB7 " +
+                              kCaptionBytes;
     EXPECT_NE(std::find(events.begin(), events.end(), title), events.end()) << name;
     events.clear();
     MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(events, std::vector<std::string>({"default 512"})) << name << ": set once";
     MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
   }
+  // Time that runs backwards is told, with the figures as they come.
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000.375", "40.006,116,0,0,40000.41666666667",
+                                "40.006,116,0,0,40000.25"}));
+  Attach(kTrackFileName);
+  events.clear();
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  const std::string title =
+      "caption plt.plt \xC2\xB7 2009-07-06 09:00 \xC2\xB7 0.67 km (time runs backwards at fix 3) "
+      "\xC2\xB7 " +
+      kCaptionBytes;
+  EXPECT_NE(std::find(events.begin(), events.end(), title), events.end())
+      << (events.size() > 1 ? events[1] : "");
+  MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
   unsetenv("TZ");
 }
 
@@ -664,22 +679,19 @@ TEST_F(MainWindow, TheTitleNamesTheWalk) {
 // only while it is cut.
 TEST_F(MainWindow, TheTitleNamesACutTrack) {
   setenv("TZ", "UTC0", 1);
-  const std::string caption =
-      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
-      "trackchart developers";
   // The walk of ManyFixes: a day a fix, from 2009-07-06, at one place.
-  auto walk = [](int hours) {
-    return " \xC2\xB7 plt.plt \xC2\xB7 2009-07-06 00:00 \xC2\xB7 0.00 km \xC2\xB7 " +
-           std::to_string(hours) + ":00";
+  auto walk = [](int hours, const std::string& note) {
+    return "caption plt.plt \xC2\xB7 2009-07-06 00:00 \xC2\xB7 0.00 km \xC2\xB7 " +
+           std::to_string(hours) + ":00 (moving 0:00)" + note + " \xC2\xB7 " + kCaptionBytes;
   };
-  const std::string full = walk(99999 * 24);
+  const int full = 99999 * 24;
   const std::string setText = "default " + std::to_string(WM_SETTEXT);
   WriteFile("plt.plt", ManyFixes(100000));
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(events, std::vector<std::string>(
-                        {"default 129", "caption " + caption + full, setText, "default 512"}))
+  EXPECT_EQ(events,
+            std::vector<std::string>({"default 129", walk(full, ""), setText, "default 512"}))
       << "100000 fixes: not cut";
 
   events.clear();
@@ -687,9 +699,8 @@ TEST_F(MainWindow, TheTitleNamesACutTrack) {
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
   EXPECT_EQ(events,
-            std::vector<std::string>(
-                {"default 512", "caption " + caption + " (first 100000 of 100075 fixes)" + full,
-                 setText, "default 512"}));
+            std::vector<std::string>({"default 512", walk(full, " (first 100000 of 100075 fixes)"),
+                                      setText, "default 512"}));
 
   events.clear();
   WriteFile("plt.plt", ManyFixes(100076));
@@ -697,19 +708,16 @@ TEST_F(MainWindow, TheTitleNamesACutTrack) {
   WriteFile("plt.plt", ManyFixes(12));
   MainWindowProc(kWindow, WM_SIZE, 0, 0);
   EXPECT_EQ(events, std::vector<std::string>(
-                        {"begin paint", "end paint",
-                         "caption " + caption + " (first 100000 of 100076 fixes)" + full, setText,
-                         "caption " + caption + walk(11 * 24), setText, "invalidate all, erased"}));
+                        {"begin paint", "end paint", walk(full, " (first 100000 of 100076 fixes)"),
+                         setText, walk(11 * 24, ""), setText, "invalidate all, erased"}));
 
   // A new window starts with the caption it was made with.
   MainWindowProc(kWindow, WM_DESTROY, 0, 0);
   WriteFile("plt.plt", ManyFixes(100001));
   events.clear();
   MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
-  EXPECT_EQ(events,
-            std::vector<std::string>(
-                {"default 129", "caption " + caption + " (first 100000 of 100001 fixes)" + full,
-                 setText}));
+  EXPECT_EQ(events, std::vector<std::string>(
+                        {"default 129", walk(full, " (first 100000 of 100001 fixes)"), setText}));
   MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
   unsetenv("TZ");
 }
@@ -717,15 +725,12 @@ TEST_F(MainWindow, TheTitleNamesACutTrack) {
 // A file read only to the 64 MiB bound is titled with the fixes read, and says where it was cut:
 // with more fixes than the table in that part, and with fewer.
 TEST_F(MainWindow, TheTitleSaysAFileWasCutAtTheByteBound) {
-  const std::string caption =
-      "\xB9\xEC\xBC\xA3\xB5\xC4 \xCB\xD9\xB6\xC8-\xCA\xB1\xBC\xE4 \xC7\xFA\xCF\xDF made by the "
-      "trackchart developers";
   struct Case {
     std::size_t lineLength;  // with its CR LF
-    const char* said;        // after the caption; N: the fixes in the first 64 MiB
+    const char* said;        // before the caption; N: the fixes in the first 64 MiB
   };
-  for (const Case& c : {Case{200, " (first 100000 of N fixes in its first 64 MiB)"},
-                        Case{1200, " (N fixes in its first 64 MiB)"}}) {
+  for (const Case& c : {Case{200, " (first 100000 of N fixes in its first 64 MiB) \xC2\xB7 "},
+                        Case{1200, " (N fixes in its first 64 MiB) \xC2\xB7 "}}) {
     std::string line = "40,116,0,0,40000";
     line += std::string(c.lineLength - line.size() - 2, ' ') + "\r\n";
     std::string text = PltFile({});
@@ -739,9 +744,11 @@ TEST_F(MainWindow, TheTitleSaysAFileWasCutAtTheByteBound) {
     Attach(kTrackFileName);
     events.clear();
     MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
-    const std::string title = "caption " + caption + said;
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[1].substr(0, title.size()), title) << c.lineLength;
+    const std::string ending = said + kCaptionBytes;
+    EXPECT_EQ(events[1].rfind("caption plt.plt \xC2\xB7 ", 0), 0u) << events[1];
+    ASSERT_GE(events[1].size(), ending.size());
+    EXPECT_EQ(events[1].substr(events[1].size() - ending.size()), ending) << c.lineLength;
     MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
   }
 }

@@ -42,8 +42,8 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     // The CSV row names both: the fixes used, and the fix lines of the file last.
     std::string record =
         StatsCsvRecord(path, TotalsOfWalk(track, load.count), load.fixesInFile, false);
-    const std::string end = "," + std::to_string(fixes) + ",\r\n";  // read to its end
-    EXPECT_EQ(record.substr(record.size() - end.size()), end) << path;
+    const std::string end = "," + std::to_string(fixes) + ",,";  // read to its end
+    EXPECT_NE(record.find(end), std::string::npos) << path << ": " << record;
     std::string traced = trace.Text();
     std::size_t messages = 0;
     for (std::size_t at = traced.find(limit); at != std::string::npos;

@@ -49,7 +49,7 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
   std::vector<std::string> fields =
       Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, n), n, false));
-  ASSERT_EQ(fields.size(), 22u);
+  ASSERT_EQ(fields.size(), 24u);
   EXPECT_EQ(fields[0], "plt.plt");
   EXPECT_EQ(fields[1], "4");
   EXPECT_EQ(fields[2], "2009-07-06T00:00:00Z");  // day 40000
@@ -89,6 +89,9 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   EXPECT_DOUBLE_EQ(shares, 100);
   EXPECT_EQ(fields[20], "4");  // fixes_in_file
   EXPECT_EQ(fields[21], "");   // read to its end
+  // Moving: the 1.5 hours outside v<0.5, and the whole distance over them.
+  EXPECT_EQ(fields[22], "1.5");
+  EXPECT_TRUE(SameBits(std::strtod(fields[23].c_str(), nullptr), TrackTotalKm(track, n) / 1.5));
 }
 
 TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
@@ -99,17 +102,19 @@ TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
   TrackLoad load = RunTrackPipeline(track, TrackFile("plt.plt"));
   std::vector<std::string> fields = Fields(StatsCsvRecord(
       "plt.plt", TotalsOfWalk(track, load.count), load.fixesInFile, load.byteLimitReached));
-  ASSERT_EQ(fields.size(), 22u);
+  ASSERT_EQ(fields.size(), 24u);
   EXPECT_EQ(fields[1], "100000");
   EXPECT_EQ(fields[20], "100075");
   const std::string header = kStatsCsvHeader;
-  EXPECT_EQ(header.substr(header.rfind(",fixes_in_file")), ",fixes_in_file,cut_at_mib\r\n")
+  EXPECT_EQ(header.substr(header.rfind(",fixes_in_file")),
+            ",fixes_in_file,cut_at_mib,moving_hours,moving_kmh\r\n")
       << "the last columns";
-  // Read only to the byte bound: the count is of what was read, and the last column says where
-  // the file was cut.
-  const std::string cut = StatsCsvRecord("plt.plt", TotalsOfWalk(track, load.count), 1369566, true);
-  const std::string said = ",1369566,64\r\n";
-  EXPECT_EQ(cut.substr(cut.size() - said.size()), said);
+  // Read only to the byte bound: the count is of what was read, and its column says where the
+  // file was cut.
+  const std::vector<std::string> cut =
+      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, load.count), 1369566, true));
+  EXPECT_EQ(cut[20], "1369566");
+  EXPECT_EQ(cut[21], "64");
 }
 
 TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {
@@ -118,13 +123,15 @@ TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {
   int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
   std::vector<std::string> fields =
       Fields(StatsCsvRecord("empty.plt", TotalsOfWalk(track, n), n, false));
-  ASSERT_EQ(fields.size(), 22u);
+  ASSERT_EQ(fields.size(), 24u);
   EXPECT_EQ(fields[1], "0");
   EXPECT_EQ(fields[2], "");
   EXPECT_EQ(fields[3], "0");
   EXPECT_EQ(fields[5], "nan");  // 0 km in 0 hours
   for (int i = 13; i < 20; ++i) EXPECT_EQ(fields[i], "nan");
   EXPECT_EQ(fields[20], "0");
+  EXPECT_EQ(fields[22], "0");
+  EXPECT_EQ(fields[23], "nan");  // 0 km in 0 hours moving
 }
 
 TEST(CsvNumber, WritesShortestTextsAndNamesWhatIsNoNumber) {

@@ -6,6 +6,7 @@
 #include "chart/load_message.h"
 #include "platform/workers.h"
 #include "tools/export_messages.h"
+#include "track/track_metrics.h"
 #include "track/track_pipeline.h"
 
 bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
@@ -30,13 +31,11 @@ bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
   }
   // The figures stand as computed, negative hours and shares beyond 100 % among them; the
   // reader is told where they come from.
-  for (int i = 1; i < load.count; ++i) {
-    if (track.table[i].dateDays < track.table[i - 1].dateDays) {
-      Say("trackchart-export: %s: time runs backwards at fix %d (line %d): its hours, "
-          "shares and speeds are negative or beyond 100 %%\n",
-          name.c_str(), i + 1, i + 7);
-      break;
-    }
+  const int backwards = FirstFixBackInTime(track, load.count);
+  if (backwards > 0) {
+    Say("trackchart-export: %s: %s (line %d): its hours, shares and speeds are negative or beyond "
+        "100 %%\n",
+        name.c_str(), TimeRunsBackwardsNote(backwards).c_str(), backwards + 7);
   }
   return true;
 }

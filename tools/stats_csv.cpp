@@ -49,6 +49,7 @@ std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
   for (double share : walk.bandSharePercent) record += ',' + CsvNumber(share);
   record += ',' + std::to_string(fixesInFile) + ',';
   if (cutAtByteLimit) record += std::to_string(kMaxTrackBytes >> 20);
+  for (double value : {walk.movingHours, walk.movingKmh}) record += ',' + CsvNumber(value);
   return record + "\r\n";
 }
 
@@ -63,5 +64,7 @@ std::string SeasonCsvRecord(const SeasonPeriod& period) {
   for (int band = 0; band < kSpeedBandCount; ++band) {
     record += ',' + CsvNumber(PeriodSharePercent(period, band));
   }
+  const double movingHours = MovingHours(period.bandHours);
+  for (double value : {movingHours, period.km / movingHours}) record += ',' + CsvNumber(value);
   return record + "\r\n";
 }

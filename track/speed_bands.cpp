@@ -36,6 +36,12 @@ double AverageSpeedKmh(const Track& track, int n) {
   return TrackTotalKm(track, n) / TrackTotalHours(track, n);
 }
 
+double MovingHours(const double (&bandHours)[kSpeedBandCount]) {
+  double hours = 0;
+  for (int band = 0; band < kBandBelowHalf; ++band) hours += bandHours[band];
+  return hours;
+}
+
 WalkTotals TotalsOfWalk(const Track& track, int n) {
   WalkTotals totals{};
   totals.fixes = n;
@@ -47,5 +53,7 @@ WalkTotals TotalsOfWalk(const Track& track, int n) {
     totals.bandHours[band] = track.bandTotals[band];
     totals.bandSharePercent[band] = SpeedBandSharePercent(track, band, n);
   }
+  totals.movingHours = MovingHours(totals.bandHours);
+  totals.movingKmh = totals.km / totals.movingHours;
   return totals;
 }

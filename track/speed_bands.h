@@ -43,5 +43,10 @@ struct WalkTotals {
   double averageKmh;
   double bandHours[kSpeedBandCount];
   double bandSharePercent[kSpeedBandCount];
+  double movingHours;  // the hours of every band but v < 0.5, summed from the fastest
+  double movingKmh;    // km / movingHours
 };
 WalkTotals TotalsOfWalk(const Track& track, int n);
+
+// The hours spent moving: those of every band but v < 0.5, added from the fastest.
+double MovingHours(const double (&bandHours)[kSpeedBandCount]);

@@ -87,3 +87,10 @@ void ComputeTrackMetrics(Track& track, int n) {
         (point.distanceKm - previous.distanceKm) / (point.elapsedHours - previous.elapsedHours);
   }
 }
+
+int FirstFixBackInTime(const Track& track, int n) {
+  for (int i = 1; i < n; ++i) {
+    if (track.table[i].dateDays < track.table[i - 1].dateDays) return i;
+  }
+  return -1;
+}

@@ -19,3 +19,7 @@ double DegreesToRadians(double x);
 // apart, whatever the sum rounds to. The stretch that ends at a restart (segmentCode 1, from the
 // second fix on) covers 0 km at speed 0: the logger was off, and its time counts as standing.
 void ComputeTrackMetrics(Track& track, int n);
+
+// The first of entries 1 .. n-1 whose dateDays lies before the entry before it (time runs
+// backwards there: hours, shares and speeds go negative); -1 when time never does.
+int FirstFixBackInTime(const Track& track, int n);

@@ -98,13 +98,13 @@ int GbkMessageBoxWithDetail(HWND owner, LPCSTR text, const char* utf8Detail, LPC
 }
 
 BOOL GbkSetWindowText(HWND window, LPCSTR text) {
-  return GbkSetWindowTextWithDetail(window, text, "");
+  return GbkSetWindowTextWithLead(window, "", text);
 }
 
-BOOL GbkSetWindowTextWithDetail(HWND window, LPCSTR text, const char* utf8Detail) {
+BOOL GbkSetWindowTextWithLead(HWND window, const char* utf8Lead, LPCSTR text) {
   WCHAR wide[kMaxWideText];
-  std::wstring title(wide, static_cast<std::size_t>(Decode(text, -1, wide, kMaxWideText)));
-  title += FromUtf8(utf8Detail);
+  std::wstring title = FromUtf8(utf8Lead);
+  title.append(wide, static_cast<std::size_t>(Decode(text, -1, wide, kMaxWideText)));
   return SetWindowTextW(window, title.c_str());
 }
 

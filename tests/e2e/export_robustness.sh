@@ -64,7 +64,7 @@ status=0
 [ "$(cat errors.txt)" = "trackchart-export: long.plt: more than 100000 fixes; the first 100000 are used" ] ||
   fail "the cut track was not named once: $(cat errors.txt)"
 [ "$(sed -n 2p cut.csv | cut -d, -f2)" = 100000 ] || fail "the cut track's row: $(sed -n 2p cut.csv)"
-[ "$(sed -n 2p cut.csv | awk -F, '{print $(NF - 1)}' | tr -d '\r')" = 100200 ] ||
+[ "$(sed -n 2p cut.csv | awk -F, '{print $21}' | tr -d '\r')" = 100200 ] ||
   fail "the cut track's fixes in the file: $(sed -n 2p cut.csv)"
 
 echo "== GPX is read directly; other XML is named with the command that converts it"

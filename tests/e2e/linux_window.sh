@@ -91,8 +91,8 @@ grep -q "_NET_WM_PID(CARDINAL) = $pid$" <<< "$owner" || fail "no _NET_WM_PID $pi
 grep -q "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" <<< "$owner" || fail "no WM_CLIENT_MACHINE: $owner"
 titles=$(LANG=C.UTF-8 xprop -id "$id" WM_NAME WM_ICON_NAME _NET_WM_NAME)
 for property in "WM_NAME(COMPOUND_TEXT)" "WM_ICON_NAME(COMPOUND_TEXT)" "_NET_WM_NAME(UTF8_STRING)"; do
-  grep -qF "$property = \"$caption · plt.plt · 2009-07-06 " <<< "$titles" ||
-    fail "$property does not read the caption and the walk: $titles"
+  grep -qE "${property//[()]/.} = \"plt\.plt · 2009-07-06 [0-9:]+ · [0-9.]+ km · [0-9]+:[0-9]{2} \(moving [0-9]+:[0-9]{2}\) · $caption\"" <<< "$titles" ||
+    fail "$property does not read the walk and the caption: $titles"
 done
 
 echo "== the program's own icon, big and small"
@@ -249,17 +249,17 @@ start_chart "> /dev/null"
 # The caption is set while the window is made, before it shows.
 cut_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME WM_NAME)
 for property in "_NET_WM_NAME(UTF8_STRING)" "WM_NAME(COMPOUND_TEXT)"; do
-  grep -qF "$property = \"$caption (first 100000 of $cut_fixes fixes) · plt.plt · " <<< "$cut_title" ||
+  grep -qE "${property//[()]/.} = \"plt\.plt · .* \(first 100000 of $cut_fixes fixes\) · $caption\"" <<< "$cut_title" ||
     fail "$property does not name the cut: $cut_title"
 done
 head -n 106 "$cut_track" > plt.new && mv plt.new plt.plt  # 100 fixes: nothing cut
 for _ in $(seq 50); do
   xdotool mousemove --window "$id" $((40 + RANDOM % 100)) $((40 + RANDOM % 100))
   whole_title=$(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)
-  grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption · plt.plt · " <<< "$whole_title" && break
+  grep -qE "_NET_WM_NAME\(UTF8_STRING\) = \"plt\.plt · [^(]*\(moving [^)]*\) · $caption\"" <<< "$whole_title" && break
   sleep 0.1
 done
-grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption · plt.plt · " <<< "$whole_title" ||
+grep -qE "_NET_WM_NAME\(UTF8_STRING\) = \"plt\.plt · [^(]*\(moving [^)]*\) · $caption\"" <<< "$whole_title" ||
   fail "the title still names a cut: $whole_title"
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the cut track's window"
@@ -280,7 +280,7 @@ for _ in $(seq 100); do
 done
 [ -n "$second" ] || fail "no second window"
 title=$(LANG=C.UTF-8 xprop -id "$first" _NET_WM_NAME)
-grep -qF "_NET_WM_NAME(UTF8_STRING) = \"$caption · 散步 🚶.plt · 2009-07-06 " <<< "$title" ||
+grep -qF "_NET_WM_NAME(UTF8_STRING) = \"散步 🚶.plt · 2009-07-06 " <<< "$title" ||
   fail "the title of a walk named in Chinese and an emoji: $title"
 where() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}'; }
 [ "$(where "$first")" != "$(where "$second")" ] || fail "both windows at $(where "$first")"
@@ -443,7 +443,7 @@ for at in $(seq 0 997 "$logged_size"); do
     # Half written: the title tells how far the walk goes.
     early_title() {
       xdotool mousemove --window "$id" $((40 + RANDOM % 100)) $((40 + RANDOM % 100))
-      LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME | grep -qE "$caption \(ends early after [0-9]+ points\) · walk.gpx · "
+      LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME | grep -qE "= \"walk\.gpx · .*\(ends early after [0-9]+ points\) · $caption\""
     }
     wait_until 10 early_title || fail "the half-written GPX is not named in the title: $(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)"
   fi
@@ -454,7 +454,7 @@ cmp -s walk.gpx "$work/logged.gpx" || fail "the GPX was not written whole"
 xdotool windowsize --sync "$id" 640 480
 wait_until 10 window_equals_png "$work/logged-expected.png" ||
   fail "the window does not show the whole GPX: $(compare -metric AE "$work/followed.png" "$work/logged-expected.png" null: 2>&1) pixels differ"
-LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME | grep -qF "\"$caption · walk.gpx · 2009-07-06 " ||
+LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME | grep -qE "= \"walk\.gpx · 2009-07-06 [^(]*\(moving [^)]*\) · $caption\"" ||
   fail "the whole GPX is still named as ending early: $(LANG=C.UTF-8 xprop -id "$id" _NET_WM_NAME)"
 grep -q "^trackchart: walk.gpx: ends early after [0-9]* points$" "$work/stderr.txt" ||
   fail "standard error does not say the GPX ends early: $(cat "$work/stderr.txt")"

@@ -8,7 +8,7 @@ sample=$(realpath "$2")
 optimised=${3:+$(realpath "$3")}
 cd "$work"
 
-header='file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5,fixes_in_file,cut_at_mib'
+header='file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5,fixes_in_file,cut_at_mib,moving_hours,moving_kmh'
 
 # field CSV ROW COLUMN: a field of a CSV without quoted fields.
 field() {
@@ -31,8 +31,8 @@ grep -q $'\r$' stats.csv || fail "records do not end in CR LF"
   fail "sample row: $(sed -n 2p stats.csv)"
 [ "$(field stats.csv 3 2)" = 19 ] || fail "spikes row: $(sed -n 3p stats.csv)"
 grep -q '^"a, ""quoted"" walk.plt",1376,' stats.csv || fail "the quoted file name: $(sed -n 4p stats.csv)"
-[ "$(tr -d '\r' < stats.csv | awk -F, 'NR > 1 && NF != 22' | grep -vc '^"a' || true)" = 0 ] ||
-  fail "rows without 22 fields"
+[ "$(tr -d '\r' < stats.csv | awk -F, 'NR > 1 && NF != 24' | grep -vc '^"a' || true)" = 0 ] ||
+  fail "rows without 24 fields"
 grep -q '^trackchart-export: missing.plt: cannot open: No such file or directory$' errors.txt ||
   fail "the missing track is not named with its reason: $(cat errors.txt)"
 grep -q '^trackchart-export: folder.plt: not a regular file$' errors.txt ||
@@ -99,9 +99,10 @@ for jobs in 2 4; do
   diff -r "jobs-charts-1" "jobs-charts-$jobs" > /dev/null || fail "charts with $jobs workers differ"
   cmp -s "jobs-season-1.png" "jobs-season-$jobs.png" || fail "the season with $jobs workers differs"
 done
-# One line without a line feed is a track of no fixes: a row of its own.
-[ "$(cat jobs-stats-1.status)" = 1 ] && [ "$(wc -l < jobs-stats-1.out)" = 301 ] &&
-  grep -q "missing.plt: cannot open" jobs-stats-1.err ||
+# A file of one line holds no fixes: named, without a row.
+[ "$(cat jobs-stats-1.status)" = 1 ] && [ "$(wc -l < jobs-stats-1.out)" = 271 ] &&
+  grep -q "missing.plt: cannot open" jobs-stats-1.err &&
+  [ "$(grep -c ": holds no fixes$" jobs-stats-1.err)" = 30 ] ||
   fail "the batch of 300: status $(cat jobs-stats-1.status), $(wc -l < jobs-stats-1.out) lines: $(head -c 300 jobs-stats-1.err)"
 status=0
 "$jobs_tool" -j 0 --stats walk.plt > /dev/null 2> errors.txt || status=$?
@@ -125,7 +126,7 @@ if [ "$(id -u)" = 0 ] && [ -n "$optimised" ] && command -v setpriv > /dev/null &
   oneStatus=0
   (cd "$alone" && ./export -j 1 --stats t*.plt) > one.csv 2> one.err || oneStatus=$?
   rm -rf "$alone"
-  [ "$status" = "$oneStatus" ] && [ "$(wc -l < alone.csv)" = 41 ] && cmp -s alone.csv one.csv &&
+  [ "$status" = "$oneStatus" ] && [ "$(wc -l < alone.csv)" = 37 ] && cmp -s alone.csv one.csv &&
     cmp -s alone.err one.err ||
     fail "without threads: status $status, $(wc -l < alone.csv) lines, $(head -c 300 alone.err)"
   echo "4 workers and no threads to be had: what one worker writes"

@@ -35,7 +35,7 @@ export TZ=UTC0
 echo "== the hours of each band, by hand, summed by month and by year"
 "$tool" --by month --stats "${walks[@]}" > months.csv
 "$tool" --by year --stats "${walks[@]}" > years.csv
-header="period,walks,fixes,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5"
+header="period,walks,fixes,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5,moving_hours,moving_kmh"
 [ "$(head -n 1 months.csv | tr -d '\r')" = "$header" ] || fail "header: $(head -n 1 months.csv)"
 # period|walks|fixes|hours of the bands from v >= 6 to v < 0.5, in quarter hours
 expected=(

@@ -50,7 +50,7 @@ pid=$!
 tool wait-window
 caption=$(tool caption | tr -d '\r')
 # The title names the walk: its file, the local start, the kilometres and the duration.
-[[ "$caption" == "轨迹的 速度-时间 曲线 made by the trackchart developers · plt.plt · 2009-07-0"[56]" "??:??" · "*" km · 2:30" ]] ||
+[[ "$caption" == "plt.plt · 2009-07-0"[56]" "??:??" · "*" km · 2:30 (moving "*") · 轨迹的 速度-时间 曲线 made by the trackchart developers" ]] ||
   fail "caption reads \"$caption\""
 echo "the title: $caption"
 tool set-client 640 480
@@ -174,7 +174,7 @@ echo "== a track cut at 100000 fixes says so in the caption"
 pid=$!
 tool wait-window
 caption=$(tool caption | tr -d '\r')
-[[ "$caption" == "轨迹的 速度-时间 曲线 made by the trackchart developers (first 100000 of 100123 fixes) · plt.plt · "* ]] ||
+[[ "$caption" == "plt.plt · "*" (first 100000 of 100123 fixes) · 轨迹的 速度-时间 曲线 made by the trackchart developers" ]] ||
   fail "the cut track's caption reads \"$caption\""
 tool close
 wait_for_exit "$pid"

@@ -31,7 +31,7 @@ struct WindowRecord {
   int screenHeight;
   bool shown;
   bool minimized;
-  std::string titleDetail;  // UTF-8 that follows the GBK title (GbkSetWindowTextWithDetail)
+  std::string titleLead;  // UTF-8 that comes before the GBK title (GbkSetWindowTextWithLead)
   bool needsPaint;
   bool needsErase;
   RasterTarget* backBuffer;

@@ -357,15 +357,15 @@ BOOL DestroyWindow(HWND handle) {
   return TRUE;
 }
 BOOL GbkSetWindowText(HWND handle, LPCSTR text) {
-  return GbkSetWindowTextWithDetail(handle, text, "");
+  return GbkSetWindowTextWithLead(handle, "", text);
 }
 
-BOOL GbkSetWindowTextWithDetail(HWND handle, LPCSTR text, const char* utf8Detail) {
+BOOL GbkSetWindowTextWithLead(HWND handle, const char* utf8Lead, LPCSTR text) {
   WindowRecord* record = RecordOf(handle);
   if (record == nullptr) return FALSE;
   // The new title goes through the window procedure as WM_SETTEXT, its GBK text in lParam; the
-  // default handling adds the detail to what the window manager shows.
-  record->titleDetail = utf8Detail != nullptr ? utf8Detail : "";
+  // default handling puts the lead before it in what the window manager shows.
+  record->titleLead = utf8Lead != nullptr ? utf8Lead : "";
   return Send(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
 }
 
@@ -387,7 +387,7 @@ LRESULT GbkDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       if (record == nullptr || text == nullptr) return FALSE;
       VanishingWindowRequests onWindow(WindowDisplay());
       SetWindowTitle(WindowDisplay(), record->xid,
-                     GbkToUtf8(text, std::strlen(text)) + record->titleDetail);
+                     record->titleLead + GbkToUtf8(text, std::strlen(text)));
       XFlush(WindowDisplay());
       return TRUE;
     }
