@@ -30,13 +30,17 @@ constexpr int kTimeCaptionLeft = 72;  // from the client area's right edge
 constexpr char kSpeedCaption[] = "\xCB\xD9\xB6\xC8(\xB9\xAB\xC0\xEF/\xD0\xA1\xCA\xB1)";
 constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
 
+// The width of a character of a label: a single-byte text cell.
+constexpr int kLabelCharacterWidth = 7;
+
+// A line at hour's place, labelled with the hour, all its digits.
 void DrawHourLine(Canvas& canvas, int x, int height, std::int64_t hour) {
   canvas.MoveTo(x, kTop);
   canvas.LineTo(x, height - kBottomMargin);
   char label[24];
-  FormatInteger(hour, label);
+  const std::size_t length = FormatInteger(hour, label);
   canvas.GbkText(WrapPixel(std::int64_t{x} - kHourLabelLeft),
-                 WrapPixel(std::int64_t{height} - kHourLabelRise), label, hour < 10 ? 1 : 2);
+                 WrapPixel(std::int64_t{height} - kHourLabelRise), label, static_cast<int>(length));
 }
 
 // The x of hour h on the curve's time scale, computed as a curve vertex's x is.
@@ -45,14 +49,42 @@ int HourX(double plotWidth, std::int64_t hour, double totalHours) {
       std::int64_t{PixelFromDouble(plotWidth * static_cast<double>(hour) / totalHours)} + kLeft);
 }
 
-// One vertical line for each whole hour, where that hour lies on the curve's time scale. Hours
-// that fall on the same column share one line, labelled with the last of them: a later label
-// would cover the earlier ones there, and lines end above the labels' row, so this is the
-// picture of drawing them all. Each run of hours on one column is found by doubling the step
-// and then halving it (x never decreases with the hour when the plot has a width, never
-// increases otherwise), so an absurd duration costs a few steps per column, not one per hour.
+// The hours between two lines, so that their labels never run into each other: the smallest of
+// 1, 2, 5, 10, 20, 50, 100, ... whose lines stand at least a label's width apart, a character
+// for each digit of the walk's whole hours and one more, the search ending at the first step
+// of all those hours or more. 1 where the plot has no width.
+std::int64_t HourStep(double plotWidth, std::int64_t hours, double totalHours) {
+  if (!(plotWidth > 0)) return 1;
+  int digits = 1;
+  for (std::int64_t rest = hours; rest >= 10; rest /= 10) ++digits;
+  const double room = static_cast<double>(kLabelCharacterWidth * (digits + 1));
+  std::int64_t step = 1;
+  constexpr std::int64_t kMostStep = INT64_MAX / 5;
+  for (int next = 0; step < hours && step < kMostStep &&
+                     plotWidth * static_cast<double>(step) / totalHours < room;
+       next = (next + 1) % 3) {
+    step = next == 1 ? step / 2 * 5 : step * 2;  // 1, 2, 5, 10, 20, 50, ...
+  }
+  return step;
+}
+
+// A vertical line for each whole hour, where that hour lies on the curve's time scale, or for
+// every step-th hour (HourStep) where labels would run into each other. Hours one by one that
+// fall on the same column (a plot without width) share one line, labelled with the last of
+// them: a later label would cover the earlier ones there, and lines end above the labels' row,
+// so this is the picture of drawing them all. Each run of hours on one column is found by
+// doubling the step and then halving it (x never increases with the hour when the plot has no
+// width), so an absurd duration costs a few steps per column, not one per hour.
 void DrawHourGrid(Canvas& canvas, double plotWidth, int height, double totalHours) {
   const std::int64_t hours = PixelFromDouble(totalHours);
+  const std::int64_t every = hours > 0 ? HourStep(plotWidth, hours, totalHours) : 1;
+  if (every > 1) {
+    for (std::int64_t h = every; h <= hours; h += every) {
+      DrawHourLine(canvas, HourX(plotWidth, h, totalHours), height, h);
+      if (hours - h < every) break;  // the next would pass the last hour, or the range
+    }
+    return;
+  }
   for (std::int64_t h = 1; h <= hours;) {
     const int x = HourX(plotWidth, h, totalHours);
     std::int64_t last = h;

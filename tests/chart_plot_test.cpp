@@ -302,26 +302,67 @@ TEST(ChartPlot, TheFirstHourLineMeetsTheCurveAtOneHour) {
   }
 }
 
-TEST(ChartPlot, HourLabelsPast99ShowTheirFirstTwoDigits) {
+// A label shows its hour whole, however many digits it has.
+TEST(ChartPlot, HourLabelsShowTheirWholeNumber) {
   const TrackHolder owned = NewTrack();
   Track& track = *owned;
   int n = SetTrack(track, {{0, 0}, {123.7, 3}});
-  RecordingTarget target = Paint(track, 800, 600, n);
+  RecordingTarget target = Paint(track, 3600, 600, n);  // 28 pixels an hour: every hour
   std::vector<DrawCall> labels = HourLabels(target, 600);
   ASSERT_EQ(labels.size(), 123u);
   EXPECT_EQ(labels[98].text, "99");
-  EXPECT_EQ(labels[99].text, "10");   // hour 100
-  EXPECT_EQ(labels[122].text, "12");  // hour 123
+  EXPECT_EQ(labels[99].text, "100");
+  EXPECT_EQ(labels[122].text, "123");
 }
 
-// More hours than pixel columns: one line and one label per column, the last hour's, which is
-// what drawing every hour would leave on the screen.
+// Hour labels never run into each other: lines stand at every step-th hour only, the smallest
+// step of 1, 2, 5, 10, 20, 50, ... that puts them a character more than the longest label
+// apart; where every hour has that room, every hour has a line.
+TEST(ChartPlot, HourLabelsStandApart) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  struct Case {
+    double hours;
+    int width, height;
+    std::int64_t step;
+  };
+  const Case cases[] = {
+      {50.8, 800, 600, 2},       {50.8, 365, 416, 5}, {21152.3, 800, 600, 2000},
+      {21152.3, 365, 416, 5000}, {12, 800, 600, 1},   {3.5, 365, 416, 1},
+      {4.2, 150, 300, 2},  // 30 pixels for 4.2 hours: 14 for two
+      {7, 130, 300, 10},   // 10 pixels: the search ends at 10, past the hours: no line
+  };
+  for (const Case& c : cases) {
+    int n = SetTrack(track, {{0, 0}, {c.hours, 3}});
+    RecordingTarget target = Paint(track, c.width, c.height, n);
+    std::vector<DrawCall> lines = HourLines(target);
+    std::vector<DrawCall> labels = HourLabels(target, c.height);
+    const std::int64_t whole = static_cast<std::int64_t>(c.hours);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(whole / c.step)) << c.hours << " " << c.width;
+    ASSERT_EQ(labels.size(), lines.size());
+    const double plotWidth = c.width - 120;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::int64_t hour = c.step * static_cast<std::int64_t>(i + 1);
+      EXPECT_EQ(labels[i].text, std::to_string(hour)) << c.hours << " " << c.width;
+      EXPECT_EQ(lines[i].points[0].x,
+                40 + static_cast<int>(plotWidth * static_cast<double>(hour) / c.hours));
+      if (i > 0) {
+        const int previousEnd =
+            labels[i - 1].points[0].x + 7 * static_cast<int>(labels[i - 1].text.size());
+        EXPECT_GT(labels[i].points[0].x, previousEnd) << c.hours << " " << c.width << " " << hour;
+      }
+    }
+  }
+}
+
+// A plot without width puts many hours on one column: one line and one label per column, the
+// last hour's, which is what drawing every hour would leave on the screen.
 TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
   const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (std::int64_t hours : {681, 1000, 100000}) {
     int n = SetTrack(track, {{0, 0}, {static_cast<double>(hours) + 0.5, 3}});
-    RecordingTarget target = Paint(track, 800, 600, n);
+    RecordingTarget target = Paint(track, 100, 600, n);  // PW = -20
     std::vector<DrawCall> lines = HourLines(target);
     std::vector<DrawCall> labels = HourLabels(target, 600);
     // The screen after drawing every hour in turn: lines end above the labels' row, and a
@@ -330,9 +371,9 @@ TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
     std::map<int, std::string> screenLabels;
     const double total = static_cast<double>(hours) + 0.5;
     for (std::int64_t h = 1; h <= hours; ++h) {
-      int x = static_cast<int>(680.0 * static_cast<double>(h) / total) + 40;
+      int x = static_cast<int>(-20.0 * static_cast<double>(h) / total) + 40;
       screenLines.insert(x);
-      screenLabels[x] = std::to_string(h).substr(0, h < 10 ? 1 : 2);
+      screenLabels[x] = std::to_string(h);
     }
     ASSERT_EQ(lines.size(), labels.size());
     std::set<int> drawnLines;
@@ -346,17 +387,18 @@ TEST(ChartPlot, ManyHoursDrawOnePerColumnWithTheSamePicture) {
   }
 }
 
-TEST(ChartPlot, AnAbsurdDurationDrawsAtMostOneHourPerColumn) {
+TEST(ChartPlot, AnAbsurdDurationDrawsFewLines) {
   const TrackHolder owned = NewTrack();
   Track& track = *owned;
   int n = SetTrack(track, {{0, 0}, {1e9, 3}});
   RecordingTarget target = Paint(track, 800, 600, n);
-  std::vector<DrawCall> lines = HourLines(target);
-  ASSERT_EQ(lines.size(), 681u);
-  EXPECT_EQ(lines.front().points[0].x, 40);
-  EXPECT_EQ(lines.back().points[0].x, 720);
   std::vector<DrawCall> labels = HourLabels(target, 600);
-  EXPECT_EQ(labels.back().text, "10");  // hour 1000000000
+  ASSERT_EQ(labels.size(), 5u);  // every 200,000,000 hours: 11 characters need 77 pixels
+  EXPECT_EQ(labels.front().text, "200000000");
+  EXPECT_EQ(labels.back().text, "1000000000");
+  // Without a plot width, at most one line a column.
+  target = Paint(track, 100, 600, n);
+  EXPECT_LE(HourLines(target).size(), 21u);
 }
 
 // Each polyline after the first starts at the last vertex of the one before, so that the
