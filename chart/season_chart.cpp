@@ -105,6 +105,33 @@ bool Labelled(const SeasonPeriod& period, PeriodKind kind, int level) {
   return first.year % kYearsApart[level] == 0;
 }
 
+// A period's kilometres over its bar, its slot's centre at centre: to one decimal where that
+// fits in the slot, as a whole number where that does, otherwise as a whole number upright, a
+// character a row, one cell wide. Over the bar, or from the plot's top down into it where there
+// is no room above. Drawn only where it starts right of endX, the last one's end; returns where
+// this one ends, or endX.
+int DrawKilometres(Canvas& canvas, double km, double slot, int centre, int barTop, int endX) {
+  char text[32];
+  int length = std::snprintf(text, sizeof text, "%.1f", km);
+  if (length <= 0 || CellTextWidth(text, static_cast<std::size_t>(length)) > slot) {
+    length = std::snprintf(text, sizeof text, "%.0f", km);
+  }
+  if (length <= 0 || length >= static_cast<int>(sizeof text)) return endX;
+  const int width = CellTextWidth(text, static_cast<std::size_t>(length));
+  const bool upright = width > slot;
+  const int drawnWidth = upright ? kHalfCellWidth : width;
+  const int left = centre - drawnWidth / 2;
+  if (left <= endX) return endX;
+  const int height = upright ? length * kCellHeight : kCellHeight;
+  const int top = std::max(kTop, barTop - height - 1);
+  if (upright) {
+    for (int i = 0; i < length; ++i) canvas.GbkText(left, top + i * kCellHeight, text + i, 1);
+  } else {
+    canvas.GbkText(left, top, text, length);
+  }
+  return left + drawnWidth;
+}
+
 // The y of hours above the plot's bottom, at the scale that puts top hours at the plot's top.
 int HoursY(double hours, double top, int plotTop, int plotBottom) {
   const double height = static_cast<double>(plotBottom - plotTop);
@@ -174,8 +201,8 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
   const Spacings spacings = SpacingsOf(kind);
   int level = 0;
   while (level + 1 < spacings.count && spacings.apart[level] * slot < labelWidth) ++level;
-  char km[32];
   int labelsEnd = 0;  // where the last label drawn ends, with a space after it
+  int kmEnd = 0;      // where the last kilometres drawn end
   for (std::size_t i = 0; i < count; ++i) {
     const SeasonPeriod& period = periods[i];
     const int left = kLeft + static_cast<int>(i * slot) + gap;
@@ -188,21 +215,19 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
                              HoursY(below, top, kTop, bottom), kBandColours[band]);
         below = above;
       }
-      // The kilometres over the bar, to one decimal, where its slot is wide enough for them.
-      const int length = std::snprintf(km, sizeof km, "%.1f", period.km);
-      const int kmWidth = CellTextWidth(km, static_cast<std::size_t>(length));
-      if (length > 0 && kmWidth <= static_cast<int>(slot) && std::isfinite(period.km)) {
+      // The kilometres over the bar; where slots are too narrow for all, those that would run
+      // into the ones before are left out.
+      if (std::isfinite(period.km)) {
         const int barTop = std::min(bottom, HoursY(period.hours, top, kTop, bottom));
-        canvas.GbkText(left + (barRight - left - kmWidth) / 2, barTop - kCellHeight - 1, km,
-                       length);
+        kmEnd = DrawKilometres(canvas, period.km, slot, (left + barRight) / 2, barTop, kmEnd);
       }
     }
     // The first period is labelled too, to tell where the calendar starts; a label that would
-    // run into the one before is left out.
+    // run into the one before is left out, and none passes left under the hour labels.
     if (i == 0 || Labelled(period, kind, level)) {
       const int textWidth = CellTextWidth(period.name.data(), period.name.size());
-      const int x =
-          std::clamp((left + barRight - textWidth) / 2, 0, std::max(0, width - textWidth));
+      const int x = std::clamp((left + barRight - textWidth) / 2, kLeft - kLabelGap,
+                               std::max(kLeft - kLabelGap, width - textWidth));
       if (x >= labelsEnd) {
         canvas.GbkText(x, bottom + kLabelGap, period.name.data(),
                        static_cast<int>(period.name.size()));

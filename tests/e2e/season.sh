@@ -197,6 +197,71 @@ for km in 4.0 2.5 6.0; do
   grep -q "$pattern" calendar.svg || fail "no $km km on its bar"
 done
 echo "weeks 1, 2 and 5 on 5 slots, the empty ones empty; 4.0, 2.5 and 6.0 km on the bars"
+
+echo "== a year by week: every bar carries its kilometres, no text runs into another"
+# A walk in each of 50 weeks of 2025, of 2 to 26 km, eleven of them of 10 km or more.
+mkdir year
+for week in $(seq 1 50); do
+  quarters=$((2 + (week * 7) % 25))
+  speeds=$(printf '4 %.0s' $(seq "$quarters"))
+  walk "year/w$week.plt" $((45658 + 7 * (week - 1))).4 $speeds
+done
+"$tool" --by week --stats year/*.plt > year.csv
+# texts SVG: a line per drawn text: its left, top, right and bottom, then its characters; a
+# single-byte character is 7 pixels wide, any other 14, and a text 16 high.
+texts() {
+  sed -n 's/^<text y="\([0-9-]*\)"[^>]*>\(.*\)<\/text>$/\1 \2/p' "$1" |
+    sed 's/<tspan x="\([0-9-]*\)">\([^<]*\)<\/tspan>/ \1 \2/g' |
+    awk '{
+      y = $1; left = ""; right = ""; word = ""
+      for (i = 2; i < NF; i += 2) {
+        x = $i; c = $(i + 1); w = length(c) == 1 ? 7 : 14
+        if (left == "") left = x
+        right = x + w; word = word c
+      }
+      print left, y, right, y + 16, word
+    }'
+}
+for size in 800x600 365x416; do
+  "$tool" --by week --size "$size" -o "year-$size.svg" year/*.plt
+  texts "year-$size.svg" > "texts-$size.txt"
+  # No two texts overlap.
+  awk '{ l[NR] = $1; t[NR] = $2; r[NR] = $3; b[NR] = $4; s[NR] = $5 }
+    END {
+      for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++)
+        if (l[i] < r[j] && l[j] < r[i] && t[i] < b[j] && t[j] < b[i]) { print s[i] " and " s[j]; bad = 1 }
+      exit bad
+    }' "texts-$size.txt" > overlaps.txt || fail "$size: texts run into each other: $(head -n 5 overlaps.txt)"
+  # The kilometres (right of the hour labels), read across and down: those across as they are, a
+  # character each of those upright joined from top to bottom, each with its centre.
+  awk '$1 >= 46 && $5 ~ /^[0-9.]+$/ { print $1, $2, $3, $5 }' "texts-$size.txt" |
+    sort -k1,1n -k2,2n | awk '
+      $1 == x && $2 == y + 16 && length($4) == 1 && !across { word = word $4; y = $2; next }
+      { if (word != "") print centre, word; x = $1; y = $2; word = $4; across = length($4) > 1
+        centre = ($1 + $3) / 2 }
+      END { if (word != "") print centre, word }' > "shown-$size.txt"
+  # Each stands over its week's slot (the plot from 48 to the width less 96, 50 slots), and is
+  # that week's kilometres, to a tenth or whole.
+  tr -d '\r' < year.csv | awk -F, 'NR > 1 { print $5 }' > kms.txt
+  awk -v width="${size%x*}" 'NR == FNR { km[NR] = $1; next }
+    {
+      week = int(($1 - 48) / ((width - 96 - 48) / 50)) + 1
+      whole = sprintf("%.0f", km[week]); tenth = sprintf("%.1f", km[week])
+      if ($2 != whole && $2 != tenth) { print "week " week ": " $2; bad = 1 }
+      if (week in seen) { print "week " week " twice"; bad = 1 }
+      seen[week] = 1
+    } END { exit bad }' kms.txt "shown-$size.txt" > wrong.txt ||
+    fail "$size: kilometres that are not their weeks': $(head -n 3 wrong.txt)"
+  shown=$(wc -l < "shown-$size.txt")
+  echo "$size: $shown of 50 weeks' kilometres shown"
+  if [ "$size" = 800x600 ]; then
+    [ "$shown" = 50 ] || fail "800x600: $shown weeks' kilometres shown, not 50"
+  else
+    # 4.4 pixels a week: those that would run into the one before are left out.
+    [ "$shown" -ge 25 ] || fail "$size: only $shown weeks' kilometres shown"
+  fi
+done
+echo "50 weeks: every bar's kilometres at 800x600, every other one at 365x416, no two texts overlapping"
 echo "== a TZ that names no zone is said once; one the system reads is silent"
 # value|said: each with all the walks, by day; a 5,000-character value among them.
 long=$(head -c 5000 /dev/zero | tr '\0' 'A')
