@@ -17,8 +17,8 @@ else
   bash "$here/write_walk.sh" "$work/walk.plt" 7075
   track=$work/walk.plt
 fi
-bash "$here/plt_to_gpx.sh" "$track" "$work/walk.gpx"
-bash "$here/plt_to_tcx.sh" "$track" "$work/walk.tcx"
+bash "$here/plt_to_xml.sh" gpx "$track" "$work/walk.gpx"
+bash "$here/plt_to_xml.sh" tcx "$track" "$work/walk.tcx"
 echo "GPX of $(grep -c '<trkpt' "$work/walk.gpx") points, $(stat -c %s "$work/walk.gpx") bytes;" \
   "TCX of $(stat -c %s "$work/walk.tcx") bytes"
 bash "$here/count_instructions.sh" --repeated "$1" "$work/walk.gpx" "$3"

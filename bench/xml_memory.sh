@@ -20,7 +20,7 @@ xvfb=""
 trap '[ -z "$xvfb" ] || kill "$xvfb" 2> /dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 bash "$here/write_walk.sh" walk.plt "$fixes"
-bash "$here/plt_to_gpx.sh" walk.plt walk.gpx
+bash "$here/plt_to_xml.sh" gpx walk.plt walk.gpx
 echo "walk of $fixes fixes: track file $(stat -c %s walk.plt) bytes, GPX $(stat -c %s walk.gpx) bytes"
 
 # peak COMMAND...: the largest resident set of COMMAND, in KiB.

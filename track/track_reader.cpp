@@ -767,7 +767,8 @@ namespace {
 // same, nothing is scanned, and the load repeats the kept one when the file ends where that
 // load stopped reading. From the first byte that differs the bytes read so far, which are the
 // kept ones, are scanned as a full load, and reading goes on as one.
-TrackLoad LoadFile(Track& track, const char* path) {
+// Not inlined: the instruction counts dump callgrind's figures after each load (--dump-after).
+[[gnu::noinline]] TrackLoad LoadFile(Track& track, const char* path) {
   TrackFileHandle file;
   int error = 0;
   TrackLoadStatus refused = kTrackOpenFailed;

@@ -421,7 +421,8 @@ same_figures() {
         if (w[i] != $i) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
         continue
       }
-      limit = i <= 6 ? 1.5e-5 : 1e-9
+      # The kilometres and what is divided by them: km, average_kmh, moving_kmh.
+      limit = i <= 6 || i == 24 ? 1.5e-5 : 1e-9
       d = w[i] - $i; if (d < 0) d = -d
       m = $i < 0 ? -$i : $i
       if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
