@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/tool_files.h"
+#include "track/track.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ std::string TimeRunsBackwardsNote(int index) {
   return "time runs backwards at fix " + std::to_string(index + 1);
 }
 
-std::vector<std::string> LeftOutNotes(const TrackLoad& load) {
+std::vector<std::string> LeftOutNotes(const Track& track) {
   std::vector<std::string> lines;
-  const std::string notes(load.notes, strnlen(load.notes, sizeof load.notes));
+  const std::string notes(track.leftOut, strnlen(track.leftOut, sizeof track.leftOut));
   for (std::size_t at = 0; at < notes.size();) {
     std::size_t end = notes.find('\n', at);
     if (end == std::string::npos) end = notes.size();

@@ -6,6 +6,8 @@
 
 #include "track/track_reader.h"
 
+struct Track;
+
 // "cannot open: REASON", "not a regular file", "cannot read: REASON" (REASON as the C library
 // names the error), "not a track: ...", what is wrong with a GPX or TCX file and where, that XML
 // cannot be read without a reader, or, for other XML, what it is and the gpsbabel command that
@@ -18,9 +20,9 @@ std::string EndsEarlyNote(const TrackLoad& load);
 // "time runs backwards at fix N", N counted from 1, for the table entry at index.
 std::string TimeRunsBackwardsNote(int index);
 
-// What a load of a GPX or TCX file left out, a line each: "left out: track 'Saved track' (212
-// points without times)".
-std::vector<std::string> LeftOutNotes(const TrackLoad& load);
+// What the last load of a GPX or TCX file into track left out, a line each: "left out: track
+// 'Saved track' (212 points without times)".
+std::vector<std::string> LeftOutNotes(const Track& track);
 
 // The command that converts track, a file of gpsbabel's format, into a GPX file beside it.
 std::string ConversionCommand(const std::string& track, const char* format);

@@ -126,7 +126,7 @@ void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
     if (load.endsEarly) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
     }
-    for (const std::string& note : LeftOutNotes(load)) {
+    for (const std::string& note : LeftOutNotes(walk.track)) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), note.c_str());
     }
   }

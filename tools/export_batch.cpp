@@ -26,7 +26,7 @@ bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
         kMaxTrackBytes >> 20);
   }
   if (load.endsEarly) Say("trackchart-export: %s: %s\n", name.c_str(), EndsEarlyNote(load).c_str());
-  for (const std::string& note : LeftOutNotes(load)) {
+  for (const std::string& note : LeftOutNotes(track)) {
     Say("trackchart-export: %s: %s\n", name.c_str(), note.c_str());
   }
   // The figures stand as computed, negative hours and shares beyond 100 % among them; the

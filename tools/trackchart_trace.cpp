@@ -106,28 +106,26 @@ int main(int argc, char** argv) {
   int writeError = 0;
   SetTrackTraceWriter(*track, WriteTrace, &writeError);
   int n = 0;
-  bool boundSaid = false;
   for (long run = 0; run < runs; ++run) {
-    TrackLoad load = RunTrackPipeline(*track);
+    const TrackLoad load = RunTrackPipeline(*track);
     if (load.status != kTrackLoaded) {
       std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
                    LoadProblem(load, kTrackFileName).c_str());
       return 1;
     }
-    if (load.byteLimitReached && !boundSaid) {
-      std::fprintf(stderr, "trackchart-trace: %s: only its first %zu MiB are read\n",
-                   kTrackFileName, kMaxTrackBytes >> 20);
-      boundSaid = true;
-    }
-    if (!boundSaid) {
-      for (const std::string& note : LeftOutNotes(load)) {
+    // What is to be known of the file, said once, of its first load.
+    if (run == 0) {
+      if (load.byteLimitReached) {
+        std::fprintf(stderr, "trackchart-trace: %s: only its first %zu MiB are read\n",
+                     kTrackFileName, kMaxTrackBytes >> 20);
+      }
+      if (load.endsEarly) {
+        std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
+                     EndsEarlyNote(load).c_str());
+      }
+      for (const std::string& note : LeftOutNotes(*track)) {
         std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName, note.c_str());
       }
-    }
-    if (load.endsEarly && !boundSaid) {
-      std::fprintf(stderr, "trackchart-trace: %s: %s\n", kTrackFileName,
-                   EndsEarlyNote(load).c_str());
-      boundSaid = true;
     }
     n = load.count;
   }

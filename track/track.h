@@ -89,6 +89,10 @@ struct Track {
   double bandTotals[kSpeedBandCount];
   TrackTrace trace;
   KeptLoad kept;
+  // What the last load left out of a GPX or TCX file, a line each: points without a time (whole
+  // tracks and segments told by name), points off the earth. Empty when nothing was. A load
+  // that repeats the one before leaves it as it was.
+  char leftOut[kTrackNotesSize];
   // Changes with every load that may have read other bytes than the load before it.
   std::uint64_t loadVersion = 0;
   // The version of the load the metrics and band totals were last computed for, if any.

@@ -331,9 +331,13 @@ void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
     const bool numbers = StoreDataLine(text, length, track.table[scan.stored], tracing, out);
     room.traceLength = static_cast<std::size_t>(out - room.traceText);
     ++scan.stored;
-    if (!numbers) ++(IsBlankLine(text, length) ? scan.blankLines : scan.otherLines);
+    if (!numbers) {
+      ++(IsBlankLine(text, length) ? scan.blankLines : scan.otherLines);
+      scan.nmeaLines += length > 0 && text[0] == '$';
+    }
+  } else {
+    scan.nmeaLines += length > 0 && text[0] == '$';
   }
-  if (length > 0 && text[0] == '$') ++scan.nmeaLines;
 }
 
 // Reading ends where no text file would: at a line without a line feed within kMaxLineBytes, or
@@ -661,10 +665,10 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
   load.fixesInFile = FixesInFile(scan);
   if (status == kTrackReadFailed) return load;
   const GpxRead read = FinishGpxScan(scan.gpx, scan.xmlState);
-  static_assert(sizeof load.notes == sizeof read.notes);
+  static_assert(sizeof scan.track->leftOut == sizeof read.notes);
   switch (read.status) {
     case kGpxRead:
-      std::memcpy(load.notes, read.notes, sizeof load.notes);
+      std::memcpy(scan.track->leftOut, read.notes, sizeof read.notes);
       if (scan.stored == 0) load.status = kTrackNoFixes;
       // A file cut at the byte bound ends where its XML cannot: the points before the cut are
       // the track, as a cut track file's lines are.
@@ -784,6 +788,7 @@ namespace {
   bool comparing = keeping && kept.valid;
   auto startScanning = [&](std::size_t keptBytes) {
     comparing = false;
+    track.leftOut[0] = '\0';
     kept.valid = false;
     kept.bytes.size = keptBytes;
     kept.trace.size = 0;
@@ -878,6 +883,7 @@ TrackLoad LoadBytes(Track& track, const char* data, std::size_t size, std::size_
   if (pieceSize == 0) pieceSize = size;
   TrackScan scan;
   StartScan(scan, track);
+  track.leftOut[0] = '\0';
   for (std::size_t at = 0; at < size && !scan.finished; at += pieceSize) {
     ScanBytes(scan, data + at, size - at < pieceSize ? size - at : pieceSize);
   }

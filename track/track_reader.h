@@ -97,9 +97,6 @@ struct TrackLoad {
   int problemColumn;      // and its column, where the XML reader tells it; 0 otherwise
   char problem[kTrackProblemSize];  // kTrackBadGpx, kTrackNoXmlReader: what the problem is, in
                                     // words
-  // What of a GPX or TCX file was left out, a line each: points without a time (whole tracks
-  // and segments told by name), points off the earth. Empty when nothing was.
-  char notes[kTrackNotesSize];
 };
 
 // Whether the load read a track, fixes or not, as far as it could: anything else (a file that

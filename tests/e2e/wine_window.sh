@@ -414,6 +414,7 @@ done
 # 1.5e-5, the rest within 1e-9; the header byte for byte.
 same_figures() {
   paste -d '\n' "$1" "$2" | tr -d '\r' | awk -F, '
+  NR == 1 { split($0, names) }
   NR % 2 { split($0, w); next }
   {
     for (i = 1; i <= NF; i++) {
@@ -421,8 +422,8 @@ same_figures() {
         if (w[i] != $i) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
         continue
       }
-      # The kilometres and what is divided by them: km, average_kmh, moving_kmh.
-      limit = i <= 6 || i == 24 ? 1.5e-5 : 1e-9
+      # The kilometres and what is divided by them.
+      limit = names[i] ~ /^(km|average_kmh|moving_kmh)$/ ? 1.5e-5 : 1e-9
       d = w[i] - $i; if (d < 0) d = -d
       m = $i < 0 ? -$i : $i
       if (d > limit * m) { print "row " NR / 2 ", column " i ": " w[i] " and " $i; exit 1 }
