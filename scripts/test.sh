@@ -35,11 +35,18 @@ cmake -S . -B build/i386 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACKCHART_GUI=OF
 cmake --build build/i386 -j "$jobs"
 took "i386 build"
 
+# The exporter with ThreadSanitizer, whose batches run on several threads.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTRACKCHART_TSAN=ON -DTRACKCHART_WERROR=ON
+cmake --build build/tsan -j "$jobs" --target trackchart-export
+took "thread sanitizer build"
+
 # Test build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, plus the fuzzer.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTRACKCHART_SANITIZE=ON -DTRACKCHART_TESTS=ON \
   -DTRACKCHART_WERROR=ON -DTRACKCHART_FUZZ=ON -DTRACKCHART_RELEASE_DIR="$PWD/build/release" \
-  -DTRACKCHART_WINDOWS_BUILDS="$PWD/build" -DTRACKCHART_I386_BUILD="$PWD/build/i386"
+  -DTRACKCHART_WINDOWS_BUILDS="$PWD/build" -DTRACKCHART_I386_BUILD="$PWD/build/i386" \
+  -DTRACKCHART_TSAN_BUILD="$PWD/build/tsan"
 cmake --build build/test -j "$jobs"
 took "test build"
 

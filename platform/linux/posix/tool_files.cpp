@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -118,23 +119,34 @@ void EndCreating() {
   creating.fetch_sub(1);
 }
 
+// The slots this thread took and has not freed: only it writes or frees them, and it never
+// looks at another thread's. A thread makes a few files at a time at most.
+constexpr int kSlotsOfAThread = 4;
+thread_local int ownSlots[kSlotsOfAThread] = {-1, -1, -1, -1};
+
 // Names path in a free slot, for the handler to remove; a name too long for a slot, or no free
 // slot, leaves it unnamed.
 void AddPending(const std::string& path) {
   if (path.size() >= sizeof pendingFiles[0].path) return;
-  for (PendingSlot& slot : pendingFiles) {
+  int* own = std::find(ownSlots, ownSlots + kSlotsOfAThread, -1);
+  if (own == ownSlots + kSlotsOfAThread) return;
+  for (int index = 0; index < kPendingSlots; ++index) {
+    PendingSlot& slot = pendingFiles[index];
     int free = kSlotFree;
     if (!slot.state.compare_exchange_strong(free, kSlotWritten)) continue;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
     slot.state.store(kSlotNamed);
+    *own = index;
     return;
   }
 }
 
-// Frees the slot of path, once the file is renamed or removed.
+// Frees the slot of path that this thread took, once the file is renamed or removed.
 void RemovePending(const std::string& path) {
-  for (PendingSlot& slot : pendingFiles) {
-    if (slot.state.load() != kSlotNamed || path != slot.path) continue;
+  for (int& own : ownSlots) {
+    if (own < 0 || path != pendingFiles[own].path) continue;
+    PendingSlot& slot = pendingFiles[own];
+    own = -1;
     int named = kSlotNamed;
     if (!slot.state.compare_exchange_strong(named, kSlotWritten)) AwaitTheEnd();  // the handler's
     slot.state.store(kSlotFree);
