@@ -20,8 +20,11 @@ Canvas& PictureCanvas(Picture* picture);
 // that failed; ENOMEM when memory ran out; EIO when the encoder failed), when the PNG could
 // not be written whole.
 bool WritePicturePng(Picture* picture, std::FILE* out, int* error);
-// Why the texts could not be drawn (a font that could not be loaded, a glyph that could not be
-// made), in the words of the library that failed; empty while every text was drawn. On Windows
-// GDI draws them, and this is always empty.
+// Why the texts of the picture last made on the calling thread could not be drawn (a font that
+// could not be loaded, a glyph that could not be made), in the words of the library that
+// failed; empty while every text was drawn. On Windows GDI draws them, and this is always empty.
 std::string PictureTextFailure();
+// Loads what drawing texts needs (fonts, the captions' decoder) on the calling thread, once:
+// what it has to say is then said before the pictures, whichever thread draws them.
+void LoadPictureTexts();
 void DestroyPicture(Picture* picture);

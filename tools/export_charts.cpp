@@ -121,6 +121,9 @@ int WriteCharts(const Options& options) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     repeated[i] = !written.insert(NameKey(paths[i])).second;
   }
+  // Fonts are loaded before the workers start: a missing one is then said first, whichever
+  // worker draws first.
+  if (!options.svg) LoadPictureTexts();
   return RunBatchWork(
       options,
       [&](std::size_t item, Track& track) {

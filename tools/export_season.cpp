@@ -70,6 +70,10 @@ int WriteSeason(const Options& options) {
   } else if (int refused = CheckPictureFile(out, options, &svg)) {
     return refused;
   }
+  // The time zone is read before the workers start: one the system does not know is then said
+  // first, whichever worker reads a date first.
+  LocalDate unused{};
+  (void)LocalDateOf(0, &unused);
   int status = 0;
   const std::vector<SeasonPeriod> periods =
       SumWalksByPeriod(GatherWalks(options, &status), options.period);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/notes.h"
 #include "platform/tool_files.h"
 #include "platform/workers.h"
 #include "tools/export_charts.h"
@@ -164,6 +165,8 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
 
 int main(int argc, char** argv) {
   PrepareToolProcess();
+  // What the platform layer says comes in its turn among the tracks' messages.
+  SetNoteSink([](const char* line) { Say("%s", line); });
   Options options;
   int status = ParseOptions(ToolArguments(argc, argv), &options);
   if (status == -1) {

@@ -147,6 +147,8 @@ std::string PictureTextFailure() {
   return "";
 }
 
+void LoadPictureTexts() {}  // GDI has its fonts at hand
+
 void DestroyPicture(Picture* picture) {
   SelectObject(picture->dc, picture->previousBitmap);
   DeleteObject(picture->bitmap);

@@ -405,6 +405,24 @@ if [ -n "$optimised" ]; then
     ! grep -q 'package libc6' errors.txt ||
     fail "without a free descriptor the decoder's failure is not named: $(cat errors.txt)"
 
+  echo "== a chart whose texts fail does not refuse the next"
+  # The first glyphs drawn in the process break their drawing (a scale by zero leaves the context
+  # in error), as a glyph that cannot be made would; every later one draws.
+  printf '#include <cairo.h>\n#include <dlfcn.h>\n#include <atomic>\nextern "C" void cairo_show_glyphs(cairo_t* cr, const cairo_glyph_t* glyphs, int count) { static std::atomic<bool> failed{false}; if (!failed.exchange(true)) { cairo_scale(cr, 0, 0); return; } auto real = (void (*)(cairo_t*, const cairo_glyph_t*, int))dlsym(RTLD_NEXT, "cairo_show_glyphs"); real(cr, glyphs, count); }\n' > first_glyphs_fail.cpp
+  c++ -shared -fPIC $(pkg-config --cflags cairo) -o first_glyphs_fail.so first_glyphs_fail.cpp -ldl
+  cp full.plt first.plt
+  cp full.plt second.plt
+  rm -rf failing
+  status=0
+  LD_PRELOAD="$work/first_glyphs_fail.so" "$optimised" -j 1 -o failing/ first.plt second.plt \
+    2> errors.txt || status=$?
+  [ "$status" = 1 ] && [ ! -e failing/first.png ] &&
+    grep -q '^trackchart-export: first.plt: cannot draw the texts (drawing the glyphs: ' errors.txt ||
+    fail "the chart whose texts failed: status $status, $(ls failing): $(cat errors.txt)"
+  [ -f failing/second.png ] && ! grep -q 'second.plt' errors.txt &&
+    cmp -s failing/second.png <("$optimised" -o - second.plt) ||
+    fail "a failed chart refused the next one: $(ls failing): $(cat errors.txt)"
+
   echo "== no Chinese font"
   mkdir fonts fontcache
   printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \

@@ -73,13 +73,19 @@ for i in $(seq 300); do
     *) head -n $((50 + (i * 37) % 1300)) "$sample" > "jobs/t$i.plt" ;;
   esac
 done
-tracks=$(for i in $(seq 300); do echo "jobs/t$i.plt"; done; echo jobs/missing.plt)
+tracks=$(echo jobs/missing.plt; for i in $(seq 300); do echo "jobs/t$i.plt"; done)
+# What the system says once of itself comes in its turn too: a time zone it does not know, and
+# fonts that are missing (a font configuration with no fonts).
+mkdir no-fonts
+printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+  "$work/no-fonts" "$work/no-fonts-cache" > no-fonts.conf
 # run NAME JOBS ARGS...: the output, standard error and status of one run.
 run() {
   local name=$1 jobs=$2 status=0
   shift 2
   # shellcheck disable=SC2086
-  "$jobs_tool" -j "$jobs" "$@" $tracks > "jobs-$name-$jobs.out" 2> "jobs-$name-$jobs.err" || status=$?
+  TZ=Nowhere/Else FONTCONFIG_FILE="$work/no-fonts.conf" "$jobs_tool" -j "$jobs" "$@" $tracks \
+    > "jobs-$name-$jobs.out" 2> "jobs-$name-$jobs.err" || status=$?
   echo "$status" > "jobs-$name-$jobs.status"
 }
 for jobs in 1 2 4; do
@@ -99,6 +105,14 @@ for jobs in 2 4; do
   diff -r "jobs-charts-1" "jobs-charts-$jobs" > /dev/null || fail "charts with $jobs workers differ"
   cmp -s "jobs-season-1.png" "jobs-season-$jobs.png" || fail "the season with $jobs workers differs"
 done
+for name in season picture; do
+  [ "$(grep -c 'TZ="Nowhere/Else" names no time zone' "jobs-$name-1.err")" = 1 ] &&
+    head -n 1 "jobs-$name-1.err" | grep -q 'names no time zone' ||
+    fail "$name: the unknown time zone is not said once, first: $(head -n 3 "jobs-$name-1.err")"
+done
+[ "$(grep -c 'no font with Chinese characters' jobs-charts-1.err)" = 1 ] &&
+  head -n 1 jobs-charts-1.err | grep -q 'no font with Chinese characters' ||
+  fail "the missing fonts are not said once, first: $(head -n 3 jobs-charts-1.err)"
 # A file of one line holds no fixes: named, without a row.
 [ "$(cat jobs-stats-1.status)" = 1 ] && [ "$(wc -l < jobs-stats-1.out)" = 271 ] &&
   grep -q "missing.plt: cannot open" jobs-stats-1.err &&

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/notes.h"
 #include "platform/text_cells.h"
 
 namespace {
@@ -29,8 +30,7 @@ iconv_t GbkDecoder() {
           error = errno;
         }
       }
-      std::fprintf(stderr,
-                   "%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'%s\n",
+      PlatformNote("%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'%s\n",
                    program_invocation_short_name, std::strerror(error),
                    error == EINVAL ? "; install the C library's character set modules (package "
                                      "libc6)"

@@ -13,6 +13,7 @@ struct Picture {
 };
 
 Picture* CreatePicture(int width, int height) {
+  ForgetTextDrawingFailure();
   Picture* picture = new (std::nothrow) Picture(width, height);
   if (picture != nullptr && !picture->target.valid()) {
     delete picture;
@@ -31,6 +32,10 @@ bool WritePicturePng(Picture* picture, std::FILE* out, int* error) {
 
 std::string PictureTextFailure() {
   return TextDrawingFailure();
+}
+
+void LoadPictureTexts() {
+  LoadTextFaces();
 }
 
 void DestroyPicture(Picture* picture) {

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/notes.h"
+
 namespace {
 
 // A character of every caption (速, "speed"): a font without it cannot draw them.
@@ -51,16 +53,24 @@ constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp",
 constexpr double kStandInPixelSize = kFullCellWidth;
 constexpr double kStandInBaseline = kCellBaseline - 1;
 
-// The first failure to draw a text; empty while none failed. Pictures are drawn on several
-// threads at once.
-std::mutex textFailureLock;
-std::string textFailure;
+// The first failure to load a face, which stays with every text drawn after it; empty while
+// none failed. Faces are loaded once, for all threads.
+std::mutex faceFailureLock;
+std::string faceFailure;
+// The first failure to draw a text on this thread since ForgetTextDrawingFailure; pictures are
+// drawn on several threads at once, each on one.
+thread_local std::string drawFailure;
 
 // Notes status when it is a failure, and says whether it was.
-bool Failed(cairo_status_t status, const char* what) {
+bool Failed(cairo_status_t status, const char* what, bool loadingFace = false) {
   if (status == CAIRO_STATUS_SUCCESS) return false;
-  std::lock_guard<std::mutex> held(textFailureLock);
-  if (textFailure.empty()) textFailure = std::string(what) + ": " + cairo_status_to_string(status);
+  std::string text = std::string(what) + ": " + cairo_status_to_string(status);
+  if (loadingFace) {
+    std::lock_guard<std::mutex> held(faceFailureLock);
+    if (faceFailure.empty()) faceFailure = std::move(text);
+  } else if (drawFailure.empty()) {
+    drawFailure = std::move(text);
+  }
   return true;
 }
 
@@ -192,15 +202,16 @@ const StandIn& StandInFace() {
       face = cairo_ft_font_face_create_for_pattern(match);
       FcPatternDestroy(match);
     } else {
-      std::fprintf(stderr,
-                   "%s: no font with Chinese characters, the captions cannot be drawn; install "
-                   "%s and %s\n",
-                   program_invocation_short_name, kSingleByteFace.package, kDoubleByteFace.package);
+      PlatformNote(
+          "%s: no font with Chinese characters, the captions cannot be drawn; install "
+          "%s and %s\n",
+          program_invocation_short_name, kSingleByteFace.package, kDoubleByteFace.package);
       face = cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
                                         CAIRO_FONT_WEIGHT_NORMAL);
     }
     StandIn made{LoadedFace{CrispFont(face, kStandInPixelSize), kStandInBaseline}, family};
-    Failed(cairo_scaled_font_status(made.face.font), family.empty() ? "monospace" : family.c_str());
+    Failed(cairo_scaled_font_status(made.face.font), family.empty() ? "monospace" : family.c_str(),
+           true);
     return made;
   }();
   return standIn;
@@ -222,13 +233,12 @@ LoadedFace LoadFace(const CellFace& wanted) {
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(found);
     FcPatternDestroy(found);
     LoadedFace loaded{CrispFont(face, wanted.pixelSize), wanted.baseline};
-    Failed(cairo_scaled_font_status(loaded.font), wanted.family);
+    Failed(cairo_scaled_font_status(loaded.font), wanted.family, true);
     return loaded;
   }
   const StandIn& standIn = StandInFace();
   if (!standIn.family.empty()) {
-    std::fprintf(stderr,
-                 "%s: %s is not installed, the %s are drawn with %s in their cells; install %s\n",
+    PlatformNote("%s: %s is not installed, the %s are drawn with %s in their cells; install %s\n",
                  program_invocation_short_name, wanted.family, wanted.draws, standIn.family.c_str(),
                  wanted.package);
   }
@@ -335,6 +345,18 @@ void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t 
 }
 
 std::string TextDrawingFailure() {
-  std::lock_guard<std::mutex> held(textFailureLock);
-  return textFailure;
+  {
+    std::lock_guard<std::mutex> held(faceFailureLock);
+    if (!faceFailure.empty()) return faceFailure;
+  }
+  return drawFailure;
+}
+
+void ForgetTextDrawingFailure() {
+  drawFailure.clear();
+}
+
+void LoadTextFaces() {
+  (void)Faces();
+  (void)GbkToUtf8("?", 1);
 }

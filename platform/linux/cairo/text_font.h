@@ -18,7 +18,13 @@
 void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length,
                   bool clipped = true);
 
-// Why a text could not be drawn: the first failure since the process started (a face that could
-// not be loaded, glyphs that could not be made, a drawing that failed), in cairo's words, with
-// the face; empty while none failed. A face that failed stays failed.
+// Why a text could not be drawn: a face that could not be loaded (which stays failed for the
+// whole process), or else the first failure on the calling thread since it last called
+// ForgetTextDrawingFailure (glyphs that could not be made, a drawing that failed), in cairo's
+// words; empty while none failed.
 std::string TextDrawingFailure();
+void ForgetTextDrawingFailure();
+
+// Loads the faces and the captions' decoder now, on the calling thread, so that what they have
+// to say (a missing font, say) comes before anything drawn; they are loaded once.
+void LoadTextFaces();

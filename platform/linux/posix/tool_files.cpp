@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/linux/posix/standard_descriptors.h"
+#include "platform/notes.h"
 
 const char kFolderSeparators[] = "/";
 const char kFolderEnding[] = "/";
@@ -247,10 +248,10 @@ std::FILE* CreateUniqueFile(std::string* path, int* error) {
   // permissions it keeps are said.
   if (fchmod(descriptor, CreationMode()) != 0) {
     const std::string name = path->substr(0, path->rfind('.'));  // without the unique ending
-    std::fprintf(stderr,
-                 "%s: %s: cannot give the file the usual permissions (%s): only its owner may "
-                 "read it\n",
-                 program_invocation_short_name, name.c_str(), std::strerror(errno));
+    PlatformNote(
+        "%s: %s: cannot give the file the usual permissions (%s): only its owner may "
+        "read it\n",
+        program_invocation_short_name, name.c_str(), std::strerror(errno));
   }
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
@@ -409,10 +410,10 @@ bool LocalDateOf(std::int64_t unixSeconds, LocalDate* date) {
     tzset();
     const char* zone = std::getenv("TZ");
     if (!ZoneIsKnown(zone)) {
-      std::fprintf(stderr,
-                   "%s: TZ=\"%.60s%s\" names no time zone the system knows: local dates and times "
-                   "are as the C library takes it, most often UTC\n",
-                   program_invocation_short_name, zone, std::strlen(zone) > 60 ? "..." : "");
+      PlatformNote(
+          "%s: TZ=\"%.60s%s\" names no time zone the system knows: local dates and times "
+          "are as the C library takes it, most often UTC\n",
+          program_invocation_short_name, zone, std::strlen(zone) > 60 ? "..." : "");
     }
     return true;
   }();

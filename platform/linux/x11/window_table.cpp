@@ -492,6 +492,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
     std::fprintf(stderr, "trackchart: cannot draw the texts (%s): the chart shows without them\n",
                  TextDrawingFailure().c_str());
   }
+  ForgetTextDrawingFailure();  // what the next paint fails is its own
   VanishingWindowRequests onWindow(WindowDisplay());
   cairo_t* cr = cairo_create(window->windowSurface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
