@@ -72,7 +72,14 @@ int RunBatchWork(const Options& options, const WorkOnTrack& work, const FinishTr
         if (!outcome.messages.empty()) Say("%s", outcome.messages.c_str());
         std::string().swap(outcome.messages);
         if (!outcome.taken) status = 1;
-        if (finish) finish(item);
+        // The workers go on while this runs: the memory running out here ends this track's
+        // part, named, not the batch.
+        if (finish && !WithinMemory(options.tracks[item], [&] {
+              finish(item);
+              return true;
+            })) {
+          status = 1;
+        }
         ShowProgress(progress, item + 1);
       });
   EndProgress(progress);

@@ -27,10 +27,14 @@ bool WriteChart(const std::string& name, const std::string& path, const Options&
 // The one chart of the run's one track, into out (a file, or standard output).
 int WriteOneChart(const Options& options, const std::string& out, bool svg) {
   const std::string& name = options.tracks[0];
-  const TrackHolder track = NewTrack();
-  SetTrackTraceStream(*track, nullptr);
+  TrackHolder track;
   TrackLoad load{};
-  if (!LoadForBatch(*track, name, &load)) return 1;
+  const bool loaded = WithinMemory(name, [&] {
+    track = NewTrack();
+    SetTrackTraceStream(*track, nullptr);
+    return LoadForBatch(*track, name, &load);
+  });
+  if (!loaded) return 1;
   return WriteChart(name, out, options, svg, *track, load.count) ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/tool_files.h"
 
@@ -70,16 +71,41 @@ std::string Usage() {
 }
 
 void Say(const char* format, ...) {
+  // Most messages fit a line on the stack: what is said when the memory has run out is said too.
+  char line[1024];
   va_list arguments;
   va_start(arguments, format);
-  const std::string text = FormattedV(format, arguments);
+  va_list again;
+  va_copy(again, arguments);
+  int length = std::vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
-  if (heldMessages != nullptr) {
-    *heldMessages += text;
-  } else {
-    ClearProgressLine();
-    WriteText(stderr, text.data(), text.size());
+  std::string longer;
+  const char* text = line;
+  if (length >= static_cast<int>(sizeof line)) {
+    try {
+      longer = FormattedV(format, again);
+      text = longer.c_str();
+      length = static_cast<int>(longer.size());
+    } catch (const std::bad_alloc&) {
+      length = sizeof line - 1;  // what fits, as a line of its own
+      line[length - 1] = '\n';
+    }
   }
+  va_end(again);
+  if (length <= 0) return;
+  if (heldMessages != nullptr) {
+    try {
+      heldMessages->append(text, static_cast<std::size_t>(length));
+      return;
+    } catch (const std::bad_alloc&) {
+      // No room to hold it for its turn: said now rather than lost. A worker leaves the
+      // progress line to the thread that shows it.
+      WriteText(stderr, text, static_cast<std::size_t>(length));
+      return;
+    }
+  }
+  ClearProgressLine();
+  WriteText(stderr, text, static_cast<std::size_t>(length));
 }
 
 void Report(const std::string& name, const char* what, int error) {

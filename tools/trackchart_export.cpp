@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +180,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (status != 0) return status;
-  if (options.byPeriod) return WriteSeason(options);
-  return options.stats ? WriteStats(options) : WriteCharts(options);
+  try {
+    if (options.byPeriod) return WriteSeason(options);
+    return options.stats ? WriteStats(options) : WriteCharts(options);
+  } catch (const std::bad_alloc&) {
+    // Where no track is at hand (the batch's own lists, the periods, the season): the outputs
+    // under way have removed what they wrote as the stack unwound.
+    Say("trackchart-export: not enough memory\n");
+    return 1;
+  }
 }

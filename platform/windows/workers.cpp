@@ -65,6 +65,7 @@ void RunWorkersInOrder(int workers, std::size_t items,
   const std::size_t count = WorkerThreads(workers, items);
   std::vector<Worker> parameters(count);
   std::vector<HANDLE> threads;
+  threads.reserve(count);  // no thread is left running when the memory runs out here
   for (std::size_t i = 0; i < count; ++i) {
     parameters[i] = Worker{&batch, static_cast<int>(i)};
     HANDLE thread = CreateThread(nullptr, 0, RunWorker, &parameters[i], 0, nullptr);

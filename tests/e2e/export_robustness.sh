@@ -378,6 +378,42 @@ if [ -n "$optimised" ]; then
     > /dev/null 2> errors.txt || status=$?
   [ "$status" = 0 ] || fail "statistics under a memory limit: $(cat errors.txt)"
 
+  echo "== every memory limit from 8 to 40 MB: each run whole or named, nothing left behind"
+  # The loader itself may find no room for the libraries (status 127, named by it); past that,
+  # every way to a chart, a row or a season either ends whole or names what failed, status 1.
+  rm -rf tight && mkdir tight && cp full.plt tight/a.plt && cp full.plt tight/b.plt &&
+    cp full.plt tight/c.plt
+  limit_modes=(
+    "-o chart.png a.plt"
+    "-j 2 -o charts/ a.plt b.plt c.plt"
+    "-j 2 --stats -o rows.csv a.plt b.plt c.plt"
+    "-j 2 --by week -o season.png a.plt b.plt c.plt"
+    "-j 2 --by month --stats -o months.csv a.plt b.plt c.plt"
+  )
+  for mode in "${limit_modes[@]}"; do
+    for mb in $(seq 8 40); do
+      rm -rf tight/charts tight/*.png tight/*.csv
+      status=0
+      # shellcheck disable=SC2086
+      (cd tight && ulimit -v $((mb * 1024)) && exec "$optimised" $mode) > /dev/null \
+        2> errors.txt || status=$?
+      case "$status" in
+        0) ;;
+        1) grep -q '^trackchart-export: ' errors.txt ||
+          fail "$mode under $mb MB: status 1 without a word: $(cat errors.txt)" ;;
+        127) grep -q 'error while loading shared libraries' errors.txt ||
+          fail "$mode under $mb MB: status 127: $(cat errors.txt)" ;;
+        *) fail "$mode under $mb MB: status $status: $(head -c 300 errors.txt)" ;;
+      esac
+      left=$(cd tight && find . -name '*.png.*' -o -name '*.csv.*' | head -n 3)
+      [ -z "$left" ] || fail "$mode under $mb MB left $left"
+      if [ "$status" = 0 ] && [ -e tight/chart.png ]; then
+        identify tight/chart.png > /dev/null 2>&1 || fail "$mode under $mb MB: a broken chart"
+      fi
+    done
+  done
+  echo "8 to 40 MB: every run whole or named"
+
   echo "== no GBK decoder"
   # The decoder fails with the errno that NO_ICONV names; only a missing conversion points to
   # the package that has it.

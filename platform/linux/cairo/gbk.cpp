@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -21,7 +22,7 @@ iconv_t GbkDecoder() {
     if (opened == reinterpret_cast<iconv_t>(-1)) {
       int error = errno;
       // The C library says "no such conversion" too when it could not open its modules for
-      // want of a file descriptor: that is named instead.
+      // want of a file descriptor, or of memory to map them into: that is named instead.
       if (error == EINVAL) {
         int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (probe >= 0) {
@@ -29,6 +30,9 @@ iconv_t GbkDecoder() {
         } else if (errno == EMFILE || errno == ENFILE) {
           error = errno;
         }
+        void* volatile room = std::malloc(std::size_t{4} << 20);  // a module and its tables
+        if (room == nullptr) error = ENOMEM;
+        std::free(room);
       }
       PlatformNote("%s: cannot decode the GBK captions (iconv_open: %s), they show as '?'%s\n",
                    program_invocation_short_name, std::strerror(error),

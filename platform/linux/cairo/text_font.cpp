@@ -250,10 +250,28 @@ LoadedFace LoadFace(const CellFace& wanted) {
 struct LoadedFaces {
   LoadedFace singleByte;
   LoadedFace doubleByte;
+  bool loaded;  // false: no text can be drawn
 };
 
+// fontconfig does not survive its memory running out (it can crash reading its configuration),
+// and the Chinese face maps 17 MB: the faces are loaded only where this much is to be had.
+constexpr std::size_t kFontRoom = std::size_t{32} << 20;
+
+bool RoomForFonts() {
+  void* volatile room = std::malloc(kFontRoom);  // volatile: the probe is made, not optimised out
+  const bool found = room != nullptr;
+  std::free(room);
+  return found;
+}
+
 const LoadedFaces& Faces() {
-  static const LoadedFaces faces{LoadFace(kSingleByteFace), LoadFace(kDoubleByteFace)};
+  static const LoadedFaces faces = []() -> LoadedFaces {
+    if (!RoomForFonts()) {
+      Failed(CAIRO_STATUS_NO_MEMORY, "fonts", true);
+      return {{nullptr, 0}, {nullptr, 0}, false};
+    }
+    return {LoadFace(kSingleByteFace), LoadFace(kDoubleByteFace), true};
+  }();
   return faces;
 }
 
@@ -333,6 +351,7 @@ void ShowGlyphs(cairo_t* cr, const PlacedGlyphs& placed) {
 
 void DrawCellText(cairo_t* cr, double x, double y, const char* gbk, std::size_t length,
                   bool clipped) {
+  if (!Faces().loaded) return;  // the failure is known
   PlacedGlyphs placed = PlaceGlyphs(x, y, gbk, length);
   cairo_save(cr);
   if (clipped) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -49,13 +50,15 @@ void RunWorkersInOrder(int workers, std::size_t items,
   pthread_sigmask(SIG_SETMASK, &all, &before);
   std::vector<std::thread> threads;
   const std::size_t count = WorkerThreads(workers, items);
-  threads.reserve(count);
   try {
+    threads.reserve(count);
     for (std::size_t worker = 0; worker < count; ++worker) {
       threads.emplace_back(run, static_cast<int>(worker));
     }
   } catch (const std::system_error&) {
     // No more threads to be had: those already made take every item between them.
+  } catch (const std::bad_alloc&) {
+    // Nor memory for another: the same.
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (threads.empty()) {
