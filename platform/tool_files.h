@@ -100,8 +100,9 @@ std::FILE* CreateUniqueFile(std::string* path, int* error);
 // Renames the unique file from to to, replacing a file of that name. 0, or the errno value of
 // the failure.
 int MoveIntoPlace(const std::string& from, const std::string& to);
-// Removes the unique file.
-void DiscardUniqueFile(const std::string& path);
+// Removes the unique file. 0 (also when it is gone already), or the errno value of the failure:
+// a folder that no longer lets it be removed, say.
+int DiscardUniqueFile(const std::string& path);
 
 // What tells a file from every other: where it exists, its device and inode on Linux, its
 // volume and file index on Windows; always its name as NameKey gives it. Two names name one file

@@ -5,8 +5,10 @@
 
 #include "platform/tool_files.h"
 #include "tools/export_batch.h"
+#include "tools/export_messages.h"
 #include "tools/export_outputs.h"
 #include "tools/stats_csv.h"
+#include "track/day_count.h"
 
 void StartCsv(std::FILE* csv, const char* header) {
   // A file's start, not a console's: there the mark would only show as a stray character.
@@ -29,8 +31,14 @@ int WriteStats(const Options& options) {
   const int status = RunBatch(
       options,
       [&](std::size_t item, const Track& track, const TrackLoad& load) {
-        rows[item] = StatsCsvRecord(options.tracks[item], TotalsOfWalk(track, load.count),
-                                    load.fixesInFile, load.byteLimitReached);
+        const WalkTotals walk = TotalsOfWalk(track, load.count);
+        CivilTime start{};
+        if (walk.fixes > 0 && !CivilTimeOfDays(walk.startDays, &start)) {
+          Report(options.tracks[item], (std::string(kNoStartTime) + ": start_utc is empty").c_str(),
+                 0);
+        }
+        rows[item] =
+            StatsCsvRecord(options.tracks[item], walk, load.fixesInFile, load.byteLimitReached);
         return true;
       },
       [&](std::size_t item) {

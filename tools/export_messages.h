@@ -7,6 +7,10 @@
 
 inline constexpr int kUsageStatus = 2;
 
+// What is said of a walk whose first fix has no date the outputs can write.
+inline constexpr char kNoStartTime[] =
+    "no start time (its first fix has no date from year 1 to 9999)";
+
 // A text with its folder endings (written @) as the system writes them.
 std::string WithFolderEndings(std::string text);
 

@@ -106,10 +106,21 @@ int CheckPictureOnStandardOutput(const Options& options) {
   return RefuseOutputOverTrack(kStandardOutputName, options);
 }
 
+namespace {
+
+// Removes an unfinished output's temporary file, or names it where it has to stay.
+void DiscardTemporary(const std::string& temporary) {
+  if (int error = DiscardUniqueFile(temporary); error != 0) {
+    Report(temporary, "an unfinished file that cannot be removed: remove it yourself", error);
+  }
+}
+
+}  // namespace
+
 OutputFile::~OutputFile() {
   if (file == nullptr) return;
   if (file != stdout) std::fclose(file);
-  if (!temporary.empty()) DiscardUniqueFile(temporary);
+  if (!temporary.empty()) DiscardTemporary(temporary);
 }
 
 bool OpenOutput(const std::string& path, OutputFile* output) {
@@ -149,7 +160,7 @@ bool CloseOutput(OutputFile* output) {
     output->error = MoveIntoPlace(output->temporary, output->path);
   }
   if (output->error == 0) return true;
-  if (!output->temporary.empty()) DiscardUniqueFile(output->temporary);
   Report(output->path, "cannot write", output->error);
+  if (!output->temporary.empty()) DiscardTemporary(output->temporary);
   return false;
 }

@@ -33,10 +33,7 @@ std::vector<WalkFigures> GatherWalks(const Options& options, int* status) {
     std::int64_t seconds = 0;
     LocalDate local{};
     if (!UnixSecondsOfDays(track.table[0].dateDays, &seconds)) {
-      Report(name,
-             "no start time (its first fix has no date from year 1 to 9999): left out of "
-             "the periods",
-             0);
+      Report(name, (std::string(kNoStartTime) + ": left out of the periods").c_str(), 0);
       return false;
     }
     if (!LocalDateOf(seconds, &local)) {

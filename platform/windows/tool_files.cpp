@@ -287,10 +287,13 @@ int MoveIntoPlace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-void DiscardUniqueFile(const std::string& path) {
+int DiscardUniqueFile(const std::string& path) {
   const std::wstring wide = WidePath(path);
-  DeleteFileW(wide.c_str());
+  const DWORD failure = DeleteFileW(wide.c_str()) ? 0 : GetLastError();
   RemovePending(wide);
+  return failure == 0 || failure == ERROR_FILE_NOT_FOUND
+             ? 0
+             : ErrnoOfSystemError(static_cast<int>(failure));
 }
 
 std::string NameKey(const std::string& path) {

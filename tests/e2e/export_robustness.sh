@@ -459,6 +459,25 @@ if [ -n "$optimised" ]; then
     cmp -s failing/second.png <("$optimised" -o - second.plt) ||
     fail "a failed chart refused the next one: $(ls failing): $(cat errors.txt)"
 
+  echo "== a folder that turns read-only under the batch: every file left is named"
+  # As the folder turned read-only: no file in it can be renamed into place or removed.
+  printf '#include <cerrno>\nextern "C" int rename(const char*, const char*) { errno = EACCES; return -1; }\nextern "C" int unlink(const char*) { errno = EACCES; return -1; }\n' > read_only.cpp
+  c++ -shared -fPIC -o read_only.so read_only.cpp
+  rm -rf turned && mkdir turned
+  status=0
+  LD_PRELOAD="$work/read_only.so" "$optimised" -j 2 -o turned/ first.plt second.plt full.plt \
+    2> errors.txt || status=$?
+  for stem in first second full; do
+    grep -q "^trackchart-export: turned/$stem.png: cannot write: Permission denied$" errors.txt ||
+      fail "the chart $stem that could not be put in place is not named: $(cat errors.txt)"
+  done
+  left=$(find turned -type f | sort)
+  [ "$status" = 1 ] && [ "$(echo "$left" | wc -l)" = 3 ] || fail "status $status, left: $left"
+  for file in $left; do
+    grep -q "^trackchart-export: $file: an unfinished file that cannot be removed: remove it yourself: Permission denied$" errors.txt ||
+      fail "$file is left without a word: $(cat errors.txt)"
+  done
+
   echo "== no Chinese font"
   mkdir fonts fontcache
   printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \

@@ -111,6 +111,17 @@ grep -qx "trackchart-export: empty.plt: holds no fixes" errors.txt || fail "$(ca
 grep -q "dateless.plt: no start time" errors.txt || fail "$(cat errors.txt)"
 grep -q "missing.plt: cannot open" errors.txt || fail "$(cat errors.txt)"
 [ "$(sed -n 2p some.csv | cut -d, -f1-3)" = "2024-04,1,4" ] || fail "the readable walk: $(cat some.csv)"
+# The statistics keep such a walk's row, with no start, and say why it has none: year 0 and a
+# count of days past year 9999 alike.
+walk year-zero.plt -693700 3.5
+for file in dateless.plt year-zero.plt; do
+  status=0
+  "$tool" --stats "$file" > startless.csv 2> errors.txt || status=$?
+  [ "$status" = 0 ] && [ "$(sed -n 2p startless.csv | cut -d, -f1-3)" = "$file,2," ] &&
+    grep -qx "trackchart-export: $file: no start time (its first fix has no date from year 1 to 9999): start_utc is empty" errors.txt ||
+    fail "--stats of $file: status $status: $(cat startless.csv errors.txt)"
+done
+rm year-zero.plt  # the walks of later runs are *.plt
 
 echo "== usage errors"
 for bad in "--by fortnight apr30.plt" "--by" "--by month -o folder/ apr30.plt" \

@@ -271,10 +271,11 @@ int MoveIntoPlace(const std::string& from, const std::string& to) {
   return error;
 }
 
-void DiscardUniqueFile(const std::string& path) {
+int DiscardUniqueFile(const std::string& path) {
   EndingSignalsHeld held;
-  unlink(path.c_str());
+  const int error = unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
   RemovePending(path);
+  return error;
 }
 
 std::string NameKey(const std::string& path) {
