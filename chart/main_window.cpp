@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,14 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
   char part[96];
   std::int64_t seconds = 0;
   LocalDate local{};
-  if (n > 0 && UnixSecondsOfDays(walk.track.table[0].dateDays, &seconds) &&
+  if (n > 0 && UnixSecondsOfDays(walk.track->table[0].dateDays, &seconds) &&
       LocalDateOf(seconds, &local)) {
     std::snprintf(part, sizeof part, "%s%04d-%02d-%02d %02d:%02d", kDot, local.year, local.month,
                   local.day, local.hour, local.minute);
     title += part;
   }
   if (n > 0) {
-    const WalkTotals totals = TotalsOfWalk(walk.track, n);
+    const WalkTotals totals = TotalsOfWalk(*walk.track, n);
     if (std::isfinite(totals.km)) {
       std::snprintf(part, sizeof part, "%s%.2f km", kDot, totals.km);
       title += part;
@@ -104,7 +105,7 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
     }
   }
   if (load.endsEarly) notes.push_back(EndsEarlyNote(load));
-  const int backwards = FirstFixBackInTime(walk.track, n);
+  const int backwards = FirstFixBackInTime(*walk.track, n);
   if (backwards > 0) notes.push_back(TimeRunsBackwardsNote(backwards));
   for (std::size_t i = 0; i < notes.size(); ++i) {
     title += (i == 0 ? " (" : "; ") + notes[i] + (i + 1 == notes.size() ? ")" : "");
@@ -126,7 +127,7 @@ void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
     if (load.endsEarly) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
     }
-    for (const std::string& note : LeftOutNotes(walk.track)) {
+    for (const std::string& note : LeftOutNotes(*walk.track)) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), note.c_str());
     }
   }
@@ -239,7 +240,7 @@ TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, ShownWalk& walk, const Trac
   examined.reset();
   FinishDrop(drop, !taken.empty());
   if (!taken.empty()) walk.path = taken;
-  const TrackLoad load = RunTrackPipeline(walk.track, TrackFile(walk.path.c_str()));
+  const TrackLoad load = RunTrackPipeline(*walk.track, TrackFile(walk.path.c_str()));
   if (refused.empty()) return load;
   const std::string outcome =
       taken.empty() ? "the window keeps its track" : "the window shows " + taken;
@@ -298,11 +299,11 @@ void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces) {
   walk.path = path;
   walk.traces = traces;
   // Every message loads the track again: a load of the same bytes repeats the one before.
-  KeepTrackLoads(walk.track, true);
+  KeepTrackLoads(*walk.track, true);
   if (traces) {
-    SetTrackTraceWriter(walk.track, WriteTraceWithoutWaiting, &walk.trace);
+    SetTrackTraceWriter(*walk.track, WriteTraceWithoutWaiting, &walk.trace);
   } else {
-    SetTrackTraceStream(walk.track, nullptr);
+    SetTrackTraceStream(*walk.track, nullptr);
   }
 }
 
@@ -318,7 +319,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return GbkDefWindowProc(window, message, wParam, lParam);
   }
   ShownWalk& walk = *shown;
-  TrackLoad load = RunTrackPipeline(walk.track, TrackFile(walk.path.c_str()));
+  TrackLoad load = RunTrackPipeline(*walk.track, TrackFile(walk.path.c_str()));
   // Only a regular file that holds a track is read: anything else (a FIFO, a device, XML, a
   // README) is as good as missing. A file without a fix is no walk to start with; once the
   // window shows one, it follows the file through such a state as an empty walk, as a logger
@@ -347,7 +348,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (HDC dc = BeginPaint(window, &paint)) {
-        PaintClientArea(PaintCanvas(dc), walk.client.width, walk.client.height, walk.track, n);
+        PaintClientArea(PaintCanvas(dc), walk.client.width, walk.client.height, *walk.track, n);
       }
       EndPaint(window, &paint);
       break;
@@ -409,7 +410,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return kUsageStatus;
   }
   // The window's one walk, for its whole life: too big for the stack.
-  const std::unique_ptr<ShownWalk> walk = std::make_unique<ShownWalk>();
+  std::unique_ptr<ShownWalk> walk;
+  try {
+    walk = std::make_unique<ShownWalk>();
+  } catch (const std::bad_alloc&) {
+    ShowWindowProblem("trackchart", "not enough memory for the track");
+    return 1;
+  }
   PrepareShownWalk(*walk, path, !options.noTrace);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;

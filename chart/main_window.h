@@ -25,7 +25,7 @@ struct ShownTitle {
 // to the window as its creation parameter; from WM_NCCREATE on, the window procedure finds it in
 // the window's user data (GWLP_USERDATA).
 struct ShownWalk {
-  Track track;
+  TrackHolder track = NewTrack();     // zero from the start, as the system hands out its memory
   std::string path = kTrackFileName;  // the file the track is read from
   bool traces = true;                 // loads write their trace (no --no-trace)
   WaitingTrace trace;                 // what of the trace waits for standard output

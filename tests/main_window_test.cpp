@@ -239,7 +239,7 @@ class MainWindow : public ScratchDirTest {
   void Attach(const std::string& path) {
     walk_ = std::make_unique<ShownWalk>();
     PrepareShownWalk(*walk_, path, true);
-    SetTrackTraceStream(walk_->track, nullptr);
+    SetTrackTraceStream(*walk_->track, nullptr);
     userData[kWindow] = reinterpret_cast<LONG_PTR>(walk_.get());
   }
   std::unique_ptr<ShownWalk> walk_;
@@ -248,13 +248,13 @@ class MainWindow : public ScratchDirTest {
 TEST_F(MainWindow, EveryMessageReloadsTheTrack) {
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.04,116,0,0,40000.125"}));
   EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
-  EXPECT_EQ(Walk().track.table[1].elapsedHours, 3);
-  EXPECT_EQ(Walk().track.bandTotals[kBandHalfTo2], 3) << "4.4 km in 3 hours";
+  EXPECT_EQ(Walk().track->table[1].elapsedHours, 3);
+  EXPECT_EQ(Walk().track->bandTotals[kBandHalfTo2], 3) << "4.4 km in 3 hours";
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25", "1,1,0,0,40001"}));
   MainWindowProc(kWindow, 0x0400, 0, 0);  // any message at all
-  EXPECT_EQ(Walk().track.table[1].elapsedHours, 6);
-  EXPECT_EQ(Walk().track.table[2].elapsedHours, 24);
-  EXPECT_EQ(Walk().track.bandTotals[kBandHalfTo2], 0);
+  EXPECT_EQ(Walk().track->table[1].elapsedHours, 6);
+  EXPECT_EQ(Walk().track->table[2].elapsedHours, 24);
+  EXPECT_EQ(Walk().track->bandTotals[kBandHalfTo2], 0);
   EXPECT_EQ(events, std::vector<std::string>({"default 512", "default 1024"}));
 }
 
@@ -270,7 +270,7 @@ TEST_F(MainWindow, FollowsAFileEmptiedAfterItsWalk) {
   }
   WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25"}));
   MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-  EXPECT_EQ(Walk().track.table[1].elapsedHours, 6);
+  EXPECT_EQ(Walk().track->table[1].elapsedHours, 6);
 }
 
 TEST_F(MainWindow, SizeMessagesStoreTheClientSize) {
@@ -464,8 +464,8 @@ TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   EXPECT_EQ(RunWinMain({"my walks/walk.plt"}, 1,
                        [] {
                          EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
-                         EXPECT_EQ(Walk().track.table[1].elapsedHours, 6);
-                         EXPECT_EQ(Walk().track.table[1].longitudeDeg, 116.01);
+                         EXPECT_EQ(Walk().track->table[1].elapsedHours, 6);
+                         EXPECT_EQ(Walk().track->table[1].longitudeDeg, 116.01);
                        }),
             5);
 }
@@ -479,7 +479,7 @@ TEST_F(MainWindow, AsksTheChooserForATrackWhenThereIsNone) {
   EXPECT_EQ(RunWinMain({}, 1,
                        [] {
                          MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-                         EXPECT_EQ(Walk().track.table[1].longitudeDeg, 116.05);
+                         EXPECT_EQ(Walk().track->table[1].longitudeDeg, 116.05);
                        }),
             5);
   ASSERT_FALSE(events.empty());
@@ -603,7 +603,7 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
     MainWindowProc(kWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(&c.drop), 0);
     const std::string name = c.drop.names.front();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << name;
-    EXPECT_EQ(Walk().track.table[1].longitudeDeg, c.longitude) << name;
+    EXPECT_EQ(Walk().track->table[1].longitudeDeg, c.longitude) << name;
     const bool repainted =
         std::find(events.begin(), events.end(), "invalidate all, erased") != events.end();
     EXPECT_EQ(repainted, c.repainted) << name;
@@ -614,7 +614,7 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
               events.end())
         << name;
     MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(Walk().track.table[1].longitudeDeg, c.longitude) << name << ", the next message";
+    EXPECT_EQ(Walk().track->table[1].longitudeDeg, c.longitude) << name << ", the next message";
   }
 }
 
@@ -802,9 +802,9 @@ TEST_F(MainWindow, TakesItsArgumentsAsTheyAre) {
     testing::internal::CaptureStderr();
     double read = 0;  // the longitude of the track's second fix, on a message in the loop
     const int status = RunWinMain(c.arguments, 1, [&] {
-      SetTrackTraceStream(Walk().track, nullptr);  // standard output holds what the case says
+      SetTrackTraceStream(*Walk().track, nullptr);  // standard output holds what the case says
       MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
-      read = Walk().track.table[1].longitudeDeg;
+      read = Walk().track->table[1].longitudeDeg;
     });
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string error = testing::internal::GetCapturedStderr();
