@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   libx11-dev libcairo2-dev libpng-dev libexpat1-dev fonts-unifont fonts-wqy-zenhei fonts-wqy-microhei fontconfig
+  fonts-noto-color-emoji
   xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox time
   gpsbabel strace
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 file

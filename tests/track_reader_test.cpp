@@ -1,8 +1,10 @@
 #include "track/track_reader.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,24 @@ void FillTable(Track& track, const TrackPoint& value) {
 
 bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Runs check in a child process as the user nobody (65534), which root may become: 0 when it
+// held, 1 when it did not, 2 when the child could not become nobody.
+template <typename Check>
+int AsNobody(Check check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0) {
+      _exit(2);
+    }
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return 3;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
 }
 
 TEST_F(TrackReader, StoresThreeFixesAndTracesEveryLine) {
@@ -379,10 +399,25 @@ TEST_F(TrackReader, LeavesFailuresToTheCallerWithTheirReason) {
   EXPECT_EQ(LoadTrack(track, TrackFile("missing.plt")).status, kTrackOpenFailed);
   WriteFile("locked.plt", PltFile({"1,2,0,3,4"}));
   ASSERT_EQ(chmod("locked.plt", 0), 0);
-  if (geteuid() != 0) {  // root reads it all the same
+  if (geteuid() != 0) {
     TrackLoad locked = LoadTrack(track, TrackFile("locked.plt"));
     EXPECT_EQ(locked.status, kTrackOpenFailed);
     EXPECT_EQ(locked.error, EACCES);
+  } else {
+    // Root reads it all the same: the loads are made as the user nobody, who may enter the
+    // folder and read a file open to all, but not this one.
+    ASSERT_EQ(chmod(".", 0755), 0);
+    WriteFile("open.plt", PltFile({"1,2,0,3,4"}));
+    ASSERT_EQ(chmod("open.plt", 0644), 0);
+    EXPECT_EQ(AsNobody([&] {
+                SetTrackTraceStream(track, nullptr);
+                const TrackLoad open = LoadTrack(track, TrackFile("open.plt"));
+                const TrackLoad locked = LoadTrack(track, TrackFile("locked.plt"));
+                return open.status == kTrackLoaded && locked.status == kTrackOpenFailed &&
+                       locked.error == EACCES;
+              }),
+              0)
+        << "as nobody: the open file read, the locked one refused with EACCES";
   }
   // A regular file that fails while it is read: the kernel's view of our own memory, read from
   // address 0, which is never mapped.

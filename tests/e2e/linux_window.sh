@@ -42,6 +42,17 @@ start_chart() {
   id=$(wait_for_window --onlyvisible --class SineWave)
 }
 
+# caught_up: the window has handled every event sent to it before: it answers a drag of plain
+# text, which comes after them, by refusing it.
+caught_up() {
+  [ "$("$xdnd_drop" "$id" text/plain "caught up?")" = refused ]
+}
+
+# sized W H: the window's client area is W x H.
+sized() {
+  [ "$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" = "$1x$2" ]
+}
+
 expect_exit_zero() {
   wait_for_exit "$pid"
   [ "$exit_status" = 0 ] || fail "$1 ended with status $exit_status: $(cat "$work/stderr.txt")"
@@ -145,6 +156,62 @@ xdotool windowactivate --sync "$box" key Return
 wait_until 5 sh -c "! xdotool search --onlyvisible --name '^fts\$' > /dev/null 2>&1" ||
   fail "the box of the list sent in parts stays"
 window_equals_png "$work/dropped-expected.png" || fail "a refused drop changed the picture"
+# Drops that hold no local file are named on standard error and in the box. While the box is
+# up, another drop is refused at once (not after the box is closed) and named.
+box_gone() {
+  ! xdotool search --onlyvisible --name '^fts$' > /dev/null 2>&1
+}
+while_box_up=yes
+for uri in "http://example.com/walk.plt" "file://elsewhere.example/walk.plt" "file:///tmp/walk%00.plt"; do
+  [ "$("$xdnd_drop" "$id" text/uri-list "$uri"$'\r\n')" = "finished 0" ] ||
+    fail "the drop of $uri was not refused"
+  wait_until 5 grep -qF "the drop holds no file: $uri; the window keeps its track" "$work/stderr.txt" ||
+    fail "the drop of $uri is not named: $(cat "$work/stderr.txt")"
+  box=$(wait_for_window --onlyvisible --name '^fts$') || fail "no box names $uri"
+  if [ "$while_box_up" = yes ]; then
+    while_box_up=no
+    # xdnd_drop gives up after 10 s: a box that held the drop until it closed would make it so.
+    [ "$("$xdnd_drop" "$id" text/uri-list "$uri"$'\r\n')" = refused ] ||
+      fail "a drop while the box is up was not refused at once"
+    grep -q "a drop while a message is shown is refused" "$work/stderr.txt" ||
+      fail "the drop while the box is up is not named: $(cat "$work/stderr.txt")"
+  fi
+  xdotool windowactivate --sync "$box" key Return
+  wait_until 5 box_gone || fail "the box of $uri stays"
+done
+# 300 files that cannot be opened: the box stays within the screen, its OK on it, the lines
+# beyond summed up; nothing fails to draw.
+for i in $(seq 300); do printf 'file://%s/gone%%20%d.plt\r\n' "$work" "$i"; done > "$work/gone-list.txt"
+[ "$("$xdnd_drop" "$id" text/uri-list "@$work/gone-list.txt")" = "finished 0" ] ||
+  fail "the drop of 300 missing files was not refused"
+box=$(wait_for_window --onlyvisible --name '^fts$') || fail "no box for 300 missing files"
+read -r box_y box_h < <(xwininfo -id "$box" | awk '/Absolute upper-left Y/ {y = $4} /Height:/ {h = $2} END {print y, h}')
+[ "$box_y" -ge 0 ] && [ $((box_y + box_h)) -le 1024 ] ||
+  fail "the box of 300 lines is off the screen: at y $box_y, $box_h high"
+[ "$(grep -c "gone [0-9]*.plt: cannot open" "$work/stderr.txt")" = 300 ] ||
+  fail "standard error does not name the 300 files"
+! grep -q "cannot draw the texts" "$work/stderr.txt" || fail "texts failed: $(cat "$work/stderr.txt")"
+import -window "$box" "$work/box-300.png"
+# The OK button's blue frame is in the picture: the box ends on the screen.
+[ "$(convert "$work/box-300.png" -fill black +opaque 'rgb(51,102,204)' -fill white -opaque 'rgb(51,102,204)' -format '%[fx:mean*w*h]' info: | cut -d. -f1)" -gt 100 ] ||
+  fail "the box of 300 lines shows no OK button"
+xdotool windowactivate --sync "$box" key Return
+wait_until 5 box_gone || fail "the box of 300 lines stays"
+# A name with an emoji draws it in colour where a colour emoji face is installed.
+if fc-list | grep -q 'Noto Color Emoji'; then
+  [ "$("$xdnd_drop" "$id" text/uri-list "file://$work/%F0%9F%98%80.plt"$'\r\n')" = "finished 0" ] ||
+    fail "the drop of the emoji's file was not refused"
+  box=$(wait_for_window --onlyvisible --name '^fts$') || fail "no box for the emoji's file"
+  shot_yellow() {
+    import -window "$box" "$work/box-emoji.png" 2> /dev/null &&
+      [ "$(convert "$work/box-emoji.png" -fx 'r > 0.8 && g > 0.6 && b < 0.4 ? 1 : 0' -format '%[fx:mean*w*h]' info: | cut -d. -f1)" -gt 20 ]
+  }
+  wait_until 5 shot_yellow || fail "the emoji is not drawn in colour"
+  xdotool windowactivate --sync "$box" key Return
+  wait_until 5 box_gone || fail "the emoji's box stays"
+else
+  echo "no colour emoji face (fonts-noto-color-emoji): the emoji check is skipped"
+fi
 # A phone's GPX, dropped with a README, is shown as the exporter draws it; the box names the
 # README.
 write_gpx "$work/dropped walk.gpx" 0.009
@@ -168,7 +235,7 @@ wait_until 10 window_equals_png "$work/dropped-expected.png" ||
   fail "the walk at the end of a long list is not shown"
 # A client message of another type whose first long is WM_DELETE_WINDOW closes nothing.
 "$x_close" "$id" TRACKCHART_OTHER
-sleep 0.5
+caught_up || fail "the window did not answer after a client message of another type"
 xwininfo -id "$id" > /dev/null 2>&1 && kill -0 "$pid" 2> /dev/null ||
   fail "a client message of another type closed the window"
 # The window keeps the dropped walk for later sections: the file it follows is plt.plt again
@@ -192,7 +259,8 @@ wait_until 5 at_minimum ||
 
 echo "== an interactive resize repaints at the new size"
 xdotool windowsize --sync "$id" 640 480
-sleep 0.3
+wait_until 5 sized 640 480 || fail "the window did not take 640x480"
+caught_up || fail "the window did not answer after its resize"
 read -r cx cy < <(frame_point "$id" 0 0)
 corner_y=$(($(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}') + 480 + 2))
 xdotool mousemove "$cx" "$corner_y" mousedown 1
@@ -391,7 +459,8 @@ fi
 echo "== the close button"
 start_chart
 xdotool windowsize --sync "$id" 640 480
-sleep 0.3
+wait_until 5 sized 640 480 || fail "the window did not take 640x480"
+caught_up || fail "the window did not answer after its resize"
 read -r bx by < <(frame_point "$id" 10 10)
 xdotool mousemove "$bx" "$by" click 1
 expect_exit_zero "the close button"
@@ -477,8 +546,8 @@ for shape in "${launch_shapes[@]}"; do
   start_chart "${shape#*|}"
   for i in $(seq 30); do xdotool mousemove --window "$id" $((20 + i * 9)) $((20 + i * 7)); done
   xdotool windowsize --sync "$id" 600 450
-  sleep 0.5
-  kill -0 "$pid" 2> /dev/null || fail "$name: the program died: $(cat "$work/stderr.txt")"
+  caught_up && kill -0 "$pid" 2> /dev/null ||
+    fail "$name: the program died: $(cat "$work/stderr.txt")"
   shoot "$id" "$work/shape.png" 600
   "$x_close" "$id"
   expect_exit_zero "$name"
@@ -553,11 +622,15 @@ mkdir "$work/empty" "$work/choosers"
 cd "$work/empty"
 # A stand-in for zenity: it notes its arguments, then answers what CHOOSER_ANSWER says: a path,
 # or nothing and status 1, as zenity does when cancelled, or the status CHOOSER_STATUS says. With
-# CHOOSER_LINGER it leaves a process behind that holds its output for a minute.
+# CHOOSER_LINGER it leaves a process behind that holds its output for a minute, its process ID
+# in the file CHOOSER_LINGER names.
 cat > "$work/choosers/zenity" <<'CHOOSER'
 #!/bin/sh
 printf '%s\n' "$@" > "$CHOOSER_LOG"
-[ -n "$CHOOSER_LINGER" ] && sleep 60.25 &
+if [ -n "$CHOOSER_LINGER" ]; then
+  sleep 60 &
+  echo $! > "$CHOOSER_LINGER"
+fi
 [ -n "$CHOOSER_STATUS" ] && exit "$CHOOSER_STATUS"
 [ -n "$CHOOSER_ANSWER" ] || exit 1
 printf '%s\n' "$CHOOSER_ANSWER"
@@ -580,7 +653,6 @@ box=$(wait_for_window --onlyvisible --name "^fts$") || fail "no box: $(cat "$wor
 if [ -n "$(xdotool search --onlyvisible --class SineWave 2>/dev/null || true)" ]; then
   fail "a chart window shows before the box is dismissed"
 fi
-sleep 0.3
 xdotool windowactivate --sync "$box" key Return
 expect_exit_zero "dismissing the box"
 grep -qx "trackchart: the file chooser failed: zenity ended with status 5" "$work/stderr.txt" ||
@@ -589,7 +661,7 @@ grep -qx "trackchart: the file chooser failed: zenity ended with status 5" "$wor
 echo "== the chooser's walk is the window's track, whatever the chooser leaves behind"
 write_track "$work/chosen walk.plt" 0.005
 rm -f "$CHOOSER_LOG"
-CHOOSER_LINGER=1 CHOOSER_ANSWER="$work/chosen walk.plt" XDG_CURRENT_DESKTOP=GNOME PATH="$work/choosers:$PATH" "$trackchart" \
+CHOOSER_LINGER="$work/lingering.pid" CHOOSER_ANSWER="$work/chosen walk.plt" XDG_CURRENT_DESKTOP=GNOME PATH="$work/choosers:$PATH" "$trackchart" \
   > "$work/trace.txt" 2> "$work/stderr.txt" &
 pid=$!
 id=$(wait_for_window --onlyvisible --class SineWave)
@@ -599,7 +671,7 @@ check_picture "$work/chosen.png" "$work/chosen walk.plt" 640 480
 xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
 expect_exit_zero "the chosen walk's window"
 check_trace "$work/trace.txt" "$work/chosen walk.plt"
-pkill -f "sleep 60.25" || true
+kill "$(cat "$work/lingering.pid")" 2> /dev/null || true  # the stand-in's own process
 
 echo "== no chooser to ask: said, then the box"
 mkdir "$work/no-choosers"

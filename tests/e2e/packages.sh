@@ -26,6 +26,9 @@ packages=("$release"/trackchart_*.deb)
 [ -f "${packages[0]}" ] || fail "no .deb in $release (cpack -G DEB makes it)"
 deb=${packages[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "fonts-noto-color-emoji | fonts-symbola" <<< "$recommends" ||
+  fail "Recommends lacks a face for emoji in names: $recommends"
 for library in libc6 libcairo2 libfontconfig1 libx11-6 libstdc++6 fonts-unifont fonts-wqy-zenhei; do
   grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
@@ -65,12 +68,20 @@ else
 fi
 grep -q '^License: Expat$' "$work/root/usr/share/doc/trackchart/copyright" ||
   fail "the copyright names no Expat licence"
-# The distribution's own checks: no errors (lintian exits non-zero on them).
-lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
-if grep -q '^E: ' "$work/lintian.txt"; then
-  fail "lintian: $(grep '^E: ' "$work/lintian.txt")"
+# The distribution's own checks: no errors (lintian exits non-zero on them). The test command
+# installs lintian: missing where it could have been installed (as root, with apt), it is a
+# failure; a user who cannot install packages is told the check is skipped.
+if command -v lintian > /dev/null; then
+  lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+  if grep -q '^E: ' "$work/lintian.txt"; then
+    fail "lintian: $(grep '^E: ' "$work/lintian.txt")"
+  fi
+  echo "lintian: $(grep -c '^[EW]: ' "$work/lintian.txt" || true) errors and warnings"
+elif [ "$(id -u)" = 0 ] && command -v apt-get > /dev/null; then
+  fail "lintian is not installed: apt-get install lintian (scripts/install-deps.sh does)"
+else
+  echo "lintian is not installed and cannot be installed by this user: its checks are skipped"
 fi
-echo "lintian: $(grep -c '^[EW]: ' "$work/lintian.txt" || true) errors and warnings"
 "$work/root/usr/bin/trackchart-export" --stats "$sample" > "$work/stats.csv" ||
   fail "the unpacked trackchart-export failed"
 [ "$(tr -d '\r' < "$work/stats.csv" | sed -n 2p | cut -d, -f2-3)" = "1376,2010-12-22T09:00:00Z" ] ||

@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "platform/linux/cairo/raster_target.h"
 #include "platform/linux/x11/program_icon.h"
 #include "platform/linux/x11/x11_display.h"
-#include "platform/linux/cairo/raster_target.h"
 #include "platform/win32.h"
 
 // A device context of this layer: what a paint draws on, the window's back buffer.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 XAtoms Atoms;
 
@@ -197,9 +198,58 @@ void SetMinimumSize(Display* display, Window window, int width, int height) {
   XSetWMNormalHints(display, window, &hints);
 }
 
+namespace {
+
+Display* windowDisplay = nullptr;
+
+}  // namespace
+
 Display* WindowDisplay() {
-  static Display* display = OpenDisplayOrExit();
-  return display;
+  if (windowDisplay == nullptr) windowDisplay = OpenDisplayOrExit();
+  return windowDisplay;
+}
+
+Display* OpenedWindowDisplay() {
+  return windowDisplay;
+}
+
+ScreenArea WorkArea(Display* display) {
+  const int screen = DefaultScreen(display);
+  ScreenArea area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  // The window manager's work area of the current desktop (_NET_WORKAREA: x, y, width, height
+  // for each desktop), where it says one.
+  auto cardinals = [display](const char* name, long count, std::vector<long>* values) {
+    Atom type = None;
+    int format = 0;
+    unsigned long got = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False),
+                           0, count, False, XA_CARDINAL, &type, &format, &got, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32;
+    if (read) {
+      const long* longs = reinterpret_cast<const long*>(data);
+      values->assign(longs, longs + got);
+    }
+    if (data != nullptr) XFree(data);
+  };
+  std::vector<long> desktop;
+  cardinals("_NET_CURRENT_DESKTOP", 1, &desktop);
+  const long current = desktop.size() == 1 && desktop[0] >= 0 && desktop[0] < 64 ? desktop[0] : 0;
+  std::vector<long> areas;
+  cardinals("_NET_WORKAREA", 4 * (current + 1), &areas);
+  if (areas.size() >= static_cast<std::size_t>(4 * (current + 1))) {
+    const long* at = areas.data() + 4 * current;
+    // Only an area within the screen, of some size, is taken.
+    if (at[0] >= 0 && at[1] >= 0 && at[2] >= 100 && at[3] >= 100 && at[0] + at[2] <= area.width &&
+        at[1] + at[3] <= area.height) {
+      area = {static_cast<int>(at[0]), static_cast<int>(at[1]), static_cast<int>(at[2]),
+              static_cast<int>(at[3])};
+    }
+  }
+  return area;
 }
 
 namespace {

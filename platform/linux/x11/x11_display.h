@@ -51,6 +51,18 @@ Display* OpenDisplayOrExit();
 
 // The connection of the chart windows, opened by the first one.
 Display* WindowDisplay();
+// The same, or nullptr while no chart window has opened it.
+Display* OpenedWindowDisplay();
+
+// The part of the default screen that windows may take: the window manager's work area, without
+// its panels, or the whole screen where it names none.
+struct ScreenArea {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+ScreenArea WorkArea(Display* display);
 
 // Screen pixels per pixel of the program: TRACKCHART_SCALE when set, a whole number from 1 to 8
 // (anything else is said on standard error and gives 1), else the screen's density (the Xft.dpi

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -217,12 +218,8 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
       drop = new HDROP__{};
       drop->other = problem;
     }
-    if (drop->files.empty() && problem.empty()) {
-      Finish(display, session.source, window, false);
-      delete drop;
-      return nullptr;
-    }
-    // The window answers once it has tried the file (DragFinish).
+    // A drop without a file the window can open is the window's to name: it answers it, as
+    // every other, once it has looked (DragFinish).
     drop->display = display;
     drop->target = window;
     drop->source = session.source;
@@ -240,7 +237,13 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     session.offersUris = OffersUris(display, message);
   } else if (type == atoms.position) {
     *handled = true;
-    if (session.source != static_cast<Window>(message.data.l[0])) return nullptr;
+    if (session.source != static_cast<Window>(message.data.l[0])) {
+      // A drag whose enter the window never took (a message box was up): refused, so that its
+      // source does not wait.
+      SendToSource(display, static_cast<Window>(message.data.l[0]), window, atoms.status, 0, 0, 0,
+                   0);
+      return nullptr;
+    }
     // Anywhere in the window, for a copy; no rectangle to spare the source further positions.
     SendToSource(display, session.source, window, atoms.status, session.offersUris ? 1 : 0, 0, 0,
                  session.offersUris ? static_cast<long>(atoms.actionCopy) : 0);
@@ -251,6 +254,7 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     *handled = true;
     if (session.source != static_cast<Window>(message.data.l[0])) return nullptr;
     if (!session.offersUris) {
+      // Refused at every position already; a source that drops anyway is told so at once.
       Finish(display, session.source, window, false);
       return nullptr;
     }
@@ -260,6 +264,38 @@ HDROP__* TakeDropEvent(Display* display, Window window, const XEvent& event, boo
     XFlush(display);
   }
   return nullptr;
+}
+
+void RefuseWaitingDrops(Display* display) {
+  const DndAtoms& atoms = Dnd(display);
+  // The source last named, so that a drag is named once, not at every position.
+  static Window named = None;
+  XEventsQueued(display, QueuedAfterReading);
+  XEvent event;
+  auto isDrag = [](Display*, XEvent* event, XPointer atoms) -> Bool {
+    const DndAtoms& dnd = *reinterpret_cast<const DndAtoms*>(atoms);
+    const Atom type = event->xclient.message_type;
+    return event->type == ClientMessage &&
+           (type == dnd.enter || type == dnd.position || type == dnd.drop || type == dnd.leave);
+  };
+  while (XCheckIfEvent(display, &event, isDrag,
+                       reinterpret_cast<XPointer>(const_cast<DndAtoms*>(&atoms)))) {
+    const XClientMessageEvent& message = event.xclient;
+    const Window source = static_cast<Window>(message.data.l[0]);
+    if (message.message_type == atoms.position) {
+      SendToSource(display, source, message.window, atoms.status, 0, 0, 0, 0);
+    } else if (message.message_type == atoms.drop) {
+      SendToSource(display, source, message.window, atoms.finished, 0, 0, 0, 0);
+    } else {
+      continue;  // an enter or a leave asks for no answer
+    }
+    if (source != named) {
+      named = source;
+      std::fprintf(stderr,
+                   "trackchart: a drop while a message is shown is refused: close the message "
+                   "and drop again\n");
+    }
+  }
 }
 
 void DragFinish(HDROP drop) {
