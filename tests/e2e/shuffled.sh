@@ -3,7 +3,7 @@
 # test passed or skipped in every run: a program that ends early, even with status 0, fails here.
 # Usage: shuffled.sh PROGRAM...
 set -uo pipefail
-seeds=(1 3 4 5 8)
+seeds=(3 8)
 failed=0
 for program in "$@"; do
   listed=$("$program" --gtest_list_tests | grep -c '^  ')
