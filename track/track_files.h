@@ -1,5 +1,5 @@
 // The files a load reads, as each system opens and reads them. Declared here for the reader and
-// made in platform/ (linux/track_files.cpp, windows/track_files.cpp), beside the rest of each
+// made in platform/ (linux/posix/track_files.cpp, windows/track_files.cpp), beside the rest of each
 // system's file access: the track core itself includes no system header.
 #pragma once
 
