@@ -119,10 +119,14 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
 // out of its file, and XML that ends early, are said on standard error as the title changes.
 void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
   ShownTitle& titleShown = walk.title;
-  if (message == WM_NCCREATE) titleShown = {true, 0};  // the default handling's caption
+  if (message == WM_NCCREATE) titleShown = {true, 0, {}};  // the default handling's caption
   if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
-  if (!titleShown.shown || titleShown.version == load.version || !walk.walkShown) return;
+  if (!titleShown.shown || !walk.walkShown ||
+      (titleShown.version == load.version && titleShown.path == walk.path)) {
+    return;
+  }
   titleShown.version = load.version;
+  titleShown.path = walk.path;
   if (IsTrack(load)) {
     if (load.endsEarly) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());

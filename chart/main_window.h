@@ -15,10 +15,11 @@ struct ClientExtent {
 };
 
 // What the title tells of the track: the version of the load it names (0 while it is the caption
-// the window was made with); no window to name it while shown is false.
+// the window was made with) and the file it names; no window to name it while shown is false.
 struct ShownTitle {
   bool shown = false;
   std::uint64_t version = 0;  // of the load the title tells of
+  std::string path;           // the file it names: a copy of the same bytes is another
 };
 
 // Everything the window keeps for its life, its one Track first. WinMain makes it and hands it

@@ -618,6 +618,33 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
   }
 }
 
+// A dropped copy of the walk shown, the same bytes under another name, is what the window
+// follows from then on: the title names it, though nothing else changes.
+TEST_F(MainWindow, TheTitleNamesADroppedCopyOfTheSameBytes) {
+  const std::string walk = PltFile({"40,116,0,0,40000", "40,116.01,0,0,40000.25"});
+  WriteFile("first.plt", walk);
+  WriteFile("copy.plt", walk);
+  Attach("first.plt");
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  auto titles = [] {
+    std::vector<std::string> found;
+    for (const std::string& event : events) {
+      if (event.rfind("caption ", 0) == 0) found.push_back(event.substr(0, event.find(" · ")));
+    }
+    return found;
+  };
+  EXPECT_EQ(titles(), std::vector<std::string>{"caption first.plt"});
+  events.clear();
+  TestDrop drop{true, {"copy.plt"}};
+  MainWindowProc(kWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(titles(), std::vector<std::string>{"caption copy.plt"});
+  events.clear();
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(titles(), std::vector<std::string>{}) << "the title is set once";
+}
+
 TEST_F(MainWindow, ANamedTrackThatIsMissingIsNamedOnStandardError) {
   EXPECT_EXIT(
       RunWinMain({"missing.plt"}, 1, [] { MainWindowProc(kWindow, WM_CREATE, 0, 0); }),
