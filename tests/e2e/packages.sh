@@ -102,12 +102,22 @@ for arch in win32 win64; do
     fail "$(basename "${archives[0]}"): sample.plt is not the sample track"
   # The texts open with a double click on a plain Windows: .txt, every line ended by CR LF, and
   # the same words as the project's.
-  for text in README:README.md LICENSE:LICENSE; do
+  for text in README:packaging/README-windows.txt LICENSE:LICENSE; do
     unpacked=$(find "$work/$arch" -name "${text%%:*}.txt" | head -n 1)
     [ "$(grep -c $'\r$' "$unpacked")" = "$(wc -l < "$unpacked")" ] && [ "$(wc -l < "$unpacked")" -gt 5 ] ||
       fail "$(basename "${archives[0]}"): ${text%%:*}.txt has lines without CR LF"
     tr -d '\r' < "$unpacked" | cmp -s - "$project/${text#*:}" ||
       fail "$(basename "${archives[0]}"): ${text%%:*}.txt is not ${text#*:}"
+  done
+  # The README speaks to a Windows user from its first lines, and points to nothing the archive
+  # does not hold.
+  readme=$(find "$work/$arch" -name README.txt | head -n 1)
+  head -n 20 "$readme" | grep -q "Double-click trackchart.exe" ||
+    fail "$(basename "${archives[0]}"): README.txt does not start with what a Windows user does"
+  ! grep -qE "apt-get|cmake|\]\(|docs/" "$readme" ||
+    fail "$(basename "${archives[0]}"): README.txt holds Linux steps or links: $(grep -nE "apt-get|cmake|\]\(|docs/" "$readme")"
+  for named in $(grep -oE "[A-Za-z_-]+\.(exe|txt)" "$readme" | sort -u); do
+    grep -q "/$named$" <<< "$listing" || fail "README.txt names $named, which the archive lacks"
   done
   echo "$(basename "${archives[0]}"): $(echo $listing)"
 done
