@@ -34,17 +34,21 @@ constexpr int kUsageStatus = 2;
 // The program's icon among its resources.
 constexpr int kIconResource = 1;
 
+// No line longer than 64 characters: Windows shows the usage in a box, which wraps longer lines
+// a second time.
 constexpr char kUsage[] =
     "usage: trackchart [--no-trace] [--] [TRACK]\n"
     "       trackchart --help | --version\n"
-    "Shows the speed of every segment of a GPS track against the hours since its first fix,\n"
-    "with the hours spent in seven speed bands and the average speed. TRACK is a GPX or TCX\n"
-    "file or an OziExplorer track point file (.plt); without it, plt.plt in the working\n"
-    "directory is read, or, when there is none, the system's file chooser asks for one. A\n"
-    "track dropped on the window is shown from then on. The file is read again for every\n"
-    "window message, so the chart follows it as it changes.\n"
-    "Every load writes a trace of the file to standard output; --no-trace writes none.\n"
-    "-- ends the options.\n";
+    "Shows the speed of every segment of a GPS track against the\n"
+    "hours since its first fix, with the hours spent in seven speed\n"
+    "bands and the average speed. TRACK is a GPX or TCX file or an\n"
+    "OziExplorer track point file (.plt); without it, plt.plt in the\n"
+    "working directory is read, or, when there is none, the system's\n"
+    "file chooser asks for one. A track dropped on the window is\n"
+    "shown from then on. The file is read again for every window\n"
+    "message, so the chart follows it as it changes.\n"
+    "Every load writes a trace of the file to standard output;\n"
+    "--no-trace writes none. -- ends the options.\n";
 
 // Hours as h:mm, rounded to the minute; empty for hours that are no duration to tell.
 std::string HoursAndMinutes(double hours) {

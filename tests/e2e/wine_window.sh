@@ -664,6 +664,10 @@ for switch in /? --help; do
   pid=$!
   text=$(tool wait-box trackchart | tr -d '\r')
   grep -q '^usage: trackchart \[--no-trace\] \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
+  # Each line of the usage is one row of the box: none is wrapped a second time.
+  rows=$(tool box-rows trackchart | tr -d '\r')
+  [ "$rows" = "$(wc -l <<< "$text")" ] ||
+    fail "$switch: the usage's $(wc -l <<< "$text") lines take $rows rows in the box"
   tool dismiss-box trackchart
   wait_for_exit "$pid"
   [ "$exit_status" = 0 ] || fail "$switch: exit code $exit_status"

@@ -10,6 +10,8 @@
 //   wait-box-over-chart CAPTION
 //                         the same, for a box the window shows over itself (a refused drop)
 //   dismiss-box CAPTION   presses the box's OK button
+//   box-rows CAPTION      prints how many rows the box's text takes on the screen: the height
+//                         of its text control over its font's line height
 //   run-without-handles EXE
 //                         starts EXE with no standard input, output or error, as Explorer
 //                         starts a program, waits for its window, closes it and prints the
@@ -166,6 +168,23 @@ int main(int argc, char** argv) {
       return Fail("the dialog has no name box");
     }
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  if (std::strcmp(command, "box-rows") == 0 && argc == 3) {
+    HWND box = FindBox(argv[2]);
+    if (box == nullptr) return Fail("no message box");
+    HWND text = GetDlgItem(box, 0xFFFF);
+    RECT area{};
+    GetClientRect(text, &area);
+    HDC dc = GetDC(text);
+    HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(text, dc);
+    if (metrics.tmHeight <= 0) return Fail("no font");
+    std::printf("%ld\n", static_cast<long>((area.bottom - area.top) / metrics.tmHeight));
     return 0;
   }
   if (std::strcmp(command, "dismiss-box") == 0 && argc == 3) {
