@@ -580,6 +580,56 @@ std::string GpxOfPoints(int count) {
   return gpx + "</trkseg></trk>\n</gpx>\n";
 }
 
+// A GPX in any of the single-byte encodings a declaration may name is read as its UTF-8 twin
+// is, whatever its name's bytes (these stand for a character in each of them); a byte that
+// stands for none is named where it stands, as is an encoding no table has.
+TEST_F(GpxTracks, ReadsTheSingleByteEncodings) {
+  auto gpx = [](const std::string& encoding, const std::string& name) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<gpx><trk><name>" + name +
+           "</name><trkseg>\n<trkpt lat=\"40\" lon=\"116\"><time>2009-07-06T00:00:00Z</time>"
+           "</trkpt>\n<trkpt lat=\"40.01\" lon=\"116\"><time>2009-07-06T01:00:00Z</time>"
+           "</trkpt>\n</trkseg></trk></gpx>\n";
+  };
+  const char* const encodings[] = {"ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",
+                                   "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",
+                                   "ISO-8859-9",   "ISO-8859-10",  "ISO-8859-11",  "ISO-8859-13",
+                                   "ISO-8859-14",  "ISO-8859-15",  "ISO-8859-16",  "windows-1250",
+                                   "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+                                   "windows-1255", "windows-1256", "windows-1257", "windows-1258",
+                                   "iso_8859-2",   "Latin1",       "cp1251",       "ISO8859-15"};
+  SetTrackTraceStream(track, nullptr);
+  const std::string twin = gpx("UTF-8", "walk");
+  const TrackLoad expected = LoadTrack(track, TrackBytes(twin.data(), twin.size(), 0));
+  ASSERT_EQ(expected.status, kTrackLoaded);
+  const double hours = track.table[1].elapsedHours;
+  for (const char* encoding : encodings) {
+    const std::string text = gpx(encoding, "\x80\x84\x91\xA0\xA4\xAC walk");
+    const TrackLoad load = LoadTrack(track, TrackBytes(text.data(), text.size(), 0));
+    EXPECT_EQ(load.status, kTrackLoaded) << encoding << ": " << load.problem;
+    EXPECT_EQ(load.count, 2) << encoding;
+    EXPECT_EQ(track.table[1].elapsedHours, hours) << encoding;
+  }
+  struct Refused {
+    const char* encoding;
+    const char* name;
+    int column;
+  };
+  const Refused refused[] = {
+      {"windows-1252", "\x81", 17},  // no character in windows-1252
+      {"ISO-8859-8", "ab\xC0", 19},  // nor in ISO-8859-8
+      {"x-no-such-encoding", "walk", 31},
+      {"ISO-8859-12", "walk", 31},  // there is none
+  };
+  for (const Refused& r : refused) {
+    const std::string text = gpx(r.encoding, r.name);
+    const TrackLoad load = LoadTrack(track, TrackBytes(text.data(), text.size(), 0));
+    EXPECT_EQ(load.status, kTrackBadGpx) << r.encoding;
+    EXPECT_EQ(load.problemLine, r.column == 31 ? 1 : 2) << r.encoding;
+    EXPECT_EQ(load.problemColumn, r.column) << r.encoding;
+  }
+  SetTrackTraceStream(track, stdout);
+}
+
 // A GPX cut anywhere in its last kilobyte, as a file being written or a logger that stopped
 // leaves it: the points read whole before the cut are the walk, and the load says it ends early;
 // fed whole or in small pieces, it reads the same.

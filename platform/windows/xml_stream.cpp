@@ -11,16 +11,20 @@
 // from the one before it, or more nodes than bytes, end it early.
 #include "track/xml_stream.h"
 
+#include "platform/single_byte_encodings.h"
+
 #include <objbase.h>
 #include <windows.h>
 #include <xmllite.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -80,10 +84,18 @@ struct XmlStream {
   std::size_t pieceLeft = 0;
   std::uint64_t bytesFed = 0;
   std::uint64_t lineFeeds = 0;  // in the bytes fed: the last line's number is one more
-  bool ended = false;           // no more bytes come
-  bool readBefore = false;      // the reader has read bytes of this document
-  bool abandoned = false;       // the document is given up before its end: the reader stops at once
-  bool reading = false;         // the reader's fiber is within a document
+  // The characters fed after the last line feed: UTF-8's lead bytes, or UTF-16's units for a
+  // document that starts with UTF-16's byte order mark.
+  std::uint64_t lastLineCharacters = 0;
+  bool wide = false;
+  // A document in a single-byte encoding that XmlLite may not know (Wine's knows none): its
+  // bytes go to XmlLite as UTF-8, the declaration naming UTF-8, converted into utf8.
+  const SingleByteEncoding* decoding = nullptr;
+  std::vector<char> utf8;
+  bool ended = false;       // no more bytes come
+  bool readBefore = false;  // the reader has read bytes of this document
+  bool abandoned = false;   // the document is given up before its end: the reader stops at once
+  bool reading = false;     // the reader's fiber is within a document
   // The document as read so far.
   int depth = 0;
   bool rootSeen = false;
@@ -155,28 +167,90 @@ void Refuse(XmlStream& stream, const char* problem) {
   stream.halted = true;
 }
 
-// XmlLite's errors that malformed tracks most often show, in words; the others by their code.
+// XmlLite's errors in words, as expat's are given on Linux; any other by its code.
 struct ErrorWords {
   unsigned long code;
   const char* words;
 };
 constexpr ErrorWords kErrorWords[] = {
-    {0xc00cee01, "the document ends inside an element"},
-    {static_cast<unsigned long>(WC_E_DTDPROHIBITED),
-     "a document type declaration, which is not read"},
-    {static_cast<unsigned long>(WC_E_ELEMENTMATCH), "an end tag that does not match its start"},
-    {static_cast<unsigned long>(WC_E_ROOTELEMENT), "more than one root element"},
-    {static_cast<unsigned long>(WC_E_NAME), "a name expected"},
-    {static_cast<unsigned long>(WC_E_GREATERTHAN), "'>' expected"},
-    {static_cast<unsigned long>(WC_E_SEMICOLON), "';' expected after an entity name"},
-    {static_cast<unsigned long>(WC_E_XMLCHARACTER), "a character that XML does not allow"},
-    {static_cast<unsigned long>(WC_E_UNDECLAREDENTITY), "an entity that is not declared"},
+    {MX_E_MX, "unexpected end of input"},
+    {MX_E_INPUTEND, "the document ends inside an element"},
+    {MX_E_ENCODING, "an encoding that XmlLite cannot read"},
+    {MX_E_ENCODINGSWITCH, "the declared encoding differs from the file's"},
+    {MX_E_ENCODINGSIGNATURE, "a byte order mark that does not match the declared encoding"},
+    {WC_E_WC, "malformed XML"},
+    {WC_E_WHITESPACE, "a blank expected"},
+    {WC_E_SEMICOLON, "';' expected after an entity name"},
+    {WC_E_GREATERTHAN, "'>' expected"},
+    {WC_E_QUOTE, "a quote expected"},
+    {WC_E_EQUAL, "'=' expected after an attribute name"},
+    {WC_E_LESSTHAN, "'<' not allowed in an attribute value"},
+    {WC_E_HEXDIGIT, "a hexadecimal digit expected"},
+    {WC_E_DIGIT, "a decimal digit expected"},
+    {WC_E_LEFTBRACKET, "'[' expected"},
+    {WC_E_LEFTPAREN, "'(' expected"},
+    {WC_E_XMLCHARACTER, "a character that XML does not allow"},
+    {WC_E_NAMECHARACTER, "a character that a name does not allow"},
+    {WC_E_SYNTAX, "a syntax error"},
+    {WC_E_CDSECT, "a malformed CDATA section"},
+    {WC_E_COMMENT, "a malformed comment"},
+    {WC_E_CONDSECT, "a malformed conditional section"},
+    {WC_E_DECLATTLIST, "a malformed attribute list declaration"},
+    {WC_E_DECLDOCTYPE, "a malformed document type declaration"},
+    {WC_E_DECLELEMENT, "a malformed element declaration"},
+    {WC_E_DECLENTITY, "a malformed entity declaration"},
+    {WC_E_DECLNOTATION, "a malformed notation declaration"},
+    {WC_E_NDATA, "NDATA expected"},
+    {WC_E_PUBLIC, "PUBLIC expected"},
+    {WC_E_SYSTEM, "SYSTEM expected"},
+    {WC_E_NAME, "a name expected"},
+    {WC_E_ROOTELEMENT, "more than one root element, or content after it"},
+    {WC_E_ELEMENTMATCH, "an end tag that does not match its start"},
+    {WC_E_UNIQUEATTRIBUTE, "an attribute given twice in one element"},
+    {WC_E_TEXTXMLDECL, "a malformed XML declaration"},
+    {WC_E_LEADINGXML, "a processing instruction named xml"},
+    {WC_E_TEXTDECL, "a malformed text declaration"},
+    {WC_E_XMLDECL, "an XML declaration that is not at the start"},
+    {WC_E_ENCNAME, "an encoding name that XmlLite does not take"},
+    {WC_E_PUBLICID, "a character that a public identifier does not allow"},
+    {WC_E_PESINTERNALSUBSET, "a parameter entity reference inside a declaration"},
+    {WC_E_PESBETWEENDECLS, "a malformed parameter entity reference"},
+    {WC_E_NORECURSION, "an entity that refers to itself"},
+    {WC_E_ENTITYCONTENT, "an entity whose content is not well-formed"},
+    {WC_E_UNDECLAREDENTITY, "an entity that is not declared"},
+    {WC_E_PARSEDENTITY, "a reference to an entity that is not parsed"},
+    {WC_E_NOEXTERNALENTITYREF, "a reference to an external entity in an attribute"},
+    {WC_E_PI, "a malformed processing instruction"},
+    {WC_E_SYSTEMID, "a system identifier expected"},
+    {WC_E_QUESTIONMARK, "'?' expected"},
+    {WC_E_CDSECTEND, "']]>' outside a CDATA section"},
+    {WC_E_MOREDATA, "content after the document's end"},
+    {WC_E_DTDPROHIBITED, "a document type declaration, which is not read"},
+    {WC_E_INVALIDXMLSPACE, "an xml:space attribute other than default or preserve"},
+    {NC_E_NC, "a namespace error"},
+    {NC_E_QNAMECHARACTER, "a character that a qualified name does not allow"},
+    {NC_E_QNAMECOLON, "more than one colon in a qualified name"},
+    {NC_E_NAMECOLON, "a colon in a name that allows none"},
+    {NC_E_DECLAREDPREFIX, "a namespace prefix declared with an empty name"},
+    {NC_E_UNDECLAREDPREFIX, "a namespace prefix that is not declared"},
+    {NC_E_EMPTYURI, "a namespace prefix bound to an empty name"},
+    {NC_E_XMLPREFIXRESERVED, "the reserved prefix xml bound to another namespace"},
+    {NC_E_XMLNSPREFIXRESERVED, "the reserved prefix xmlns declared"},
+    {NC_E_XMLURIRESERVED, "the xml namespace bound to another prefix"},
+    {NC_E_XMLNSURIRESERVED, "the xmlns namespace bound to a prefix"},
+    {SC_E_SC, "a limit of the reader reached"},
+    {SC_E_MAXELEMENTDEPTH, "nested deeper than the reader allows"},
+    {SC_E_MAXENTITYEXPANSION, "more entity expansion than the reader allows"},
+    {XML_E_INVALID_DECIMAL, "a malformed decimal character reference"},
+    {XML_E_INVALID_HEXIDECIMAL, "a malformed hexadecimal character reference"},
+    {XML_E_INVALID_UNICODE, "a character reference to no character"},
+    {XML_E_INVALIDENCODING, "bytes that are not in the declared encoding"},
 };
 
-// The document after XmlLite failed: ended early where the bytes ended inside it and XmlLite
-// failed on their last line, having read them all; malformed otherwise. (XmlLite may read a
-// piece through only once the bytes have ended; its errors at their end, which vary with its
-// versions, stand on their last line.)
+// The document after XmlLite failed: ended early where the bytes ended inside it and XmlLite,
+// having read them all, failed past their last character; malformed otherwise. (XmlLite may
+// read a piece through only once the bytes have ended; its errors at their end vary with its
+// versions, but stand where the bytes end.)
 XmlState Failed(XmlStream& stream, HRESULT result) {
   if (result == E_OUTOFMEMORY) return kXmlNoMemory;
   PlaceNow(stream, &stream.problemLine, &stream.problemColumn);
@@ -188,10 +262,15 @@ XmlState Failed(XmlStream& stream, HRESULT result) {
   if (words != nullptr) {
     std::snprintf(stream.problem, sizeof stream.problem, "%s", words);
   } else {
-    std::snprintf(stream.problem, sizeof stream.problem, "malformed, XmlLite error 0x%08lx", code);
+    std::snprintf(stream.problem, sizeof stream.problem, "malformed XML (XmlLite error 0x%08lx)",
+                  code);
   }
-  const bool onLastLine = static_cast<std::uint64_t>(stream.problemLine) >= stream.lineFeeds + 1;
-  if (stream.ended && onLastLine && (!stream.rootSeen || stream.depth > 0)) return kXmlEndsEarly;
+  // Cut inside a construct, XmlLite names what it missed there (a quote, '=', a name
+  // character), past the last character it was given.
+  const bool pastTheEnd =
+      static_cast<std::uint64_t>(stream.problemLine) >= stream.lineFeeds + 1 &&
+      static_cast<std::uint64_t>(stream.problemColumn) > stream.lastLineCharacters;
+  if (stream.ended && pastTheEnd && (!stream.rootSeen || stream.depth > 0)) return kXmlEndsEarly;
   return kXmlMalformed;
 }
 
@@ -378,6 +457,88 @@ void FreeXmlStream(XmlStream* stream) {
   delete stream;
 }
 
+// The single-byte encoding the XML declaration at the start of the bytes names, with the place
+// of its name; nullptr for any other, and for no declaration.
+const SingleByteEncoding* DeclaredSingleByteEncoding(const char* bytes, std::size_t size,
+                                                     std::size_t* nameAt, std::size_t* nameLength) {
+  constexpr char kStart[] = "<?xml";
+  if (size < sizeof kStart - 1 || std::memcmp(bytes, kStart, sizeof kStart - 1) != 0) {
+    return nullptr;
+  }
+  const std::size_t end = std::min<std::size_t>(size, 512);
+  const char* const close = static_cast<const char*>(std::memchr(bytes, '>', end));
+  const std::size_t declaration = close != nullptr ? static_cast<std::size_t>(close - bytes) : 0;
+  constexpr char kEncoding[] = "encoding";
+  for (std::size_t at = 0; at + sizeof kEncoding - 1 < declaration; ++at) {
+    if (std::memcmp(bytes + at, kEncoding, sizeof kEncoding - 1) != 0) continue;
+    std::size_t i = at + sizeof kEncoding - 1;
+    while (i < declaration && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' ||
+                               bytes[i] == '\n' || bytes[i] == '=')) {
+      ++i;
+    }
+    if (i >= declaration || (bytes[i] != '"' && bytes[i] != '\'')) return nullptr;
+    const char* const quoteEnd =
+        static_cast<const char*>(std::memchr(bytes + i + 1, bytes[i], declaration - i - 1));
+    if (quoteEnd == nullptr) return nullptr;
+    *nameAt = i + 1;
+    *nameLength = static_cast<std::size_t>(quoteEnd - bytes) - *nameAt;
+    return FindSingleByteEncoding(bytes + *nameAt, *nameLength);
+  }
+  return nullptr;
+}
+
+// The bytes as UTF-8 in stream.utf8, the declaration's encoding name (when nameLength is not
+// 0) replaced by UTF-8. False, the document refused, when the memory ran out or a byte stands
+// for no character (as expat refuses it on Linux; XmlLite may take any byte).
+bool ToUtf8(XmlStream& stream, const char* bytes, std::size_t size, std::size_t nameAt,
+            std::size_t nameLength) {
+  try {
+    stream.utf8.resize(size * 3 + 8);
+  } catch (const std::bad_alloc&) {
+    stream.state = kXmlNoMemory;
+    return false;
+  }
+  char* out = stream.utf8.data();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (nameLength > 0 && i == nameAt) {
+      std::memcpy(out, "UTF-8", 5);
+      out += 5;
+      i += nameLength - 1;
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    const unsigned int character = byte < 0x80 ? byte : stream.decoding->upper[byte - 0x80];
+    if (character == 0 && byte != 0) {
+      // Its place: the line feeds before it, and the characters after the last of them.
+      std::uint64_t line = stream.lineFeeds + 1;
+      std::uint64_t column = stream.lastLineCharacters + 1;
+      for (std::size_t before = 0; before < i; ++before) {
+        column = bytes[before] == '\n' ? 1 : column + 1;
+        if (bytes[before] == '\n') ++line;
+      }
+      stream.problemLine = static_cast<int>(std::min<std::uint64_t>(line, INT_MAX));
+      stream.problemColumn = static_cast<int>(std::min<std::uint64_t>(column, INT_MAX));
+      std::snprintf(stream.problem, sizeof stream.problem, "a byte that is no character of %s",
+                    stream.decoding->name);
+      stream.state = kXmlMalformed;
+      stream.halted = true;
+      return false;
+    }
+    if (character < 0x80) {
+      *out++ = static_cast<char>(character);
+    } else if (character < 0x800) {
+      *out++ = static_cast<char>(0xC0 | character >> 6);
+      *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xE0 | character >> 12);
+      *out++ = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+      *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    }
+  }
+  stream.utf8.resize(static_cast<std::size_t>(out - stream.utf8.data()));
+  return true;
+}
+
 bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, const char**) {
   Abandon(*stream);
   stream->handlers = &handlers;
@@ -386,6 +547,9 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
   stream->pieceLeft = 0;
   stream->bytesFed = 0;
   stream->lineFeeds = 0;
+  stream->lastLineCharacters = 0;
+  stream->wide = false;
+  stream->decoding = nullptr;
   stream->ended = false;
   stream->readBefore = false;
   stream->depth = 0;
@@ -403,10 +567,38 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
 
 XmlState FeedXml(XmlStream* stream, const char* bytes, std::size_t size) {
   if (stream->state != kXmlGoing || size == 0) return stream->state;
+  std::size_t nameAt = 0;
+  std::size_t nameLength = 0;
+  if (stream->bytesFed == 0) {
+    stream->decoding = DeclaredSingleByteEncoding(bytes, size, &nameAt, &nameLength);
+  }
+  if (stream->decoding != nullptr) {
+    if (!ToUtf8(*stream, bytes, size, nameAt, nameLength)) return stream->state;
+    bytes = stream->utf8.data();
+    size = stream->utf8.size();
+  }
   stream->piece = bytes;
   stream->pieceLeft = size;
+  // A byte order mark is no character of the first line.
+  std::size_t from = 0;
+  if (stream->bytesFed == 0 && size >= 2) {
+    const unsigned char first = static_cast<unsigned char>(bytes[0]);
+    const unsigned char second = static_cast<unsigned char>(bytes[1]);
+    stream->wide = (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
+    const bool utf8Mark = size >= 3 && first == 0xEF && second == 0xBB &&
+                          static_cast<unsigned char>(bytes[2]) == 0xBF;
+    from = stream->wide ? 2 : utf8Mark ? 3 : 0;
+  }
+  for (std::size_t i = from; i < size; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == '\n') {
+      ++stream->lineFeeds;
+      stream->lastLineCharacters = 0;
+    } else if (stream->wide ? (stream->bytesFed + i) % 2 == 0 : (byte & 0xC0) != 0x80) {
+      ++stream->lastLineCharacters;  // a character starts here
+    }
+  }
   stream->bytesFed += size;
-  stream->lineFeeds += static_cast<std::uint64_t>(std::count(bytes, bytes + size, '\n'));
   RunReader(*stream);
   // The reader took what it wanted of the piece, which goes with this call.
   stream->pieceLeft = 0;

@@ -456,7 +456,42 @@ printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z<
 "$wine" "$win_export" --stats broken.gpx > /dev/null 2> errors.txt && fail "a malformed GPX file gave status 0"
 grep -q "broken.gpx: XML that cannot be read (an end tag that does not match its start) at line 4, column" errors.txt ||
   fail "the malformed GPX file: $(cat errors.txt)"
-echo "GPX: $(sed -n 2p windows-gpx.csv | cut -d, -f1-5) as on Linux; malformed XML named with its place"
+# XmlLite's errors in words, with their place, each as Wine's XmlLite gives it.
+xml_errors=(
+  '<gpx><trk a=1></trk></gpx>|a quote expected|1, column 13'
+  '<gpx><trk a></trk></gpx>|'"'"'='"'"' expected after an attribute name|1, column 12'
+  '<gpx><!-- a -- b --></gpx>|a malformed comment|1, column 13'
+  '<gpx><trk a="<"/></gpx>|'"'"'<'"'"' not allowed in an attribute value|1, column 14'
+  '<gpx>]]></gpx>|'"'"']]>'"'"' outside a CDATA section|1, column 6'
+  '<gpx><?xml version="1.0"?></gpx>|a processing instruction named xml|1, column 11'
+  '<?xml version="1.0" encoding="bogus"?><gpx></gpx>|an encoding name that XmlLite does not take|1, column 31'
+)
+for case in "${xml_errors[@]}"; do
+  IFS='|' read -r document words place <<< "$case"
+  printf '%s\n\n' "$document" > malformed.gpx
+  status=0
+  "$wine" "$win_export" --stats malformed.gpx > /dev/null 2> errors.txt || status=$?
+  [ "$status" = 1 ] && grep -qF "malformed.gpx: XML that cannot be read ($words) at line $place" errors.txt ||
+    fail "$document: status $status: $(cat errors.txt)"
+done
+# The single-byte encodings Linux reads, Windows reads too, with the same figures, though
+# XmlLite itself (Wine's at least) reads none of them.
+for encoding in ISO-8859-1 ISO-8859-2 ISO-8859-10 windows-1252 windows-1258; do
+  sed "1s/encoding=\"UTF-8\"/encoding=\"$encoding\"/; s|<trk>|<trk><name>\xA0\xA4\xAC walk</name>|" \
+    phone.gpx > encoded.gpx
+  grep -q "encoding=\"$encoding\"" encoded.gpx || fail "the GPX declares no encoding: $(head -n 1 encoded.gpx)"
+  "$wine" "$win_export" --stats encoded.gpx > windows-encoded.csv 2> errors.txt ||
+    fail "$encoding: $(cat errors.txt)"
+  "$export_tool" --stats encoded.gpx > linux-encoded.csv || fail "$encoding on Linux"
+  sed -i '1s/^\xEF\xBB\xBF//' windows-encoded.csv
+  grep -q '^encoded.gpx,13,' linux-encoded.csv && same_figures windows-encoded.csv linux-encoded.csv ||
+    fail "$encoding: the figures differ: $(cat windows-encoded.csv linux-encoded.csv)"
+done
+printf '<?xml version="1.0" encoding="windows-1252"?>\n<gpx><trk><name>\x81</name></trk></gpx>\n' > undefined.gpx
+"$wine" "$win_export" --stats undefined.gpx > /dev/null 2> errors.txt && fail "a byte of no character was read"
+grep -qF "undefined.gpx: XML that cannot be read (a byte that is no character of WINDOWS-1252) at line 2, column 17" errors.txt ||
+  fail "the byte of no character: $(cat errors.txt)"
+echo "GPX: $(sed -n 2p windows-gpx.csv | cut -d, -f1-5) as on Linux; malformed XML named in words with its place; single-byte encodings read as on Linux"
 # Cut just after a point, with and without its line feed, and inside a tag: the points before
 # the cut, said as ending early, as on Linux; never a hang (XmlLite once answered the same blank
 # node for ever there).

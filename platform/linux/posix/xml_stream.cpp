@@ -9,6 +9,8 @@
 // needs more than every one before it, and never more than kXmlReaderMemory in all.
 #include "track/xml_stream.h"
 
+#include "platform/single_byte_encodings.h"
+
 #include <expat.h>
 
 #include <cstdint>
@@ -277,6 +279,26 @@ void FreeXmlStream(XmlStream* stream) {
   delete stream;
 }
 
+namespace {
+
+// The single-byte encodings expat does not know itself (it knows UTF-8, UTF-16, ISO-8859-1 and
+// US-ASCII), from the tables both systems read them by.
+int SingleByteEncodingOf(void*, const XML_Char* name, XML_Encoding* info) {
+  const SingleByteEncoding* encoding = FindSingleByteEncoding(name, std::strlen(name));
+  if (encoding == nullptr) return XML_STATUS_ERROR;
+  for (int byte = 0; byte < 0x80; ++byte) info->map[byte] = byte;
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    const int character = encoding->upper[byte - 0x80];
+    info->map[byte] = character != 0 ? character : -1;  // -1: a byte that is no character
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
+}  // namespace
+
 bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, const char** reason) {
   // The last document's parser lived in the arena, and goes with it.
   ResetArena(stream->arena);
@@ -300,6 +322,7 @@ bool StartXml(XmlStream* stream, const XmlHandlers& handlers, void* context, con
   XML_SetStartDoctypeDeclHandler(stream->parser, RefuseDoctype);
   XML_SetCharacterDataHandler(stream->parser, Characters);
   XML_SetParamEntityParsing(stream->parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  XML_SetUnknownEncodingHandler(stream->parser, SingleByteEncodingOf, nullptr);
   return true;
 }
 
