@@ -221,10 +221,15 @@ tr -d '\r' < gpx.csv | awk -F, 'NR == 2 { for (i = 2; i <= 20; i++) a[i] = $i }
 echo "== progress on a terminal"
 mkdir many
 for i in $(seq 300); do cp "$sample" "many/walk$i.plt"; done
-batch=$(printf 'many/walk%d.plt ' $(seq 120))
+# Walks of 100,000 fixes, so that the batch takes well over the second after which the line
+# shows, also on a machine many times as fast as this one.
+bash "$(dirname "$0")/../../bench/write_walk.sh" long.plt 100000
+mkdir long
+for i in $(seq 60); do ln -s ../long.plt "long/walk$i.plt"; done
+batch=$(printf 'long/walk%d.plt ' $(seq 60))
 script -qfec "\"$tool\" -j 1 -o many-charts/ $batch" /dev/null > terminal.txt || fail "the batch failed"
-grep -q $'\r[0-9]*/120 tracks' terminal.txt || fail "no progress line on the terminal"
-grep -q $'\r120/120 tracks' terminal.txt || fail "the progress line never reached 120/120"
+grep -q $'\r[0-9]*/60 tracks' terminal.txt || fail "no progress line on the terminal"
+grep -q $'\r60/60 tracks' terminal.txt || fail "the progress line never reached 60/60"
 # shellcheck disable=SC2086
 "$tool" -o many-charts/ $batch 2> errors.txt
 [ ! -s errors.txt ] || fail "progress without a terminal: $(cat errors.txt)"
