@@ -34,8 +34,8 @@ constexpr int kUsageStatus = 2;
 // The program's icon among its resources.
 constexpr int kIconResource = 1;
 
-// No line longer than 64 characters: Windows shows the usage in a box, which wraps longer lines
-// a second time.
+// Windows shows it in a box of its own width, a row for each line; a terminal, 64 characters
+// wide at least.
 constexpr char kUsage[] =
     "usage: trackchart [--no-trace] [--] [TRACK]\n"
     "       trackchart --help | --version\n"

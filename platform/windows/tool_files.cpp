@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/windows/text_box.h"
 #include "platform/windows/wide_name.h"
 
 const char kFolderSeparators[] = "/\\";
@@ -180,7 +181,7 @@ std::vector<std::string> ToolArguments(int, char**) {
 void ShowWindowUsage(const char* title, const char* usage) {
   std::wstring wideTitle = WideOf(title);
   std::wstring wideUsage = WideOf(usage);
-  MessageBoxW(nullptr, wideUsage.c_str(), wideTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+  ShowTextBox(wideTitle.c_str(), wideUsage.c_str(), TextBoxKind::kInformation);
 }
 
 std::vector<std::string> WindowArguments() {
@@ -197,7 +198,7 @@ std::vector<std::string> WindowArguments() {
 void ShowWindowProblem(const char* title, const char* problem) {
   std::wstring wideTitle = WideOf(title);
   std::wstring wideProblem = WideOf(problem);
-  MessageBoxW(nullptr, wideProblem.c_str(), wideTitle.c_str(), MB_OK | MB_ICONERROR);
+  ShowTextBox(wideTitle.c_str(), wideProblem.c_str(), TextBoxKind::kError);
 }
 
 bool IsFolder(const std::string& path) {

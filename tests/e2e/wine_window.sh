@@ -699,10 +699,16 @@ for switch in /? --help; do
   pid=$!
   text=$(tool wait-box trackchart | tr -d '\r')
   grep -q '^usage: trackchart \[--no-trace\] \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
-  # Each line of the usage is one row of the box: none is wrapped a second time.
-  rows=$(tool box-rows trackchart | tr -d '\r')
-  [ "$rows" = "$(wc -l <<< "$text")" ] ||
-    fail "$switch: the usage's $(wc -l <<< "$text") lines take $rows rows in the box"
+  # Each line of the usage is one row of the box, none wrapped a second time: the bands of
+  # pixel rows with ink in them, where the box's text stands on the screen.
+  place=$(tool box-text-place trackchart | tr -d '\r')
+  height=$(sed 's/^[0-9]*x\([0-9]*\)+.*/\1/' <<< "$place")
+  import -window root -crop "$place" +repage "$work/help.png"
+  bands=$(convert "$work/help.png" -colorspace gray -threshold 50% -negate -scale "1x$height!" \
+    -threshold 0 txt:- | awk 'NR > 1 { ink = ($0 ~ /#FFFFFF/) } NR > 1 && ink && !before { n++ }
+      NR > 1 { before = ink } END { print n + 0 }')
+  [ "$bands" = "$(wc -l <<< "$text")" ] ||
+    fail "$switch: the usage's $(wc -l <<< "$text") lines take $bands rows in the box"
   tool dismiss-box trackchart
   wait_for_exit "$pid"
   [ "$exit_status" = 0 ] || fail "$switch: exit code $exit_status"

@@ -10,8 +10,8 @@
 //   wait-box-over-chart CAPTION
 //                         the same, for a box the window shows over itself (a refused drop)
 //   dismiss-box CAPTION   presses the box's OK button
-//   box-rows CAPTION      prints how many rows the box's text takes on the screen: the height
-//                         of its text control over its font's line height
+//   box-text-place CAPTION
+//                         prints where the box's text stands on the screen, as WxH+X+Y
 //   run-without-handles EXE
 //                         starts EXE with no standard input, output or error, as Explorer
 //                         starts a program, waits for its window, closes it and prints the
@@ -170,21 +170,14 @@ int main(int argc, char** argv) {
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     return 0;
   }
-  if (std::strcmp(command, "box-rows") == 0 && argc == 3) {
+  if (std::strcmp(command, "box-text-place") == 0 && argc == 3) {
     HWND box = FindBox(argv[2]);
     if (box == nullptr) return Fail("no message box");
-    HWND text = GetDlgItem(box, 0xFFFF);
-    RECT area{};
-    GetClientRect(text, &area);
-    HDC dc = GetDC(text);
-    HGDIOBJ before =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, before);
-    ReleaseDC(text, dc);
-    if (metrics.tmHeight <= 0) return Fail("no font");
-    std::printf("%ld\n", static_cast<long>((area.bottom - area.top) / metrics.tmHeight));
+    RECT place{};
+    if (!GetWindowRect(GetDlgItem(box, 0xFFFF), &place)) return Fail("no text in the box");
+    std::printf("%ldx%ld+%ld+%ld\n", static_cast<long>(place.right - place.left),
+                static_cast<long>(place.bottom - place.top), static_cast<long>(place.left),
+                static_cast<long>(place.top));
     return 0;
   }
   if (std::strcmp(command, "dismiss-box") == 0 && argc == 3) {
