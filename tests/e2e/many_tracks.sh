@@ -236,8 +236,10 @@ grep -q $'\r60/60 tracks' terminal.txt || fail "the progress line never reached 
 
 if [ -n "$optimised" ]; then
   echo "== memory stays flat"
+  # On two workers whatever the machine: each worker's track is memory of its own, and on a
+  # machine of many cores 29 charts keep fewer of them busy than 300.
   peak() {
-    /usr/bin/time -f %M "$optimised" "$@" 2>&1 > /dev/null | tail -n 1
+    /usr/bin/time -f %M "$optimised" -j 2 "$@" 2>&1 > /dev/null | tail -n 1
   }
   few=$(peak -o few/ many/walk?.plt many/walk1?.plt many/walk2?.plt)
   all=$(peak -o all/ many/*.plt)
