@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "track/rounded_trig.h"
 #include "track/track.h"
 
 namespace {
 
 // The cosines of the longitude steps already met in one computation, by the bits of the step.
 // Fixes logged at a walker's pace repeat the same few steps of their last decimal again and
-// again, so most cosines are found here; what is found is the library's own result for the same
+// again, so most cosines are found here; what is found is the cosine's own result for the same
 // argument, bit for bit. A slot holds its argument's bits exclusive-or kNoStep, so that a slot of
 // zeros holds the bits of a signalling NaN: no arithmetic result, so never an argument. A cosine
 // is read only where its slot's bits were written with it.
@@ -27,7 +28,7 @@ double MemoCosine(CosineMemo& memo, double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::size_t slot = (bits * 0x9E37'79B9'7F4A'7C15) >> (64 - kMemoSlotBits);  // top bits
   if (memo.maskedBits[slot] == (bits ^ kNoStep)) return memo.cosine[slot];
-  const double cosine = std::cos(x);
+  const double cosine = TrackCos(x);
   memo.maskedBits[slot] = bits ^ kNoStep;
   memo.cosine[slot] = cosine;
   return cosine;
@@ -51,8 +52,9 @@ void ComputeTrackMetrics(Track& track, int n) {
   CosineMemo memo;
   double runningKm = 0;
   double phi = DegreesToRadians(first.latitudeDeg);
-  double sinPhi = std::sin(phi);
-  double cosPhi = std::cos(phi);
+  double sinPhi;
+  double cosPhi;
+  TrackSinCos(phi, &sinPhi, &cosPhi);
   for (int i = 1; i < n; ++i) {
     const TrackPoint& previous = table[i - 1];
     TrackPoint& point = table[i];
@@ -62,8 +64,7 @@ void ComputeTrackMetrics(Track& track, int n) {
     bool samePlace = false;
     if (point.latitudeDeg != previous.latitudeDeg) {
       phi = DegreesToRadians(point.latitudeDeg);
-      sinPhi = std::sin(phi);
-      cosPhi = std::cos(phi);
+      TrackSinCos(phi, &sinPhi, &cosPhi);
     } else {
       samePlace = point.longitudeDeg == previous.longitudeDeg;
     }
@@ -78,7 +79,7 @@ void ComputeTrackMetrics(Track& track, int n) {
       } else if (c < -1) {
         c = -1;
       }
-      point.segmentKm = std::acos(c) * kEarthRadiusKm;
+      point.segmentKm = TrackAcos(c) * kEarthRadiusKm;
     }
     runningKm = runningKm + point.segmentKm;
     point.distanceKm = runningKm;

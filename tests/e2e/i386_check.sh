@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The 32-bit x86 build (-m32 -msse2 -mfpmath=sse) under user-mode emulation against the 64-bit
 # build: the same trace byte for byte, the same values read from the file, the same elapsed
-# hours. Distances and what follows from them go through the C library's sine, cosine and arc
-# cosine, which may differ in their last bit between the two; those differences are counted.
+# hours. Distances and what follows from them go through glibc's sine, cosine and arc cosine in
+# the 64-bit build and the correctly rounded ones in the 32-bit build, which may differ in their
+# last bit; those differences are counted.
 # usage: i386_check.sh TRACE_64 TRACE_32 SAMPLE_TRACK [REAL_TRACKS_DIR]
 source "$(dirname "$0")/x_session.sh"
 trace64=$(realpath "$1")

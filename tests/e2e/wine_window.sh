@@ -327,11 +327,12 @@ grep -q "无此\.plt: *cannot *open" <<< "$plain" || fail "无此.plt on the con
 echo "on a console: 散步 一.plt's row and 无此.plt named, whole"
 cd "$work/empty"
 
-# close_curves WINDOWS_SVG LINUX_SVG: the two differ only where the runtimes' sine, cosine and
-# arc cosine may make them differ: a speed, and so a curve vertex's height. The worst case
-# measured, over 114 real tracks, is 10 pixels, on 7 of them; the six beside the project move 5
-# vertices by one pixel. Times, and so the vertices' x,
-# are exact on both; everything else is byte for byte.
+# close_curves WINDOWS_SVG LINUX_SVG: the two differ only where glibc's sine, cosine and arc
+# cosine, which Linux keeps, round otherwise than the correctly rounded ones Windows measures
+# with: a speed, and so a curve vertex's height. The worst case measured, over 114 real tracks
+# (with the Windows runtime's functions), is 10 pixels, on 7 of them; the six beside the project
+# move 5 vertices by one pixel. Times, and so the vertices' x, are exact on both; everything
+# else is byte for byte.
 close_curves() {
   paste -d '\n' "$1" "$2" | awk '
     NR % 2 { w = $0; next }
@@ -404,11 +405,11 @@ for track in "${tracks[@]}"; do
 done
 
 # Fixes, start and hours byte for byte, the band hours and shares within 1e-9. Kilometres and
-# the average speed follow each runtime's own sine, cosine and arc cosine. The worst case
-# measured, over 114 real tracks, is 1.37e-5 of a track's kilometres: a segment between two
-# identical fixes, whose law-of-cosines sum one runtime makes exactly 1 (0 m) and the other
-# 1 - 2^-53 (about 9.5 cm). So they are held to 1.5e-5; the six tracks beside the project differ
-# by at most 9.3e-7.
+# the average speed follow each system's sine, cosine and arc cosine. The worst case measured,
+# over 114 real tracks (with the Windows runtime's functions), is 1.37e-5 of a track's
+# kilometres: a segment between two identical fixes, whose law-of-cosines sum one system makes
+# exactly 1 (0 m) and the other 1 - 2^-53 (about 9.5 cm). So they are held to 1.5e-5; the six
+# tracks beside the project differ by at most 6.3e-7.
 # same_figures WINDOWS_CSV LINUX_CSV: the first four columns byte for byte (the file, fixes,
 # start and hours; the period, walks, fixes and hours), kilometres and the average speed within
 # 1.5e-5, the rest within 1e-9; the header byte for byte.
