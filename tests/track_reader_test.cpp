@@ -613,4 +613,28 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
   }
 }
 
+// A FIT header is known by bytes 8 to 11: read in pieces shorter than that, the lines before
+// it are held back until it is known, and the file reads as it does in one piece (no trace).
+// A file shorter than the header is read when it ends.
+TEST_F(TrackReader, KnowsAFitHeaderWhateverThePieces) {
+  const std::string fit = std::string("H\nh\nh\nh\n.FIT\nh\n", 14) + PltFile({"1,2,0,3,4"});
+  const std::string shortFile = "1,2,0\n";
+  for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{9}}) {
+    TraceCapture fitTrace(track);
+    EXPECT_EQ(LoadTrack(track, TrackBytes(fit.data(), fit.size(), piece)).status,
+              kTrackOtherFormat)
+        << piece;
+    EXPECT_EQ(fitTrace.Text(), "") << "pieces of " << piece;
+  }
+  TraceCapture whole(track);
+  const TrackLoad wholeLoad = LoadTrack(track, TrackBytes(shortFile.data(), shortFile.size()));
+  const std::string wholeTrace = whole.Text();
+  for (std::size_t piece : {std::size_t{1}, std::size_t{4}}) {
+    TraceCapture inPieces(track);
+    const TrackLoad load = LoadTrack(track, TrackBytes(shortFile.data(), shortFile.size(), piece));
+    EXPECT_EQ(load.status, wholeLoad.status) << piece;
+    EXPECT_EQ(inPieces.Text(), wholeTrace) << "pieces of " << piece;
+  }
+}
+
 }  // namespace

@@ -503,11 +503,22 @@ void LookAtTheLead(TrackScan& scan, const char* data, std::size_t size) {
   }
 }
 
+void ScanBody(TrackScan& scan, const char* data, std::size_t size);
+
+// Until the file's first bytes are known to be no FIT header, they are held back, so that a
+// file read in pieces shorter than the header is read as the same file read whole.
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   if (scan.leadLength < sizeof scan.lead) {
+    const std::size_t heldBack = scan.leadLength;
     LookAtTheLead(scan, data, size);
-    if (scan.fit) return;
+    if (scan.fit || scan.leadLength < sizeof scan.lead) return;
+    if (heldBack > 0) ScanBody(scan, scan.lead, heldBack);
+    if (scan.finished) return;
   }
+  ScanBody(scan, data, size);
+}
+
+void ScanBody(TrackScan& scan, const char* data, std::size_t size) {
   if (scan.xml) {
     FeedXmlBytes(scan, data, size);
     return;
@@ -560,8 +571,14 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   ScanLines(scan, data, size);
 }
 
-// The end of the file: blank bytes that still wait are lines like any others.
+// The end of the file: the bytes of a file shorter than a FIT header, and blank bytes that still
+// wait, are lines like any others.
 void FinishScan(TrackScan& scan) {
+  if (!scan.fit && scan.leadLength > 0 && scan.leadLength < sizeof scan.lead) {
+    const std::size_t heldBack = scan.leadLength;
+    scan.leadLength = sizeof scan.lead;  // read as they are, once
+    ScanBody(scan, scan.lead, heldBack);
+  }
   if (!scan.sniffed && scan.headLength > 0 && !scan.finished) {
     scan.sniffed = true;
     ScanLines(scan, scan.head, scan.headLength);
