@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "chart/client_area.h"
-#include "platform/linux/cairo/raster_target.h"
+#include "platform/linux/raster/raster_target.h"
 #include "track/track.h"
 #include "track/track_pipeline.h"
 

@@ -27,21 +27,24 @@ if(WIN32)
   target_link_libraries(gbk_check PRIVATE platform_drawing)
 else()
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib cairo-ft fontconfig x11)
+  # The pictures need FreeType, fontconfig and libpng alone; cairo, with X11 below it, only the
+  # window, which puts its back buffer and its boxes on the screen with it.
+  pkg_check_modules(FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
   pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-xlib x11)
 
   # The canvas of our device contexts, the drawing targets (window back buffer, PNG, SVG) and
   # the texts.
   add_library(platform_drawing STATIC
-    platform/linux/cairo/gbk.cpp
-    platform/linux/cairo/picture.cpp
-    platform/linux/cairo/png_file.cpp
-    platform/linux/cairo/raster_target.cpp
-    platform/linux/cairo/text_font.cpp
+    platform/linux/raster/gbk.cpp
+    platform/linux/raster/picture.cpp
+    platform/linux/raster/png_file.cpp
+    platform/linux/raster/raster_target.cpp
+    platform/linux/raster/text_font.cpp
     platform/svg_target.cpp
     platform/text_cells.cpp)
   use_layer(platform_drawing PUBLIC platform)
-  target_link_libraries(platform_drawing PUBLIC PkgConfig::CAIRO PkgConfig::PNG)
+  target_link_libraries(platform_drawing PUBLIC PkgConfig::FONTS PkgConfig::PNG)
 
   # The window's icon at the sizes window managers ask for most, made from the SVG at build time.
   find_program(TRACKCHART_MAGICK NAMES convert REQUIRED
@@ -72,7 +75,8 @@ else()
     platform/linux/x11/window_table.cpp
     platform/linux/x11/x11_display.cpp
     platform/linux/x11/xdnd.cpp)
-  target_link_libraries(platform_window PUBLIC platform_drawing standard_descriptors tool_files)
+  target_link_libraries(platform_window PUBLIC platform_drawing standard_descriptors tool_files
+    PkgConfig::CAIRO)
 
 endif()
 

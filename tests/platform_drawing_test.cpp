@@ -1,4 +1,5 @@
 // Our Linux drawing layer: GDI's pixels for lines, the device context's state, GBK texts.
+#include <cairo.h>  // its PNG reader reads back what ours writes
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,9 @@
 
 #include "chart/client_area.h"
 #include "gbk_cases.h"
-#include "platform/linux/cairo/png_file.h"
-#include "platform/linux/cairo/raster_target.h"
-#include "platform/linux/cairo/text_font.h"
+#include "platform/linux/raster/png_file.h"
+#include "platform/linux/raster/raster_target.h"
+#include "platform/linux/raster/text_font.h"
 #include "platform/svg_target.h"
 #include "recording_target.h"
 #include "test_support.h"
@@ -33,19 +34,13 @@ InkBox CharacterInk(const char* gbk, std::size_t length) {
   // The cell in the middle of an image three cells wide and high.
   constexpr int kSide = 3 * kCellHeight;
   constexpr int kCellAt = kCellHeight;
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(image);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  DrawCellText(cr, kCellAt, kCellAt, gbk, length, false);
-  cairo_destroy(cr);
-  cairo_surface_flush(image);
+  RasterTarget image(kSide, kSide);
+  image.FillRectangle(0, 0, kSide, kSide, kCanvasWhite);
+  const RasterPixels pixels = image.pixels();
+  DrawCellText(pixels, kCellAt, kCellAt, gbk, length, RasterColour(0), false);
   InkBox ink{kSide, kSide, -kSide, -kSide};
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
   for (int y = 0; y < kSide; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    const std::uint32_t* row = pixels.data + y * pixels.stride;
     for (int x = 0; x < kSide; ++x) {
       if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
       ink.left = std::min(ink.left, x - kCellAt);
@@ -54,16 +49,13 @@ InkBox CharacterInk(const char* gbk, std::size_t length) {
       ink.bottom = std::max(ink.bottom, y - kCellAt + 1);
     }
   }
-  cairo_surface_destroy(image);
   if (ink.right <= ink.left) ink = InkBox{0, 0, 0, 0};
   return ink;
 }
 
 std::uint32_t Pixel(const RasterTarget& target, int x, int y) {
-  cairo_surface_flush(target.surface());
-  const unsigned char* data = cairo_image_surface_get_data(target.surface());
-  int stride = cairo_image_surface_get_stride(target.surface());
-  return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+  const RasterPixels pixels = target.pixels();
+  return pixels.data[y * pixels.stride + x] & 0xFFFFFF;
 }
 
 int BlackPixels(const RasterTarget& target) {
@@ -351,16 +343,14 @@ TEST(WritePng, KeepsEveryPixelWithAnyNumberOfColours) {
   for (int colourCount : {1, 3, 4, 5, 256, 300}) {
     const int width = 37;  // rows that do not fill their last byte
     const int height = 11;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
+    RasterTarget target(width, height);
+    const RasterPixels image = target.pixels();
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         std::uint32_t colour = static_cast<std::uint32_t>((x * 7 + y * 3) % colourCount) * 0x010305;
-        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = colour | (x % 2 ? 0xFF000000 : 0);
+        image.data[y * image.stride + x] = colour | (x % 2 ? 0xFF000000 : 0);
       }
     }
-    cairo_surface_mark_dirty(image);
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&bytes, &size);
@@ -381,7 +371,7 @@ TEST(WritePng, KeepsEveryPixelWithAnyNumberOfColours) {
     const int readStride = cairo_image_surface_get_stride(back);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        std::uint32_t expected = reinterpret_cast<std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+        std::uint32_t expected = image.data[y * image.stride + x] & 0xFFFFFF;
         std::uint32_t got =
             reinterpret_cast<const std::uint32_t*>(read + y * readStride)[x] & 0xFFFFFF;
         ASSERT_EQ(got, expected) << colourCount << " colours at " << x << "," << y;
@@ -390,12 +380,12 @@ TEST(WritePng, KeepsEveryPixelWithAnyNumberOfColours) {
     cairo_surface_destroy(back);
     std::fclose(in);
     std::free(bytes);
-    cairo_surface_destroy(image);
   }
 }
 
 TEST(WritePng, NamesAFailedWrite) {
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+  RasterTarget target(64, 64);
+  const RasterPixels image = target.pixels();
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
@@ -403,7 +393,6 @@ TEST(WritePng, NamesAFailedWrite) {
   EXPECT_FALSE(WritePng(image, full, &error));
   EXPECT_EQ(error, ENOSPC);
   std::fclose(full);
-  cairo_surface_destroy(image);
 }
 
 }  // namespace

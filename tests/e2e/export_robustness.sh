@@ -442,10 +442,10 @@ if [ -n "$optimised" ]; then
     fail "without a free descriptor the decoder's failure is not named: $(cat errors.txt)"
 
   echo "== a chart whose texts fail does not refuse the next"
-  # The first glyphs drawn in the process break their drawing (a scale by zero leaves the context
-  # in error), as a glyph that cannot be made would; every later one draws.
-  printf '#include <cairo.h>\n#include <dlfcn.h>\n#include <atomic>\nextern "C" void cairo_show_glyphs(cairo_t* cr, const cairo_glyph_t* glyphs, int count) { static std::atomic<bool> failed{false}; if (!failed.exchange(true)) { cairo_scale(cr, 0, 0); return; } auto real = (void (*)(cairo_t*, const cairo_glyph_t*, int))dlsym(RTLD_NEXT, "cairo_show_glyphs"); real(cr, glyphs, count); }\n' > first_glyphs_fail.cpp
-  c++ -shared -fPIC $(pkg-config --cflags cairo) -o first_glyphs_fail.so first_glyphs_fail.cpp -ldl
+  # The first glyph made in the process cannot be made (FreeType runs out of memory), as under a
+  # memory limit; every later one is made.
+  printf '#include <ft2build.h>\n#include FT_FREETYPE_H\n#include <dlfcn.h>\n#include <atomic>\nextern "C" FT_Error FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags) { static std::atomic<bool> failed{false}; if (!failed.exchange(true)) return FT_Err_Out_Of_Memory; auto real = (FT_Error (*)(FT_Face, FT_UInt, FT_Int32))dlsym(RTLD_NEXT, "FT_Load_Glyph"); return real(face, index, flags); }\n' > first_glyphs_fail.cpp
+  c++ -shared -fPIC $(pkg-config --cflags freetype2) -o first_glyphs_fail.so first_glyphs_fail.cpp -ldl
   cp full.plt first.plt
   cp full.plt second.plt
   rm -rf failing
@@ -453,7 +453,7 @@ if [ -n "$optimised" ]; then
   LD_PRELOAD="$work/first_glyphs_fail.so" "$optimised" -j 1 -o failing/ first.plt second.plt \
     2> errors.txt || status=$?
   [ "$status" = 1 ] && [ ! -e failing/first.png ] &&
-    grep -q '^trackchart-export: first.plt: cannot draw the texts (drawing the glyphs: ' errors.txt ||
+    grep -qx 'trackchart-export: first.plt: cannot draw the texts (making a glyph: out of memory)' errors.txt ||
     fail "the chart whose texts failed: status $status, $(ls failing): $(cat errors.txt)"
   [ -f failing/second.png ] && ! grep -q 'second.plt' errors.txt &&
     cmp -s failing/second.png <("$optimised" -o - second.plt) ||

@@ -2,15 +2,13 @@
 // a polyline, alone on a fresh white W x H raster, and prints the black pixels of each as
 // "x,y x,y ..." in rows from the top, one output line per input line. win_tool's "lines"
 // command prints what Windows GDI draws for the same input.
-#include <cairo.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "line_cases.h"
-#include "platform/linux/cairo/raster_target.h"
+#include "platform/linux/raster/raster_target.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -28,9 +26,9 @@ int main(int argc, char** argv) {
     } else {
       target.Polyline(points.data(), static_cast<int>(points.size()));
     }
-    cairo_surface_flush(target.surface());
-    PrintBlackPixels(cairo_image_surface_get_data(target.surface()), width, height,
-                     static_cast<std::size_t>(cairo_image_surface_get_stride(target.surface())));
+    const RasterPixels pixels = target.pixels();
+    PrintBlackPixels(reinterpret_cast<const unsigned char*>(pixels.data), width, height,
+                     static_cast<std::size_t>(pixels.stride) * 4);
   }
   return 0;
 }

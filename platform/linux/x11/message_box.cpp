@@ -17,12 +17,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/linux/cairo/text_font.h"
+#include "platform/linux/raster/text_font.h"
 #include "platform/linux/x11/x11_display.h"
 #include "platform/linux/x11/xdnd.h"
 #include "platform/win32.h"
@@ -180,7 +181,6 @@ bool DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk,
     cairo_fill(cr);
   }
   cairo_set_source_rgb(cr, 0, 0, 0);
-  DrawCellText(cr, box.textX, box.textY, gbk, std::strlen(gbk));
   for (std::size_t i = 0; i < detail.size(); ++i) {
     cairo_move_to(cr, box.textX,
                   box.textY + kCellHeight + kDetailGap + static_cast<int>(i) * kDetailLineHeight +
@@ -196,15 +196,21 @@ bool DrawBox(cairo_surface_t* surface, const BoxLayout& box, const char* gbk,
   cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  DrawCellText(cr, box.buttonX + (kButtonWidth - CellTextWidth("OK", 2)) / 2,
-               box.buttonY + (kButtonHeight - kCellHeight) / 2, "OK", 2);
-  *failure = TextDrawingFailure();
-  if (failure->empty() && cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-    *failure = cairo_status_to_string(cairo_status(cr));
-  }
+  const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);
+  // The caption and OK in their cells, as the chart's texts, black on what lies under them.
   cairo_surface_flush(surface);
+  const RasterPixels pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                            cairo_image_surface_get_stride(surface) / 4,
+                            cairo_image_surface_get_width(surface),
+                            cairo_image_surface_get_height(surface)};
+  const std::uint32_t black = RasterColour(0);
+  DrawCellText(pixels, box.textX, box.textY, gbk, std::strlen(gbk), black);
+  DrawCellText(pixels, box.buttonX + (kButtonWidth - CellTextWidth("OK", 2)) / 2,
+               box.buttonY + (kButtonHeight - kCellHeight) / 2, "OK", 2, black);
+  cairo_surface_mark_dirty(surface);
+  *failure = TextDrawingFailure();
+  if (failure->empty() && drawn != CAIRO_STATUS_SUCCESS) *failure = cairo_status_to_string(drawn);
   return failure->empty();
 }
 

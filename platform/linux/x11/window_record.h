@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/linux/cairo/raster_target.h"
+#include "platform/linux/raster/raster_target.h"
 #include "platform/linux/x11/program_icon.h"
 #include "platform/linux/x11/x11_display.h"
 #include "platform/win32.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/cairo/text_font.h"
+#include "platform/linux/raster/text_font.h"
 #include "platform/linux/x11/window_record.h"
 #include "platform/linux/x11/x11_display.h"
 #include "platform/linux/x11/xdnd.h"
@@ -503,13 +503,22 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
   }
-  cairo_surface_t* kept = window->backBuffer->surface();
-  cairo_set_source_surface(cr, kept, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  // The part the screen can show; the rest of the window keeps its white background.
-  cairo_rectangle(cr, 0, 0, std::min(window->width, cairo_image_surface_get_width(kept)),
-                  std::min(window->height, cairo_image_surface_get_height(kept)));
-  cairo_fill(cr);
+  // The back buffer's pixels as cairo's RGB24, whose layout they have; none, and the window
+  // stays as it is, where the image could not be had.
+  const RasterPixels pixels = window->backBuffer->pixels();
+  if (pixels.data != nullptr) {
+    cairo_surface_t* kept = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data), CAIRO_FORMAT_RGB24,
+        static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+        static_cast<int>(pixels.stride * 4));
+    cairo_set_source_surface(cr, kept, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    // The part the screen can show; the rest of the window keeps its white background.
+    cairo_rectangle(cr, 0, 0, std::min<std::int64_t>(window->width, pixels.width),
+                    std::min<std::int64_t>(window->height, pixels.height));
+    cairo_fill(cr);
+    cairo_surface_destroy(kept);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(window->windowSurface);
   XFlush(WindowDisplay());

@@ -1,9 +1,10 @@
-#include "platform/linux/cairo/raster_target.h"
+#include "platform/linux/raster/raster_target.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
-#include "platform/linux/cairo/text_font.h"
+#include "platform/linux/raster/text_font.h"
 
 namespace {
 
@@ -89,23 +90,26 @@ void CrossingAt(std::int64_t m, std::int64_t a, std::int64_t s, std::int64_t* qu
 RasterTarget::RasterTarget(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)),
-      cr_(cairo_create(surface_)) {}
+      // calloc: a large image comes zeroed from the system, with nothing to clear.
+      pixels_(static_cast<std::uint32_t*>(
+          std::calloc(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+                      sizeof(std::uint32_t)))) {}
 
-RasterTarget::~RasterTarget() {
-  cairo_destroy(cr_);
-  cairo_surface_destroy(surface_);
+void FillPixels(const RasterPixels& image, std::int64_t left, std::int64_t top, std::int64_t right,
+                std::int64_t bottom, std::uint32_t pixel) {
+  left = std::max<std::int64_t>(left, 0);
+  top = std::max<std::int64_t>(top, 0);
+  right = std::min(right, image.width);
+  bottom = std::min(bottom, image.height);
+  if (image.data == nullptr || right <= left || bottom <= top) return;
+  for (std::int64_t y = top; y < bottom; ++y) {
+    std::uint32_t* row = image.data + y * image.stride;
+    std::fill(row + left, row + right, pixel);
+  }
 }
 
 void RasterTarget::FillRectangle(int left, int top, int right, int bottom, CanvasColour colour) {
-  if (right <= left || bottom <= top) return;
-  cairo_save(cr_);
-  cairo_set_source_rgb(cr_, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                       ((colour >> 16) & 0xFF) / 255.0);
-  cairo_rectangle(cr_, left, top, static_cast<double>(right) - left,
-                  static_cast<double>(bottom) - top);
-  cairo_fill(cr_);
-  cairo_restore(cr_);
+  FillPixels(pixels(), left, top, right, bottom, RasterColour(colour));
 }
 
 namespace {
@@ -192,41 +196,24 @@ void DrawLine(const RasterPixels& image, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-bool RasterTarget::BeginPixels(RasterPixels* pixels) {
-  cairo_surface_flush(surface_);
-  unsigned char* data = cairo_image_surface_get_data(surface_);
-  if (data == nullptr) return false;  // no image to draw into
-  *pixels = RasterPixels{reinterpret_cast<std::uint32_t*>(data),
-                         cairo_image_surface_get_stride(surface_) / 4, width_, height_};
-  return true;
-}
-
 void RasterTarget::Line(int x0, int y0, int x1, int y1) {
-  RasterPixels image;
-  if (!BeginPixels(&image)) return;
-  DrawLine(image, x0, y0, x1, y1);
-  cairo_surface_mark_dirty(surface_);
+  if (valid()) DrawLine(pixels(), x0, y0, x1, y1);
 }
 
-// The image is taken from cairo and given back once for the whole polyline.
 void RasterTarget::Polyline(const CanvasPoint* points, int count) {
-  if (count < 2) return;
-  RasterPixels image;
-  if (!BeginPixels(&image)) return;
+  if (!valid()) return;
+  const RasterPixels image = pixels();
   for (int i = 1; i < count; ++i) {
     DrawLine(image, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
   }
-  cairo_surface_mark_dirty(surface_);
 }
 
 void RasterTarget::Text(int x, int y, const char* gbk, int length, CanvasColour colour) {
-  if (length <= 0) return;
-  std::size_t bytes = static_cast<std::size_t>(length);
+  if (length <= 0 || !valid()) return;
+  const std::size_t bytes = static_cast<std::size_t>(length);
   // Opaque background: exactly the text's cells.
-  cairo_set_source_rgb(cr_, 1, 1, 1);
-  cairo_rectangle(cr_, x, y, CellTextWidth(gbk, bytes), kCellHeight);
-  cairo_fill(cr_);
-  cairo_set_source_rgb(cr_, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                       ((colour >> 16) & 0xFF) / 255.0);
-  DrawCellText(cr_, x, y, gbk, bytes);
+  const RasterPixels image = pixels();
+  FillPixels(image, x, y, std::int64_t{x} + CellTextWidth(gbk, bytes),
+             std::int64_t{y} + kCellHeight, RasterColour(kCanvasWhite));
+  DrawCellText(image, x, y, gbk, bytes, RasterColour(colour));
 }

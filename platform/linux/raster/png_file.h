@@ -2,10 +2,10 @@
 // (2 bits a pixel up to 4 colours: a chart has three), otherwise as 8-bit RGB.
 #pragma once
 
-#include <cairo.h>
+#include "platform/linux/raster/raster_target.h"
 
 #include <cstdio>
 
-// Writes image (CAIRO_FORMAT_RGB24) to out. False, with the errno of the write that failed in
+// Writes image (0x..RRGGBB pixels) to out. False, with the errno of the write that failed in
 // *error (ENOMEM when memory ran out), when the PNG could not be written whole.
-bool WritePng(cairo_surface_t* image, std::FILE* out, int* error);
+bool WritePng(const RasterPixels& image, std::FILE* out, int* error);

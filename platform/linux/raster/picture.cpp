@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "platform/linux/cairo/png_file.h"
-#include "platform/linux/cairo/raster_target.h"
-#include "platform/linux/cairo/text_font.h"
+#include "platform/linux/raster/png_file.h"
+#include "platform/linux/raster/raster_target.h"
+#include "platform/linux/raster/text_font.h"
 
 struct Picture {
   Picture(int width, int height) : target(width, height) {}  // the target starts white
@@ -27,7 +27,7 @@ Canvas& PictureCanvas(Picture* picture) {
 }
 
 bool WritePicturePng(Picture* picture, std::FILE* out, int* error) {
-  return WritePng(picture->target.surface(), out, error);
+  return WritePng(picture->target.pixels(), out, error);
 }
 
 std::string PictureTextFailure() {

@@ -1,4 +1,4 @@
-#include "platform/linux/cairo/png_file.h"
+#include "platform/linux/raster/png_file.h"
 
 #include <png.h>
 
@@ -172,11 +172,11 @@ bool PackFourColours(const unsigned char* data, int stride, int width, int heigh
   return true;
 }
 
-bool WritePngOf(cairo_surface_t* image, std::FILE* out, int* error);
+bool WritePngOf(const RasterPixels& image, std::FILE* out, int* error);
 
 }  // namespace
 
-bool WritePng(cairo_surface_t* image, std::FILE* out, int* error) {
+bool WritePng(const RasterPixels& image, std::FILE* out, int* error) {
   // The rows are packed in memory first: an image that leaves no room for them is not written.
   try {
     return WritePngOf(image, out, error);
@@ -188,12 +188,11 @@ bool WritePng(cairo_surface_t* image, std::FILE* out, int* error) {
 
 namespace {
 
-bool WritePngOf(cairo_surface_t* image, std::FILE* out, int* error) {
-  cairo_surface_flush(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const int stride = cairo_image_surface_get_stride(image);
+bool WritePngOf(const RasterPixels& image, std::FILE* out, int* error) {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(image.data);
+  const int width = static_cast<int>(image.width);
+  const int height = static_cast<int>(image.height);
+  const int stride = static_cast<int>(image.stride * 4);
   *error = 0;
   if (data == nullptr) {
     *error = ENOMEM;
