@@ -162,6 +162,39 @@ TEST(RasterTarget, PolylinesDrawEveryVertexButTheLast) {
   EXPECT_EQ(Pixel(target, 10, 10), 0xFFFFFFu);
 }
 
+// A polyline sets the pixels of its segments drawn one by one as lines, also where many of them
+// run up and down one column (drawn there as one stretch): back and forth, standing still,
+// leaving and coming back into the image, between stretches across columns.
+TEST(RasterTarget, PolylinesSetThePixelsOfTheirSegments) {
+  const std::vector<std::vector<CanvasPoint>> cases = {
+      {{5, 5}, {5, 12}, {5, 8}, {5, 15}},        // up and back, the end inside the span
+      {{5, 12}, {5, 5}, {5, 12}},                // back to where it began
+      {{5, 5}, {5, 5}, {5, 9}, {5, 9}, {5, 2}},  // still points between
+      {{5, 5}, {5, 9}, {5, 20}},                 // the last pixel a new end
+      {{3, 3}, {5, 10}, {5, 14}, {5, 1}, {9, 4}, {9, 16}, {9, 16}, {12, 18}},
+      {{7, -50}, {7, 10}, {7, -3}, {7, 60}, {8, 70}},          // beyond the top and the bottom
+      {{-1, 3}, {-1, 12}, {0, 12}, {0, 2}, {30, 2}, {30, 9}},  // columns outside the image
+      {{4, 4}, {4, 4}},                                        // no segment at all
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const std::vector<CanvasPoint>& points = cases[c];
+    RasterTarget together(20, 20);
+    RasterTarget apart(20, 20);
+    together.FillRectangle(0, 0, 20, 20, kCanvasWhite);
+    apart.FillRectangle(0, 0, 20, 20, kCanvasWhite);
+    together.Polyline(points.data(), static_cast<int>(points.size()));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      apart.Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        EXPECT_EQ(Pixel(together, x, y), Pixel(apart, x, y))
+            << "case " << c << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(RasterTarget, FarLinesSetThePixelsOfTheWholeLine) {
   RasterTarget target(100, 80);
   target.FillRectangle(0, 0, 100, 80, kCanvasWhite);

@@ -1,6 +1,7 @@
 #include "platform/linux/raster/raster_target.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 
@@ -203,8 +204,37 @@ void RasterTarget::Line(int x0, int y0, int x1, int y1) {
 void RasterTarget::Polyline(const CanvasPoint* points, int count) {
   if (!valid()) return;
   const RasterPixels image = pixels();
-  for (int i = 1; i < count; ++i) {
-    DrawLine(image, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  int i = 1;
+  while (i < count) {
+    if (points[i].x != points[i - 1].x) {
+      DrawLine(image, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+      ++i;
+      continue;
+    }
+    // Segments straight up or down one column, as most of a long walk's are: each sets the
+    // pixels from its start towards its end, the end left out, and as each starts where the one
+    // before ended, together they set one unbroken stretch of the column, set here at once.
+    const std::int64_t x = points[i - 1].x;
+    std::int64_t low = INT64_MAX;
+    std::int64_t high = INT64_MIN;
+    for (; i < count && points[i].x == x; ++i) {
+      const std::int64_t from = points[i - 1].y;
+      const std::int64_t to = points[i].y;
+      if (to > from) {
+        low = std::min(low, from);
+        high = std::max(high, to - 1);
+      } else if (to < from) {
+        low = std::min(low, to + 1);
+        high = std::max(high, from);
+      }
+    }
+    low = std::max<std::int64_t>(low, 0);
+    high = std::min(high, image.height - 1);
+    if (low > high || x < 0 || x >= image.width) continue;
+    for (std::uint32_t* pixel = image.data + low * image.stride + x;
+         pixel <= image.data + high * image.stride + x; pixel += image.stride) {
+      *pixel = kBlack;
+    }
   }
 }
 
