@@ -327,7 +327,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return GbkDefWindowProc(window, message, wParam, lParam);
   }
   ShownWalk& walk = *shown;
-  TrackLoad load = RunTrackPipeline(*walk.track, TrackFile(walk.path.c_str()));
+  // While the window is made and shown nothing of the walk is on the screen but the title the
+  // first load set: the messages until its first paint take that load and read nothing.
+  const bool takeLastLoad = walk.settingUp && walk.walkShown && walk.paintedVersion == 0 &&
+                            message != WM_PAINT && message != WM_DROPFILES;
+  TrackLoad load =
+      takeLastLoad ? walk.lastLoad : RunTrackPipeline(*walk.track, TrackFile(walk.path.c_str()));
   // Only a regular file that holds a track is read: anything else (a FIFO, a device, XML, a
   // README) is as good as missing. A file without a fix is no walk to start with; once the
   // window shows one, it follows the file through such a state as an empty walk, as a logger
@@ -366,6 +371,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
   KeepCaptionTrue(window, message, walk, load);
   KeepPictureTrue(window, message, walk, load);
+  walk.lastLoad = load;
   // The walk outlives the window only in WinMain's hands.
   if (message == WM_NCDESTROY) SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   return result;
@@ -441,6 +447,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return 0;
   }
 
+  walk->settingUp = true;
   HWND window =
       GbkCreateWindowEx(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, walk.get());
@@ -466,6 +473,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   DragAcceptFiles(window, TRUE);
   ShowWindow(window, showCommand);
   UpdateWindow(window);
+  walk->settingUp = false;  // from here on every message reads the file
 
   MSG message;
   while (GbkGetMessage(&message, nullptr, 0, 0)) {

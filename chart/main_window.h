@@ -34,14 +34,20 @@ struct ShownWalk {
   ShownTitle title;
   bool walkShown = false;            // a load of the window's file read a track
   std::uint64_t paintedVersion = 0;  // of the load last painted; 0 before the first paint
+  // WinMain is making and showing the window: until its first paint only the title tells of the
+  // walk, and the messages take lastLoad, the load that set it, instead of reading the file.
+  bool settingUp = false;
+  TrackLoad lastLoad{};  // of the last message
 };
 
 // Makes the walk path names ready to be shown: its loads kept, as every message loads it again,
 // and their trace written to standard output without waiting, or not at all.
 void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces);
 
-// Reruns the whole track pipeline for every message, then keeps the client size, paints the
-// chart and the panel, or ends the message loop. A track cut at the table's limit is named in
-// the caption with the fixes charted and the fixes in its file. Messages before WM_NCCREATE,
-// which hands the window its walk, have no track: the size query is answered without one.
+// Reruns the whole track pipeline for every message (but those sent while WinMain makes and shows
+// the window, before its first paint, which take the load of the first), then keeps the client
+// size, paints the chart and the panel, or ends the message loop. A track cut at the table's limit
+// is named in the caption with the fixes charted and the fixes in its file. Messages before
+// WM_NCCREATE, which hands the window its walk, have no track: the size query is answered without
+// one.
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

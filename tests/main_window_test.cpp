@@ -258,6 +258,27 @@ TEST_F(MainWindow, EveryMessageReloadsTheTrack) {
   EXPECT_EQ(events, std::vector<std::string>({"default 512", "default 1024"}));
 }
 
+// While WinMain makes and shows the window, the messages before its first paint take the load
+// of the first: the file is read once for them, and again for the paint, as for every message
+// after it.
+TEST_F(MainWindow, MessagesWhileTheWindowIsMadeTakeTheFirstLoad) {
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.04,116,0,0,40000.125"}));
+  Walk().settingUp = true;
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  EXPECT_EQ(Walk().track->table[1].elapsedHours, 3);
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25"}));
+  for (UINT message : {WM_CREATE, WM_SIZE, WM_SHOWWINDOW}) {
+    MainWindowProc(kWindow, message, 0, 0);
+    EXPECT_EQ(Walk().track->table[1].elapsedHours, 3) << "message " << message;
+  }
+  MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  EXPECT_EQ(Walk().track->table[1].elapsedHours, 6) << "the paint reads the file";
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.5"}));
+  MainWindowProc(kWindow, WM_SIZE, 0, 0);
+  EXPECT_EQ(Walk().track->table[1].elapsedHours, 12)
+      << "after the first paint every message reads it";
+}
+
 // Once it shows a walk, the window follows its file through a state without fixes (a logger
 // writing it anew) as an empty walk, without a box.
 TEST_F(MainWindow, FollowsAFileEmptiedAfterItsWalk) {
