@@ -81,6 +81,26 @@ void IndexRow(const std::uint32_t* in, int width, const std::vector<std::uint32_
   }
 }
 
+// Whether the 16 pixels at p are all of colour (compared without their unused byte).
+inline bool SixteenOf(const std::uint32_t* p, std::uint32_t colour) {
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  const __m128i wanted = _mm_set1_epi32(static_cast<int>(colour));
+  __m128i same = _mm_set1_epi32(-1);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i pixels =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i)), rgb);
+    same = _mm_and_si128(same, _mm_cmpeq_epi32(pixels, wanted));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  for (int i = 0; i < 16; ++i) {
+    if ((p[i] & 0xFFFFFF) != colour) return false;
+  }
+  return true;
+#endif
+}
+
 // Packs the 16 pixels at p into four bytes of their 2-bit indices among the count colours found
 // (in each byte the first pixel in the highest bits); false when one of them is none of those
 // colours. Pixels are compared without their unused byte, as the colours were found.
@@ -142,6 +162,14 @@ bool PackFourColours(const unsigned char* data, int stride, int width, int heigh
     unsigned pending = 0;
     int filled = 0;
     for (int x = 0; x < width; ++x) {
+      // Sixteen pixels at a byte's start of the colour before them, as most of a chart's are:
+      // four bytes of its index.
+      if (filled == 0 && x > 0 && x + 16 <= width && SixteenOf(in + x, last & 0xFFFFFF)) {
+        std::memset(out, static_cast<int>(index * 0x55u), 4);
+        out += 4;
+        x += 15;
+        continue;
+      }
       // Sixteen pixels at a byte's start, all of colours already found: their four bytes at once.
       if (filled == 0 && x + 16 <= width && PackSixteen(in + x, found, count, out)) {
         last = in[x + 15];

@@ -36,21 +36,26 @@ constexpr FcChar32 kCaptionCharacter = 0x901F;
 struct CellFace {
   const char* family;
   const char* file;     // where its package puts it
+  long index;           // which face of the file it is there, looked at first
   const char* package;  // the Debian package that brings it
   const char* draws;    // what it draws, for the message when it is missing
   int pixelSize;
   int baseline;  // from the cell's top
 };
 
-constexpr CellFace kSingleByteFace = {
-    "Unifont",       "/usr/share/fonts/opentype/unifont/unifont.otf",
-    "fonts-unifont", "single-byte characters",
-    kCellHeight,     kCellBaseline};
+constexpr CellFace kSingleByteFace = {"Unifont",
+                                      "/usr/share/fonts/opentype/unifont/unifont.otf",
+                                      0,
+                                      "fonts-unifont",
+                                      "single-byte characters",
+                                      kCellHeight,
+                                      kCellBaseline};
 // The 14-pixel bitmaps embedded in WenQuanYi Zen Hei Sharp (those of WenQuanYi Bitmap Song)
 // ink at most 13 columns and 13 rows above the baseline; one row higher than Unifont's, they
 // end where its digits end. A TrueType file, read only where its glyphs are drawn.
 constexpr CellFace kDoubleByteFace = {"WenQuanYi Zen Hei Sharp",
                                       "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+                                      2,
                                       "fonts-wqy-zenhei",
                                       "Chinese characters",
                                       kFullCellWidth,
@@ -147,10 +152,16 @@ MappedFile MapFile(const char* path) {
 FT_Face FindKnownFace(const CellFace& wanted) {
   const MappedFile file = MapFile(wanted.file);
   if (file.bytes == nullptr) return nullptr;
-  FT_Long faces = 1;
-  for (FT_Long index = 0; index < faces; ++index) {
+  // The face where the package puts it, then every face of the file in order.
+  FT_Long faces = wanted.index + 1;
+  for (FT_Long i = -1; i < faces; ++i) {
+    const FT_Long index = i < 0 ? wanted.index : i;
+    if (i == wanted.index) continue;  // looked at first
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), file.bytes, file.size, index, &face) != 0) break;
+    if (FT_New_Memory_Face(Library(), file.bytes, file.size, index, &face) != 0) {
+      if (i < 0) continue;
+      break;
+    }
     faces = face->num_faces;
     if (face->family_name != nullptr && std::strcmp(face->family_name, wanted.family) == 0 &&
         FT_IS_SCALABLE(face)) {
