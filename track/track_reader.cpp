@@ -308,7 +308,7 @@ void TraceLimitMessage(Track& track) {
 }
 
 // Takes one whole line, without its line feed.
-void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
+[[gnu::always_inline]] inline void TakeLine(TrackScan& scan, const char* text, std::size_t length) {
   ++scan.lineNumber;
   bool dataLine = scan.lineNumber > kHeaderLines;
   Track& track = *scan.track;
