@@ -18,15 +18,7 @@ if [ -d "${6:-}" ]; then real_dir=$(realpath "$6"); fi
 command -v qemu-i386 > /dev/null || fail "qemu-i386 is not installed"
 start_xvfb
 
-wine=$(command -v wine64 || dpkg -L wine64 2> /dev/null | grep -m 1 '/wine64$' || true)
-[ -n "$wine" ] && [ -x "$wine" ] || fail "no 64-bit Wine loader: install the wine64 package"
-wineserver=$(command -v wineserver || dpkg -L libwine 2> /dev/null | grep -m 1 '/wineserver$' || true)
-export WINEPREFIX="${TRACKCHART_WINE_PREFIX:-$work/prefix}" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-trap '"$wineserver" -k 2> /dev/null || true; cleanup' EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
-fi
+start_wine
 cd "$work"
 
 # write_walks COUNT: walks t1.plt ... of 200 to 1,000 fixes each, anywhere on the earth between

@@ -17,23 +17,7 @@ real_tracks=${8:-}
 sample_track=$(realpath "$(dirname "$0")/../../examples/plt.plt")
 start_xvfb
 
-# The 64-bit loader and the server, wherever the installed packages put them (Debian keeps the
-# loader out of PATH).
-wine=$(command -v wine64 || dpkg -L wine64 2> /dev/null | grep -m 1 '/wine64$' || true)
-[ -n "$wine" ] && [ -x "$wine" ] || fail "no 64-bit Wine loader: install the wine64 package"
-wineserver=$(command -v wineserver || dpkg -L libwine 2> /dev/null | grep -m 1 '/wineserver$' || true)
-[ -n "$wineserver" ] || fail "no wineserver: install the wine package"
-# Wine reads Unix file names by the locale: a UTF-8 one, for names of every language.
-# The prefix of the build folder when one is given (made once, by the first run), else one of
-# this run's own.
-export WINEPREFIX="${TRACKCHART_WINE_PREFIX:-$work/prefix}" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-stop_wine() { "$wineserver" -k 2>/dev/null || true; }
-trap 'stop_wine; cleanup' EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
-  echo "a Wine prefix made in $WINEPREFIX"
-fi
+start_wine
 tool() { "$wine" "$win_tool" "$@"; }
 
 echo "== GBK texts decoded as on Linux"

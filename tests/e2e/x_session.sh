@@ -44,6 +44,25 @@ start_xvfb() {
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
+# start_wine: the 64-bit Wine loader as $wine and its server as $wineserver, wherever the
+# installed packages put them (Debian keeps the loader out of PATH), with a UTF-8 locale (Wine
+# reads Unix file names by the locale: a UTF-8 one, for names of every language) and the prefix
+# of the build folder when one is given (made once, by the first run), else one of this run's
+# own. The server is ended with the test.
+start_wine() {
+  wine=$(command -v wine64 || dpkg -L wine64 2> /dev/null | grep -m 1 '/wine64$' || true)
+  [ -n "$wine" ] && [ -x "$wine" ] || fail "no 64-bit Wine loader: install the wine64 package"
+  wineserver=$(command -v wineserver || dpkg -L libwine 2> /dev/null | grep -m 1 '/wineserver$' || true)
+  [ -n "$wineserver" ] || fail "no wineserver: install the wine package"
+  export WINEPREFIX="${TRACKCHART_WINE_PREFIX:-$work/prefix}" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+  trap '"$wineserver" -k 2> /dev/null || true; cleanup' EXIT
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
+    echo "a Wine prefix made in $WINEPREFIX"
+  fi
+}
+
 # start_openbox: the openbox window manager on DISPLAY, for tests under a real desktop session.
 start_openbox() {
   openbox --sm-disable > "$work/openbox.log" 2>&1 &
