@@ -330,6 +330,35 @@ TEST(ParseDecimal, FastAndGeneralWaysAgree) {
   }
 }
 
+// A column's number, read within its first limit characters of the line, is what the whole
+// parse reads of those characters alone: value, stop and the digits kept for the trace, also
+// where blanks, a long number or the limit stand across the fast way's reach.
+TEST(ParseDecimal, WithinALimitReadsAsTheLimitedText) {
+  std::mt19937_64 random(1049);
+  const char* tails[] = {",", "", "e5,", ".5", "x", " ", "\r", "1234567890123456789012345"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string line = random() % 8 == 0 ? std::string(random() % 60, ' ') : "";
+    line += PlainNumber(random);
+    line += tails[random() % 8];
+    line += std::string(random() % 40, random() % 2 ? '7' : ',');
+    for (std::size_t limit : {std::size_t{49}, std::size_t{26}, std::size_t{20}, std::size_t{5}}) {
+      const char* end = line.data() + line.size();
+      const char* limited = line.size() > limit ? line.data() + limit : end;
+      const char* withinStop = nullptr;
+      const char* limitedStop = nullptr;
+      DecimalText withinText;
+      DecimalText limitedText;
+      const double within = ParseDecimalWithin(line.data(), end, limit, &withinStop, &withinText);
+      const double alone = ParseDecimal(line.data(), limited, &limitedStop, &limitedText);
+      ASSERT_EQ(std::memcmp(&within, &alone, sizeof within), 0) << line << " within " << limit;
+      ASSERT_EQ(withinStop, limitedStop) << line << " within " << limit;
+      ASSERT_EQ(withinText.decimals, limitedText.decimals) << line << " within " << limit;
+      ASSERT_EQ(withinText.digits, limitedText.digits) << line << " within " << limit;
+      ASSERT_EQ(withinText.begin, limitedText.begin) << line << " within " << limit;
+    }
+  }
+}
+
 TEST(FormatFixed8, FromTheFilesDigitsWritesWhatPrintfWrites) {
   std::mt19937_64 random(2026);
   for (int i = 0; i < 300000; ++i) {

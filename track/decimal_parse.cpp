@@ -150,50 +150,86 @@ double ParseDecimalGenerally(const char* begin, const char* end, const char** st
   return negative ? -value : value;
 }
 
-double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text) {
-  // The usual shape, "[-]digits[.digits]" with at most 7 digits before the point and 11 after
-  // it and no exponent, is read eight characters at a time while their room is left. What it
-  // returns with *text is what FormatFixed8(x, text) relies on (see track/decimal_text.h).
-  const char* p = begin;
-  while (p < end && *p == ' ') ++p;
-  const char* number = p;
-  bool negative = p < end && *p == '-';
-  p += negative;
-  if (end - p >= 16) {
-    std::uint64_t word = LoadDigits(p);
-    int whole = LeadingDigits(word);
-    if (whole > 0 && whole < 8) {
-      std::uint64_t mantissa = DigitsValue(word, whole);
-      p += whole;
-      int decimals = 0;
-      if (*p == '.') {
-        word = LoadDigits(++p);  // within the 16 characters
-        decimals = LeadingDigits(word);
-        if (decimals > 0)
-          mantissa = mantissa * kPowersOfTen[decimals] + DigitsValue(word, decimals);
-        p += decimals;
-        if (decimals == 8) {  // the rest of a longer fraction
-          int more = 8;       // too long for here, unless there is room to see where it ends
-          if (end - p >= 8) {
-            word = LoadDigits(p);
-            more = LeadingDigits(word);
-            if (more > 0) mantissa = mantissa * kPowersOfTen[more] + DigitsValue(word, more);
-            p += more;
-          }
-          decimals += more;
-        }
+namespace {
+
+// The usual shape, "[-]digits[.digits]" with at most 7 digits before the point and 11 after it
+// and no exponent, read eight characters at a time, from p (after the sign of the number at
+// number) with at least 16 characters of room before end: true, with the value, where it is
+// that shape. It reads no more than 25 characters from p. What it leaves in *text is what
+// FormatFixed8(x, text) relies on (see track/decimal_text.h).
+[[gnu::always_inline]] inline bool ReadUsualShape(const char* p, const char* number, bool negative,
+                                                  const char* end, const char** stop,
+                                                  DecimalText* text, double* value) {
+  std::uint64_t word = LoadDigits(p);
+  const int whole = LeadingDigits(word);
+  if (whole == 0 || whole >= 8) return false;
+  std::uint64_t mantissa;
+  p += whole;
+  int decimals = 0;
+  if (*p != '.') {
+    mantissa = DigitsValue(word, whole);
+  } else {
+    const std::uint64_t fraction = LoadDigits(++p);  // within the 16 characters
+    decimals = LeadingDigits(fraction);
+    if (whole + decimals <= 8) {
+      // Eight digits or fewer: side by side without the point, converted at once.
+      const std::uint64_t wholeBytes = word & ((std::uint64_t{1} << (8 * whole)) - 1);
+      mantissa = DigitsValue(wholeBytes | fraction << (8 * whole), whole + decimals);
+    } else {
+      mantissa =
+          DigitsValue(word, whole) * kPowersOfTen[decimals] + DigitsValue(fraction, decimals);
+    }
+    p += decimals;
+    if (decimals == 8) {  // the rest of a longer fraction
+      int more = 8;       // too long for here, unless there is room to see where it ends
+      if (end - p >= 8) {
+        word = LoadDigits(p);
+        more = LeadingDigits(word);
+        if (more > 0) mantissa = mantissa * kPowersOfTen[more] + DigitsValue(word, more);
+        p += more;
       }
-      // At most 7 + 11 digits: below 2^63 and 10^18, so exact unless above 2^53.
-      // e, E, d and D, and no other character, give 'e' with the bits 0x21 set.
-      bool exponent = p < end && (*p | 0x21) == 'e';
-      if (decimals < 12 && !exponent && mantissa <= kMaxExactMantissa) {
-        *stop = p;
-        *text = {number, negative, whole, decimals, mantissa};
-        double value = static_cast<double>(mantissa) / kPow10[decimals];
-        return negative ? -value : value;
-      }
+      decimals += more;
     }
   }
+  // At most 7 + 11 digits: below 2^63 and 10^18, so exact unless above 2^53.
+  // e, E, d and D, and no other character, give 'e' with the bits 0x21 set.
+  const bool exponent = p < end && (*p | 0x21) == 'e';
+  if (decimals >= 12 || exponent || mantissa > kMaxExactMantissa) return false;
+  *stop = p;
+  *text = {number, negative, whole, decimals, mantissa};
+  const double magnitude = static_cast<double>(mantissa) / kPow10[decimals];
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
+double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text) {
+  const char* p = begin;
+  bool negative;
+  if (end - p >= 17 && *p != ' ') {  // as almost always: no blank first, room after a sign
+    negative = *p == '-';
+  } else {
+    while (p < end && *p == ' ') ++p;
+    negative = p < end && *p == '-';
+  }
+  const char* number = p;
+  p += negative;
+  double value;
+  if (end - p >= 16 && ReadUsualShape(p, number, negative, end, stop, text, &value)) return value;
   *text = {number, 0, 0, -1, 0};  // no plain text to write back from
   return ParseDecimalGenerally(begin, end, stop);
+}
+
+double ParseDecimalWithin(const char* begin, const char* end, std::size_t limit, const char** stop,
+                          DecimalText* text) {
+  // The usual shape reads no more than 26 characters: with room for it (and more than limit in
+  // the text) it reads the same within limit as in the whole text.
+  if (end - begin >= 17 && *begin != ' ' && limit >= 26) {
+    const bool negative = *begin == '-';
+    double value;
+    if (ReadUsualShape(begin + negative, begin, negative, end, stop, text, &value)) return value;
+  }
+  return ParseDecimal(begin, static_cast<std::size_t>(end - begin) > limit ? begin + limit : end,
+                      stop, text);
 }

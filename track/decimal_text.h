@@ -59,6 +59,9 @@ struct DecimalText {
 // The same over [begin, end); *stop is where the number ends (begin when there is none), and
 // *text what the text wrote.
 double ParseDecimal(const char* begin, const char* end, const char** stop, DecimalText* text);
+// The same over at most the first limit characters of [begin, end), for a column of a line.
+double ParseDecimalWithin(const char* begin, const char* end, std::size_t limit, const char** stop,
+                          DecimalText* text);
 
 // The general ways the functions above take where their fast paths do not settle the result:
 // every form of the grammar, and the C++ library's exact formatting. For checking them.

@@ -159,16 +159,12 @@ void ReserveTrace(Track& track, std::size_t bytes) {
   if (track.room.traceLength + bytes > kTrackTraceCapacity) FlushTrace(track);
 }
 
-// The trace's number of the next fix: a data line's, or a GPX or TCX point's.
-void TraceFixNumber(TrackScan& scan) {
-  LoadRoom& room = scan.track->room;
-  char* const traceText = room.traceText;
-  std::size_t traceLength = room.traceLength;
-  std::memcpy(traceText + traceLength, "\n point ", 8);
-  traceLength += 8;
-  std::memcpy(traceText + traceLength, scan.dataNumber, sizeof scan.dataNumber);
-  traceLength += scan.dataNumberLength;
-  room.traceLength = traceLength;
+// Writes the trace's number of the next fix at out, a data line's or a GPX or TCX point's, and
+// counts it; returns where it ends.
+[[gnu::always_inline]] inline char* WriteFixNumber(TrackScan& scan, char* out) {
+  std::memcpy(out, "\n point ", 8);
+  std::memcpy(out + 8, scan.dataNumber, sizeof scan.dataNumber);
+  out += 8 + scan.dataNumberLength;
   // One more for the next data line, counted in its decimal text.
   char* digits = scan.dataNumber;
   std::size_t i = scan.dataNumberLength;
@@ -179,13 +175,18 @@ void TraceFixNumber(TrackScan& scan) {
     std::memmove(digits + 1, digits, scan.dataNumberLength++);
     digits[0] = '1';
   }
+  return out;
 }
 
-void TraceLineNumber(TrackScan& scan) {
-  if (scan.lineNumber > kHeaderLines) {
-    TraceFixNumber(scan);
-    return;
-  }
+// The same at the end of the trace under way.
+void TraceFixNumber(TrackScan& scan) {
+  LoadRoom& room = scan.track->room;
+  room.traceLength = static_cast<std::size_t>(
+      WriteFixNumber(scan, room.traceText + room.traceLength) - room.traceText);
+}
+
+// The trace's number of a header line.
+void TraceHeaderLineNumber(TrackScan& scan) {
   LoadRoom& room = scan.track->room;
   std::memcpy(room.traceText + room.traceLength, "\n point ", 8);
   room.traceLength += 8;
@@ -227,16 +228,15 @@ void TraceNumber(LoadRoom& room, double value) {
 // scaleTenThousandths / 10^4, into field and, when tracing, the trace at out (moved past it);
 // returns where the number stops. The value is traced from the digits the file wrote where they
 // settle it.
+template <bool tracing>
 const char* StoreColumn(const char* column, const char* end, double* field,
-                        std::uint32_t scaleTenThousandths, bool tracing, char*& out) {
-  const char* columnEnd =
-      static_cast<std::size_t>(end - column) > kMaxColumnLength ? column + kMaxColumnLength : end;
+                        std::uint32_t scaleTenThousandths, char*& out) {
   const char* stop = column;
   DecimalText text;
-  double value = ParseDecimal(column, columnEnd, &stop, &text);
+  double value = ParseDecimalWithin(column, end, kMaxColumnLength, &stop, &text);
   if (scaleTenThousandths != kUnscaled) value *= scaleTenThousandths / 10000.0;
   *field = value;
-  if (tracing) out = TraceValueAt(out, value, text, scaleTenThousandths);
+  if constexpr (tracing) out = TraceValueAt(out, value, text, scaleTenThousandths);
   return stop;
 }
 
@@ -258,11 +258,13 @@ const char* ColumnEnd(const char* p, const char* end) {
 // its column goes on. True when the line begins with a number in both its latitude and its
 // longitude column, as every fix of a track does. When tracing, the values are traced at out,
 // which is moved past them.
-// Flattened: the column parses and trace writes inlined here cost a fifth less than as calls.
+// Flattened: the column parses and trace writes inlined here cost a fifth less than as calls;
+// made once with the trace and once without, neither asks at every column.
+template <bool tracing>
 [[gnu::flatten]] bool StoreDataLine(const char* line, std::size_t length, TrackPoint& entry,
-                                    bool tracing, char*& out) {
+                                    char*& out) {
   const char* end = line + length;
-  const char* latitudeStop = StoreColumn(line, end, &entry.latitudeDeg, kUnscaled, tracing, out);
+  const char* latitudeStop = StoreColumn<tracing>(line, end, &entry.latitudeDeg, kUnscaled, out);
   const char* p = ColumnEnd(latitudeStop, end);
   if (p == end) {
     entry.segmentCode = 0;  // a line of fewer than three columns starts no segment
@@ -270,7 +272,7 @@ const char* ColumnEnd(const char* p, const char* end) {
   }
   const char* longitude = p + 1;
   const char* longitudeStop =
-      StoreColumn(longitude, end, &entry.longitudeDeg, kUnscaled, tracing, out);
+      StoreColumn<tracing>(longitude, end, &entry.longitudeDeg, kUnscaled, out);
   const bool numbers = (latitudeStop != line) & (longitudeStop != longitude);
   p = ColumnEnd(longitudeStop, end);
   if (p == end) {
@@ -285,9 +287,9 @@ const char* ColumnEnd(const char* p, const char* end) {
   entry.segmentCode = codeLength == 1 && code[0] == '0' ? 0 : ParseSegmentCode(code, codeLength);
   if (p == end) return numbers;
   p = ColumnEnd(
-      StoreColumn(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, tracing, out), end);
+      StoreColumn<tracing>(p + 1, end, &entry.altitudeM, kMetresPerFootTenThousandths, out), end);
   if (p == end) return numbers;
-  StoreColumn(p + 1, end, &entry.dateDays, kUnscaled, tracing, out);
+  StoreColumn<tracing>(p + 1, end, &entry.dateDays, kUnscaled, out);
   return numbers;
 }
 
@@ -319,16 +321,16 @@ void TraceLimitMessage(Track& track) {
     scan.fixesPastLimit = 1;
     return;
   }
-  if (tracing) {
-    ReserveTrace(track, kTraceLineReserve);
-    TraceLineNumber(scan);
-  }
+  if (tracing) ReserveTrace(track, kTraceLineReserve);
   if (dataLine) {
     if (length > 0 && text[length - 1] == '\r') --length;  // text mode drops a CR before LF
     if (length > kMaxLineLength) length = kMaxLineLength;
     LoadRoom& room = track.room;
     char* out = room.traceText + room.traceLength;
-    const bool numbers = StoreDataLine(text, length, track.table[scan.stored], tracing, out);
+    if (tracing) out = WriteFixNumber(scan, out);
+    TrackPoint& entry = track.table[scan.stored];
+    const bool numbers = tracing ? StoreDataLine<true>(text, length, entry, out)
+                                 : StoreDataLine<false>(text, length, entry, out);
     room.traceLength = static_cast<std::size_t>(out - room.traceText);
     ++scan.stored;
     if (!numbers) {
@@ -336,6 +338,7 @@ void TraceLimitMessage(Track& track) {
       scan.nmeaLines += length > 0 && text[0] == '$';
     }
   } else {
+    if (tracing) TraceHeaderLineNumber(scan);
     scan.nmeaLines += length > 0 && text[0] == '$';
   }
 }
