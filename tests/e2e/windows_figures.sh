@@ -4,8 +4,8 @@
 # is the 32-bit one's byte for byte, so 32- and 64-bit Windows, which rounds in SSE2 doubles
 # alike, agree to the bit, on every Windows and every processor. Against 64-bit Linux, which keeps
 # glibc's functions (they round one sine or cosine in several hundred the other way), the kilometres
-# of 2,000 generated walks differ by no more than the bound the README states, the band hours on
-# no more walks than it says.
+# of 2,000 generated walks stay within 3e-4 of Linux's and the band hours differ on 40 walks at
+# most (measured: 2.9e-4 and 24, as the README states).
 # usage: windows_figures.sh TRACE_EXE EXPORT_EXE TRACE_I386 TRACKCHART_EXPORT SAMPLE [REAL_TRACKS_DIR]
 source "$(dirname "$0")/x_session.sh"
 trace_exe=$(realpath "$1")

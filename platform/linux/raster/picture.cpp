@@ -7,7 +7,8 @@
 #include "platform/linux/raster/text_font.h"
 
 struct Picture {
-  Picture(int width, int height) : target(width, height) {}  // the target starts white
+  // The target starts black, as a new image does: the client area is painted white first.
+  Picture(int width, int height) : target(width, height) {}
 
   RasterTarget target;
 };
