@@ -93,7 +93,9 @@ expect 2 "standard output is g/a.plt, a track of this run" sh -c '"$1" --stats -
 
 echo "== an interrupted batch leaves no partial file"
 mkdir big
-for i in 1 2 3 4 5 6; do cp "$sample" "big/t$i.plt"; done
+# Sixteen charts on two workers, whatever the machine's cores: once the first chart is in place,
+# seven more rounds of charts are still to come when the signal is sent.
+for i in $(seq 16); do cp "$sample" "big/t$i.plt"; done
 # wait_for PATTERN: until a file of the batch's folder matches PATTERN, at most 20 s.
 wait_for() {
   for _ in $(seq 2000); do
@@ -125,7 +127,7 @@ for signal in INT TERM HUP QUIT USR1 USR2 ALRM PIPE RTMIN+3; do
   case $signal in INT | TERM | HUP) ;; *) moments=writing ;; esac
   for moment in $moments; do
     rm -rf big-charts
-    ./helper run "$tool" --size 6000x6000 -o big-charts/ big/*.plt 2> /dev/null &
+    ./helper run "$tool" -j 2 --size 6000x6000 -o big-charts/ big/*.plt 2> /dev/null &
     pid=$!
     case $moment in
       drawing) wait_for_drawing "$pid" ;;
