@@ -57,11 +57,11 @@ status=0
 echo "== a chart is never written onto a terminal; the CSV may be"
 # script runs the program on a terminal of its own and ends with its status.
 status=0
-script -qec "\"$tool\" -o - \"$sample\"" /dev/null > terminal.txt 2>&1 || status=$?
+script -qec "\"$tool\" -o - \"$sample\"" /dev/null < /dev/null > terminal.txt 2>&1 || status=$?
 [ "$status" = 2 ] && grep -q 'standard output is a terminal' terminal.txt ||
   fail "-o - on a terminal: status $status, $(head -c 300 terminal.txt)"
 ! grep -qa PNG terminal.txt || fail "PNG bytes reached the terminal"
-script -qec "\"$tool\" --stats \"$sample\"" /dev/null > terminal.txt 2>&1 ||
+script -qec "\"$tool\" --stats \"$sample\"" /dev/null < /dev/null > terminal.txt 2>&1 ||
   fail "--stats on a terminal: $(cat terminal.txt)"
 grep -q '^file,fixes' terminal.txt || fail "the CSV did not reach the terminal"
 

@@ -227,7 +227,7 @@ bash "$(dirname "$0")/../../bench/write_walk.sh" long.plt 100000
 mkdir long
 for i in $(seq 60); do ln -s ../long.plt "long/walk$i.plt"; done
 batch=$(printf 'long/walk%d.plt ' $(seq 60))
-script -qfec "\"$tool\" -j 1 -o many-charts/ $batch" /dev/null > terminal.txt || fail "the batch failed"
+script -qfec "\"$tool\" -j 1 -o many-charts/ $batch" /dev/null < /dev/null > terminal.txt || fail "the batch failed"
 grep -q $'\r[0-9]*/60 tracks' terminal.txt || fail "no progress line on the terminal"
 grep -q $'\r60/60 tracks' terminal.txt || fail "the progress line never reached 60/60"
 # shellcheck disable=SC2086

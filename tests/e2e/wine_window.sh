@@ -300,10 +300,8 @@ chart_named "散步 一.plt" "$work/unicode-trace.txt" "$work/散步/散步 一.
 echo "a track, a chart and a folder named in Chinese, and Ωmega.plt beside Omega.plt: all as on Linux"
 # On a console, the names come out whole: the rows of the statistics on standard output, and the
 # missing track named on standard error.
-status=0
-script -qfec "\"$wine\" \"$win_export\" --stats 散步*.plt 无此.plt" /dev/null > console-names.txt ||
-  status=$?
-[ "$status" = 1 ] || fail "a missing track on the console: status $status"
+on_console console-names.txt "\"$wine\" \"$win_export\" --stats 散步*.plt 无此.plt"
+[ "$console_status" = 1 ] || fail "a missing track on the console: status $console_status"
 plain=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console-names.txt | tr -d '\r')
 grep -q "散步 *一\.plt,11," <<< "$plain" || fail "the row of 散步 一.plt on the console: $(head -c 400 <<< "$plain" | od -c | head -n 12)"
 grep -q "无此\.plt: *cannot *open" <<< "$plain" || fail "无此.plt on the console: $(head -c 400 <<< "$plain" | od -c | head -n 12)"
@@ -589,12 +587,10 @@ rows=$("$wine" "$win_export" --stats '*.plt' | wc -l)
 mkdir many
 for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
 mv many/walk30.plt many/walk30-missing.plt.gone
-status=0
 # One worker and large charts: the batch of 60 takes some seconds, and progress is shown after
 # the first.
-script -qfec "\"$wine\" \"$win_export\" -j 1 --size 1600x1200 -o many-charts/ many/*.plt many/walk30.plt" /dev/null > console.txt ||
-  status=$?
-[ "$status" = 1 ] || fail "the batch on a console with a missing track: status $status"
+on_console console.txt "\"$wine\" \"$win_export\" -j 1 --size 1600x1200 -o many-charts/ many/*.plt many/walk30.plt"
+[ "$console_status" = 1 ] || fail "the batch on a console with a missing track: status $console_status"
 mv many/walk30-missing.plt.gone many/walk30.plt
 # A message takes the progress line's place, on a line of its own.
 sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.txt | tr -d '\n' | grep -q 'tracks *trackchart-export' &&
@@ -663,7 +659,8 @@ for arguments in "-o NUL sample.plt" "-o NUL.png sample.plt" "--svg -o NUL sampl
 done
 [ ! -e NUL ] && [ ! -e NUL.png ] || fail "a device was written as a file"
 winexe="Z:${win_export//\//\\}"
-script -qec "\"$wine\" cmd /c \"chcp 437 & $winexe --version & chcp\"" /dev/null > codepage.txt
+on_console codepage.txt "\"$wine\" cmd /c \"chcp 437 & $winexe --version & chcp\""
+[ "$console_status" = 0 ] || fail "cmd on a console: status $console_status"
 [ "$(tr -d '\r' < codepage.txt | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep -c 'Active code page: 437')" = 2 ] ||
   fail "the console's code page was not given back: $(tr -d '\r' < codepage.txt | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep 'code page')"
 echo "a quoted folder refused with its spelling, NUL written, the code page given back"

@@ -1,6 +1,8 @@
 # Helpers for tests that run real programs on a private Xvfb display. Source it, then call
 # start_xvfb; the display and the work folder go away on exit.
 set -euo pipefail
+# The programs under test read no input of the runner's: theirs is empty on every machine.
+exec < /dev/null
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -61,6 +63,22 @@ start_wine() {
     "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -n 3 "$work/wineboot.log")"
     echo "a Wine prefix made in $WINEPREFIX"
   fi
+}
+
+# on_console OUTPUT COMMAND: the shell command line COMMAND on a terminal of its own, as from a
+# console window; what the terminal showed goes to OUTPUT, the status to console_status. The
+# terminal's input is empty, whatever the test's own input is. Once, on a busy machine, the
+# terminal showed nothing at all of a Windows program that ended with the right status (cause not
+# found, not seen again in a hundred runs): a terminal that shows no text is tried once more, and
+# the log says so.
+on_console() {
+  local output=$1 command=$2 attempt
+  for attempt in 1 2; do
+    console_status=0
+    script -qfec "$command" /dev/null > "$output" < /dev/null || console_status=$?
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$output" | tr -d '\r\n ' | grep -q . && return 0
+    [ "$attempt" = 2 ] || echo "the terminal showed nothing: once more"
+  done
 }
 
 # start_openbox: the openbox window manager on DISPLAY, for tests under a real desktop session.
