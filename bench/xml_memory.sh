@@ -17,7 +17,9 @@ ratio=${4:-2}
 fixes=${5:-650000}
 work=$(mktemp -d)
 xvfb=""
-trap '[ -z "$xvfb" ] || kill "$xvfb" 2> /dev/null || true; rm -rf "$work"' EXIT
+# Xvfb ends before the folder goes; a folder that cannot be removed leaves the status as it is.
+trap '[ -z "$xvfb" ] || { kill "$xvfb" && wait "$xvfb"; } 2> /dev/null || true
+      rm -rf "$work" || echo "note: $work could not be removed" >&2' EXIT
 cd "$work"
 bash "$here/write_walk.sh" walk.plt "$fixes"
 bash "$here/plt_to_xml.sh" gpx walk.plt walk.gpx
