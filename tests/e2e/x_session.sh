@@ -83,10 +83,9 @@ start_wine() {
 
 # on_console OUTPUT COMMAND: the shell command line COMMAND on a terminal of its own, as from a
 # console window; what the terminal showed goes to OUTPUT, the status to console_status. The
-# terminal's input is empty, whatever the test's own input is. Once, on a busy machine, the
-# terminal showed nothing at all of a Windows program that ended with the right status (cause not
-# found, not seen again in a hundred runs): a terminal that shows no text is tried once more, and
-# the log says so.
+# terminal's input is empty, whatever the test's own input is. In one run the terminal showed
+# nothing at all of a Windows program that ended with the right status (cause not found, not seen
+# again in a hundred runs): a terminal that shows no text is tried once more, and the log says so.
 on_console() {
   local output=$1 command=$2 attempt
   for attempt in 1 2; do
