@@ -11,16 +11,7 @@ limit=${2:-}
 work=$(mktemp -d)
 xvfb=""
 window=""
-# end_child PID: ends a child of this shell and waits for it, at most 10 s before SIGKILL.
-end_child() {
-  kill "$1" 2> /dev/null || return 0
-  for _ in $(seq 100); do
-    kill -0 "$1" 2> /dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2> /dev/null || true
-  wait "$1" 2> /dev/null || true
-}
+source "$(dirname "$0")/end_child.sh"
 # The window and the server end before the folder goes: valgrind writes the window's last counts
 # into it as the window ends. What is left of the folder then is named; the count's status stands.
 cleanup() {

@@ -18,7 +18,8 @@ fixes=${5:-650000}
 work=$(mktemp -d)
 xvfb=""
 # Xvfb ends before the folder goes; a folder that cannot be removed leaves the status as it is.
-trap '[ -z "$xvfb" ] || { kill "$xvfb" && wait "$xvfb"; } 2> /dev/null || true
+source "$here/end_child.sh"
+trap '[ -z "$xvfb" ] || end_child "$xvfb"
       rm -rf "$work" || echo "note: $work could not be removed" >&2' EXIT
 cd "$work"
 bash "$here/write_walk.sh" walk.plt "$fixes"

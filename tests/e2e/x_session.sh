@@ -7,21 +7,12 @@ exec < /dev/null
 work=$(mktemp -d)
 xvfb_pid=""
 openbox_pid=""
-# end_child PID: ends a child of this shell and waits for it, at most 5 s before SIGKILL.
-end_child() {
-  kill "$1" 2> /dev/null || return 0
-  for _ in $(seq 50); do
-    kill -0 "$1" 2> /dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2> /dev/null || true
-  wait "$1" 2> /dev/null || true
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/end_child.sh"
 # The servers end before the folder goes, so that none writes into it while it is removed; a
 # folder that still cannot be removed is named, and the test's own status stands.
 cleanup() {
-  if [ -n "$openbox_pid" ]; then end_child "$openbox_pid"; fi
-  if [ -n "$xvfb_pid" ]; then end_child "$xvfb_pid"; fi
+  if [ -n "$openbox_pid" ]; then end_child "$openbox_pid" 50; fi
+  if [ -n "$xvfb_pid" ]; then end_child "$xvfb_pid" 50; fi
   for _ in 1 2 3 4 5; do
     rm -rf "$work" 2> /dev/null && return 0
     sleep 0.2
