@@ -20,13 +20,13 @@ constexpr int kHeight = 600;
 // Not inlined, and named plainly, so that callgrind can count each alone.
 extern "C" [[gnu::noinline]] int FirstPaint(Track* track, RasterTarget* target, const char* path) {
   const TrackLoad load = RunTrackPipeline(*track, TrackFile(path));
-  PaintClientArea(*target, kWidth, kHeight, *track, load.count);
+  PaintClientArea(*target, kWidth, kHeight, *track, WalkOfTrack(*track, 0));
   return load.count;
 }
 
 extern "C" [[gnu::noinline]] int Repaint(Track* track, RasterTarget* target, const char* path) {
   const TrackLoad load = RunTrackPipeline(*track, TrackFile(path));
-  PaintClientArea(*target, kWidth, kHeight, *track, load.count);
+  PaintClientArea(*target, kWidth, kHeight, *track, WalkOfTrack(*track, 0));
   return load.repeated ? load.count : -1;
 }
 

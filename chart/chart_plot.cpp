@@ -33,14 +33,18 @@ constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
 // The width of a character of a label: a single-byte text cell.
 constexpr int kLabelCharacterWidth = 7;
 
-// A line at hour's place, labelled with the hour, all its digits.
-void DrawHourLine(Canvas& canvas, int x, int height, std::int64_t hour) {
+// A line at hour's place, labelled with the hour, all its digits; a label that would run past
+// the client area's right edge ends at it instead.
+void DrawHourLine(Canvas& canvas, int x, int width, int height, std::int64_t hour) {
   canvas.MoveTo(x, kTop);
   canvas.LineTo(x, height - kBottomMargin);
   char label[24];
   const std::size_t length = FormatInteger(hour, label);
-  canvas.GbkText(WrapPixel(std::int64_t{x} - kHourLabelLeft),
-                 WrapPixel(std::int64_t{height} - kHourLabelRise), label, static_cast<int>(length));
+  std::int64_t left = std::int64_t{x} - kHourLabelLeft;
+  const std::int64_t widest = std::int64_t{width} - CellTextWidth(label, length);
+  if (left > widest) left = widest;
+  canvas.GbkText(WrapPixel(left), WrapPixel(std::int64_t{height} - kHourLabelRise), label,
+                 static_cast<int>(length));
 }
 
 // The x of hour h on the curve's time scale, computed as a curve vertex's x is.
@@ -75,12 +79,12 @@ std::int64_t HourStep(double plotWidth, std::int64_t hours, double totalHours) {
 // so this is the picture of drawing them all. Each run of hours on one column is found by
 // doubling the step and then halving it (x never increases with the hour when the plot has no
 // width), so an absurd duration costs a few steps per column, not one per hour.
-void DrawHourGrid(Canvas& canvas, double plotWidth, int height, double totalHours) {
+void DrawHourGrid(Canvas& canvas, double plotWidth, int width, int height, double totalHours) {
   const std::int64_t hours = PixelFromDouble(totalHours);
   const std::int64_t every = hours > 0 ? HourStep(plotWidth, hours, totalHours) : 1;
   if (every > 1) {
     for (std::int64_t h = every; h <= hours; h += every) {
-      DrawHourLine(canvas, HourX(plotWidth, h, totalHours), height, h);
+      DrawHourLine(canvas, HourX(plotWidth, h, totalHours), width, height, h);
       if (hours - h < every) break;  // the next would pass the last hour, or the range
     }
     return;
@@ -97,14 +101,19 @@ void DrawHourGrid(Canvas& canvas, double plotWidth, int height, double totalHour
       step /= 2;
       if (step <= hours - last && HourX(plotWidth, last + step, totalHours) == x) last += step;
     }
-    DrawHourLine(canvas, x, height, last);
+    DrawHourLine(canvas, x, width, height, last);
     h = last + 1;
   }
 }
 
 }  // namespace
 
-void PaintChart(Canvas& canvas, int width, int height, const Track& track, int n) {
+bool IsLevelStretch(const TrackPoint& from, const TrackPoint& to) {
+  return to.elapsedHours - from.elapsedHours >= kLevelStretchHours ||
+         to.segmentCode == kRestartCode;
+}
+
+void PaintChart(Canvas& canvas, int width, int height, const Track& track, TrackWalk walk) {
   const int right = WrapPixel(std::int64_t{width} - kRightMargin);
   const int bottom = WrapPixel(std::int64_t{height} - kBottomMargin);
   const std::int64_t plotWidth = std::int64_t{width} - (kLeft + kRightMargin);
@@ -117,25 +126,33 @@ void PaintChart(Canvas& canvas, int width, int height, const Track& track, int n
   canvas.LineTo(kLeft, kTop);
 
   // The curve, in polylines of at most kMaxCurvePoints vertices, each one starting at the
-  // last vertex of the one before.
-  const double totalHours = TrackTotalHours(track, n);
+  // last vertex of the one before. A long stretch, and one that ends at a restart, is drawn
+  // level at its speed from its start: a pause is not a slowing down.
+  const double totalHours = TrackTotalHours(track, walk);
+  const TrackPoint* table = track.table + walk.first;
   CanvasPoint curve[kMaxCurvePoints];
   int count = 0;
-  for (int i = 0; i < n; ++i) {
+  const auto add = [&](double elapsedHours, double speedKmh) {
     if (count == kMaxCurvePoints) {
       canvas.Polyline(curve, count);
       curve[0] = curve[count - 1];
       count = 1;
     }
-    const TrackPoint& point = track.table[i];
-    curve[count].x = WrapPixel(std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) *
-                                                            point.elapsedHours / totalHours)} +
-                               kLeft);
+    curve[count].x = WrapPixel(
+        std::int64_t{PixelFromDouble(static_cast<double>(plotWidth) * elapsedHours / totalHours)} +
+        kLeft);
     curve[count].y = WrapPixel(
         std::int64_t{PixelFromDouble(static_cast<double>(plotHeight) *
-                                     (1 - point.speedKmh / static_cast<double>(kTopSpeedKmh)))} +
+                                     (1 - speedKmh / static_cast<double>(kTopSpeedKmh)))} +
         kTop);
     ++count;
+  };
+  for (int i = 0; i < walk.count; ++i) {
+    const TrackPoint& point = table[i];
+    if (i > 0 && IsLevelStretch(table[i - 1], point)) {
+      add(table[i - 1].elapsedHours, point.speedKmh);
+    }
+    add(point.elapsedHours, point.speedKmh);
   }
   if (count > 0) canvas.Polyline(curve, count);
 
@@ -147,7 +164,7 @@ void PaintChart(Canvas& canvas, int width, int height, const Track& track, int n
     canvas.GbkText(kSpeedLabelX, WrapPixel(std::int64_t{y} - kSpeedLabelRise), &digit, 1);
   }
 
-  DrawHourGrid(canvas, static_cast<double>(plotWidth), height, totalHours);
+  DrawHourGrid(canvas, static_cast<double>(plotWidth), width, height, totalHours);
 
   canvas.GbkText(0, 0, kSpeedCaption, sizeof kSpeedCaption - 1);
   canvas.GbkText(WrapPixel(std::int64_t{width} - kTimeCaptionLeft), bottom, kTimeCaption,

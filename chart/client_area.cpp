@@ -3,10 +3,10 @@
 #include "chart/chart_plot.h"
 #include "chart/statistics_panel.h"
 
-void PaintClientArea(Canvas& canvas, int width, int height, const Track& track, int n) {
+void PaintClientArea(Canvas& canvas, int width, int height, const Track& track, TrackWalk walk) {
   canvas.FillRectangle(0, 0, width, height, kCanvasWhite);
-  PaintChart(canvas, width, height, track, n);
-  PaintStatistics(canvas, width, track, n);
+  PaintChart(canvas, width, height, track, walk);
+  PaintStatistics(canvas, width, track, walk);
 }
 
 ClientMinimum SmallestClientArea() {

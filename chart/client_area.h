@@ -2,12 +2,13 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "track/walks.h"
 
 struct Track;
 
 // The client area white, then PaintChart and PaintStatistics, for a client area of width x
-// height from the track's entries 0 .. n-1 and its band totals.
-void PaintClientArea(Canvas& canvas, int width, int height, const Track& track, int n);
+// height, of the walk and the track's band totals (which must be the walk's).
+void PaintClientArea(Canvas& canvas, int width, int height, const Track& track, TrackWalk walk);
 
 // The smallest client area in which every text stands inside and apart from the others: the
 // panel's heading right of the speed caption, the time caption below the panel.

@@ -1,5 +1,7 @@
 #include "chart/load_message.h"
 
+#include <cstdint>
+
 #include <cstring>
 
 #include "platform/tool_files.h"
@@ -43,6 +45,25 @@ std::string EndsEarlyNote(const TrackLoad& load) {
 
 std::string TimeRunsBackwardsNote(int index) {
   return "time runs backwards at fix " + std::to_string(index + 1);
+}
+
+std::string PointsLeftOutNote(const TrackLoad& load) {
+  const std::int64_t untimed = load.untimedPoints;
+  const std::int64_t placeless = load.placelessPoints;
+  const std::int64_t leftOut = untimed + placeless;
+  if (leftOut <= 0) return "";
+  const std::int64_t all = load.fixesInFile + leftOut;
+  const char* why = placeless == 0 ? "no time"
+                    : untimed == 0 ? "no place on the earth"
+                                   : "no time, or no place on the earth";
+  return std::to_string(leftOut) + " of " + std::to_string(all) +
+         (all == 1 ? " point" : " points") + " left out (" + why + ")";
+}
+
+std::string LoneFixesNote(const Track& track) {
+  const int lone = track.loneFixesLeftOut;
+  return std::to_string(lone) + (lone == 1 ? " lone fix" : " lone fixes") +
+         " left out (far in time from the walks)";
 }
 
 std::vector<std::string> LeftOutNotes(const Track& track) {

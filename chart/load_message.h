@@ -20,6 +20,13 @@ std::string EndsEarlyNote(const TrackLoad& load);
 // "time runs backwards at fix N", N counted from 1, for the table entry at index.
 std::string TimeRunsBackwardsNote(int index);
 
+// What a GPX or TCX load left out of the points of its file: "291 of 296 points left out (no
+// time)"; empty when it left out none.
+std::string PointsLeftOutNote(const TrackLoad& load);
+
+// "2 lone fixes left out (far in time from the walks)", for the track's last FindWalks.
+std::string LoneFixesNote(const Track& track);
+
 // What the last load of a GPX or TCX file into track left out, a line each: "left out: track
 // 'Saved track' (212 points without times)".
 std::vector<std::string> LeftOutNotes(const Track& track);

@@ -37,7 +37,7 @@ constexpr int kIconResource = 1;
 // Windows shows it in a box of its own width, a row for each line; a terminal, 64 characters
 // wide at least.
 constexpr char kUsage[] =
-    "usage: trackchart [--no-trace] [--] [TRACK]\n"
+    "usage: trackchart [--no-trace] [--walk-gap HOURS] [--] [TRACK]\n"
     "       trackchart --help | --version\n"
     "Shows the speed of every segment of a GPS track against the\n"
     "hours since its first fix, with the hours spent in seven speed\n"
@@ -47,6 +47,9 @@ constexpr char kUsage[] =
     "file chooser asks for one. A track dropped on the window is\n"
     "shown from then on. The file is read again for every window\n"
     "message, so the chart follows it as it changes.\n"
+    "A walk ends where two fixes lie 8 hours apart or more (or\n"
+    "--walk-gap HOURS; 0 never ends one); Page Down and Page Up (or\n"
+    "the arrows) show the next and the previous walk of a file.\n"
     "Every load writes a trace of the file to standard output;\n"
     "--no-trace writes none. -- ends the options.\n";
 
@@ -71,18 +74,24 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
   const std::string& path = walk.path;
   const std::size_t slash = path.find_last_of(kFolderSeparators);
   std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
-  const int n = load.count;
+  const Track& track = *walk.track;
+  const TrackWalk shown = ShownTrackWalk(walk);
+  const int n = shown.count;
   char part[96];
+  if (track.walkCount > 1) {
+    std::snprintf(part, sizeof part, "%swalk %d of %d", kDot, walk.walkIndex + 1, track.walkCount);
+    title += part;
+  }
   std::int64_t seconds = 0;
   LocalDate local{};
-  if (n > 0 && UnixSecondsOfDays(walk.track->table[0].dateDays, &seconds) &&
+  if (n > 0 && UnixSecondsOfDays(track.table[shown.first].dateDays, &seconds) &&
       LocalDateOf(seconds, &local)) {
     std::snprintf(part, sizeof part, "%s%04d-%02d-%02d %02d:%02d", kDot, local.year, local.month,
                   local.day, local.hour, local.minute);
     title += part;
   }
   if (n > 0) {
-    const WalkTotals totals = TotalsOfWalk(*walk.track, n);
+    const WalkTotals totals = TotalsOfWalk(track, shown);
     if (std::isfinite(totals.km)) {
       std::snprintf(part, sizeof part, "%s%.2f km", kDot, totals.km);
       title += part;
@@ -109,7 +118,10 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
     }
   }
   if (load.endsEarly) notes.push_back(EndsEarlyNote(load));
-  const int backwards = FirstFixBackInTime(*walk.track, n);
+  const std::string leftOut = PointsLeftOutNote(load);
+  if (!leftOut.empty()) notes.push_back(leftOut);
+  if (track.loneFixesLeftOut > 0) notes.push_back(LoneFixesNote(track));
+  const int backwards = FirstFixBackInTime(track, shown);
   if (backwards > 0) notes.push_back(TimeRunsBackwardsNote(backwards));
   for (std::size_t i = 0; i < notes.size(); ++i) {
     title += (i == 0 ? " (" : "; ") + notes[i] + (i + 1 == notes.size() ? ")" : "");
@@ -123,15 +135,19 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
 // out of its file, and XML that ends early, are said on standard error as the title changes.
 void KeepCaptionTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad& load) {
   ShownTitle& titleShown = walk.title;
-  if (message == WM_NCCREATE) titleShown = {true, 0, {}};  // the default handling's caption
+  if (message == WM_NCCREATE) titleShown = {true, 0, 0, {}};  // the default handling's caption
   if (message == WM_NCDESTROY || message == WM_DESTROY) titleShown.shown = false;
   if (!titleShown.shown || !walk.walkShown ||
-      (titleShown.version == load.version && titleShown.path == walk.path)) {
+      (titleShown.version == load.version && titleShown.path == walk.path &&
+       titleShown.walk == walk.walkIndex)) {
     return;
   }
+  // Another walk of the same load was said already.
+  const bool newLoad = titleShown.version != load.version || titleShown.path != walk.path;
   titleShown.version = load.version;
   titleShown.path = walk.path;
-  if (IsTrack(load)) {
+  titleShown.walk = walk.walkIndex;
+  if (IsTrack(load) && newLoad) {
     if (load.endsEarly) {
       std::fprintf(stderr, "trackchart: %s: %s\n", walk.path.c_str(), EndsEarlyNote(load).c_str());
     }
@@ -151,8 +167,11 @@ void KeepPictureTrue(HWND window, UINT message, ShownWalk& walk, const TrackLoad
     paintedVersion = 0;  // a window that has not been painted yet, or no window
   } else if (message == WM_PAINT) {
     paintedVersion = load.version;
-  } else if (paintedVersion != 0 && load.version != paintedVersion) {
-    paintedVersion = load.version;  // invalidated once for each new track
+    walk.paintedWalk = walk.walkIndex;
+  } else if (paintedVersion != 0 &&
+             (load.version != paintedVersion || walk.paintedWalk != walk.walkIndex)) {
+    paintedVersion = load.version;  // invalidated once for each new track, or walk shown
+    walk.paintedWalk = walk.walkIndex;
     InvalidateRect(window, nullptr, TRUE);
   }
 }
@@ -161,6 +180,7 @@ struct WindowOptions {
   bool help = false;
   bool version = false;
   bool noTrace = false;
+  double walkGapHours = kDefaultWalkGapHours;
   std::string track;    // the argument that is no option; empty when there is none
   std::string problem;  // what is wrong with the arguments; empty when nothing is
 };
@@ -171,8 +191,18 @@ WindowOptions ReadArguments(const std::vector<std::string>& arguments) {
   WindowOptions options;
   bool ended = false;
   bool named = false;
-  for (const std::string& argument : arguments) {
-    if (!ended && argument == "--") {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!ended && argument == "--walk-gap") {
+      if (i + 1 == arguments.size() ||
+          !ParseWalkGap(arguments[i + 1].c_str(), &options.walkGapHours)) {
+        if (options.problem.empty()) {
+          options.problem = "--walk-gap needs a number of hours, 0 or more" +
+                            (i + 1 < arguments.size() ? ": " + arguments[i + 1] : std::string());
+        }
+      }
+      ++i;
+    } else if (!ended && argument == "--") {
       ended = true;
     } else if (!ended && IsHelpSwitch(argument)) {
       options.help = true;
@@ -247,7 +277,10 @@ TrackLoad TakeDroppedTrack(HWND window, WPARAM drop, ShownWalk& walk, const Trac
   }
   examined.reset();
   FinishDrop(drop, !taken.empty());
-  if (!taken.empty()) walk.path = taken;
+  if (!taken.empty()) {
+    walk.path = taken;
+    walk.walkIndex = 0;  // another file: its first walk
+  }
   const TrackLoad load = RunTrackPipeline(*walk.track, TrackFile(walk.path.c_str()));
   if (refused.empty()) return load;
   const std::string outcome =
@@ -296,6 +329,27 @@ LRESULT AnswerSizes(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+// A load of fewer walks than the one shown shows its last.
+void KeepWalkShown(ShownWalk& walk) {
+  const int walks = walk.track->walkCount;
+  if (walk.walkIndex >= walks) walk.walkIndex = walks > 0 ? walks - 1 : 0;
+  if (walk.walkIndex < 0) walk.walkIndex = 0;
+}
+
+// Page Down and the right arrow show the next walk of the file, Page Up and the left arrow the
+// one before; false for other keys. At either end the key does nothing.
+bool TurnWalk(ShownWalk& walk, WPARAM key) {
+  if (key == VK_NEXT || key == VK_RIGHT) {
+    if (walk.walkIndex + 1 < walk.track->walkCount) ++walk.walkIndex;
+    return true;
+  }
+  if (key == VK_PRIOR || key == VK_LEFT) {
+    if (walk.walkIndex > 0) --walk.walkIndex;
+    return true;
+  }
+  return false;
+}
+
 // The walk the window shows; nullptr before WM_NCCREATE handed it over.
 ShownWalk* WalkOf(HWND window) {
   return reinterpret_cast<ShownWalk*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -303,9 +357,10 @@ ShownWalk* WalkOf(HWND window) {
 
 }  // namespace
 
-void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces) {
+void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces, double walkGapHours) {
   walk.path = path;
   walk.traces = traces;
+  SetWalkGap(*walk.track, walkGapHours);
   // Every message loads the track again: a load of the same bytes repeats the one before.
   KeepTrackLoads(*walk.track, true);
   if (traces) {
@@ -313,6 +368,12 @@ void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces) {
   } else {
     SetTrackTraceStream(*walk.track, nullptr);
   }
+}
+
+TrackWalk ShownTrackWalk(const ShownWalk& walk) {
+  const Track& track = *walk.track;
+  if (walk.walkIndex < 0 || walk.walkIndex >= track.walkCount) return FirstEntries(0);
+  return WalkOfTrack(track, walk.walkIndex);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -342,11 +403,15 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   } else if (load.status != kTrackNoFixes || !walk.walkShown) {
     ReportMissingTrack(walk, load);
   }
-  const int n = load.count;
+  KeepWalkShown(walk);
   LRESULT result = 0;
   switch (message) {
+    case WM_KEYDOWN:
+      if (!TurnWalk(walk, wParam)) result = GbkDefWindowProc(window, message, wParam, lParam);
+      break;
     case WM_DROPFILES:
       load = TakeDroppedTrack(window, wParam, walk, load);
+      KeepWalkShown(walk);
       break;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -361,7 +426,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (HDC dc = BeginPaint(window, &paint)) {
-        PaintClientArea(PaintCanvas(dc), walk.client.width, walk.client.height, *walk.track, n);
+        const TrackWalk shownWalk = ShownTrackWalk(walk);
+        AccumulateSpeedBands(*walk.track, shownWalk);
+        PaintClientArea(PaintCanvas(dc), walk.client.width, walk.client.height, *walk.track,
+                        shownWalk);
       }
       EndPaint(window, &paint);
       break;
@@ -431,7 +499,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     ShowWindowProblem("trackchart", "not enough memory for the track");
     return 1;
   }
-  PrepareShownWalk(*walk, path, !options.noTrace);
+  PrepareShownWalk(*walk, path, !options.noTrace, options.walkGapHours);
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;

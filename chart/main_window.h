@@ -19,6 +19,7 @@ struct ClientExtent {
 struct ShownTitle {
   bool shown = false;
   std::uint64_t version = 0;  // of the load the title tells of
+  int walk = 0;               // the walk of the file it tells of
   std::string path;           // the file it names: a copy of the same bytes is another
 };
 
@@ -34,6 +35,10 @@ struct ShownWalk {
   ShownTitle title;
   bool walkShown = false;            // a load of the window's file read a track
   std::uint64_t paintedVersion = 0;  // of the load last painted; 0 before the first paint
+  // The walk of the file shown, from 0: Page Down and Page Up (or the arrows) move it; a load
+  // of fewer walks shows its last.
+  int walkIndex = 0;
+  int paintedWalk = 0;  // the walk last painted
   // WinMain is making and showing the window: until its first paint only the title tells of the
   // walk, and the messages take lastLoad, the load that set it, instead of reading the file.
   bool settingUp = false;
@@ -41,8 +46,13 @@ struct ShownWalk {
 };
 
 // Makes the walk path names ready to be shown: its loads kept, as every message loads it again,
-// and their trace written to standard output without waiting, or not at all.
-void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces);
+// and their trace written to standard output without waiting, or not at all; a walk of the file
+// ends where two fixes lie walkGapHours apart (0: none does).
+void PrepareShownWalk(ShownWalk& walk, const std::string& path, bool traces,
+                      double walkGapHours = kDefaultWalkGapHours);
+
+// The walk of the file the window shows, within the walks of its last load.
+TrackWalk ShownTrackWalk(const ShownWalk& walk);
 
 // Reruns the whole track pipeline for every message (but those sent while WinMain makes and shows
 // the window, before its first paint, which take the load of the first), then keeps the client

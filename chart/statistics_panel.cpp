@@ -58,8 +58,13 @@ void DrawField(Canvas& canvas, std::int64_t x, int y, double value, int fieldWid
 
 }  // namespace
 
-void PaintStatistics(Canvas& canvas, int width, const Track& track, int n) {
-  const WalkTotals walk = TotalsOfWalk(track, n);
+void PaintStatistics(Canvas& canvas, int width, const Track& track, TrackWalk shown) {
+  WalkTotals walk{};
+  for (int band = 0; band < kSpeedBandCount; ++band) {
+    walk.bandHours[band] = track.bandTotals[band];
+    walk.bandSharePercent[band] = SpeedBandSharePercent(track, band, shown);
+  }
+  walk.averageKmh = AverageSpeedKmh(track, shown);
   const std::int64_t w = width;
   canvas.SetTextColour(kPanelTextColour);
   Draw(canvas, w - kHeadingOffset, 0, kHeading);

@@ -3,6 +3,7 @@
 
 #include "chart/value_text.h"
 #include "platform/canvas.h"
+#include "track/walks.h"
 
 struct Track;
 
@@ -10,9 +11,9 @@ inline constexpr CanvasColour kPanelTextColour = 0xFF0000;  // blue: red sits in
 inline constexpr int kHoursFieldWidth = 5;
 inline constexpr int kShareFieldWidth = 4;
 
-// Draws the panel along the right edge of a client area width pixels wide, from the figures of
-// the track's first n entries.
-void PaintStatistics(Canvas& canvas, int width, const Track& track, int n);
+// Draws the panel along the right edge of a client area width pixels wide, from the track's band
+// totals, which must be the walk's (AccumulateSpeedBands), and the walk's hours and km.
+void PaintStatistics(Canvas& canvas, int width, const Track& track, TrackWalk walk);
 
 // The band's label on the panel ("v>=6:" for band 0 to "v<0.5:" for band 6), GBK.
 const char* PanelBandLabel(int band);

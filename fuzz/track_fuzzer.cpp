@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int compared = whole.count + 1;
   std::memcpy(wholeTable, track.table, sizeof track.table[0] * static_cast<std::size_t>(compared));
   ComputeTrackMetrics(track, whole.count);
-  AccumulateSpeedBands(track, whole.count);
+  AccumulateSpeedBands(track, WalkOfTrack(track, 0));
   std::memcpy(wholeBands, track.bandTotals, sizeof wholeBands);
 
   // After another track, the table cleared between them.
@@ -152,38 +152,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(SameLoadedFields(wholeTable, track.table, compared), "same table whole and in pieces");
   Check(std::memcmp(wholeBands, track.bandTotals, sizeof wholeBands) == 0,
         "same band totals alone and after another track");
-  const int wholeCount = whole.count;
+  const TrackWalk firstWalk = WalkOfTrack(track, 0);
+  Check(track.walkCount >= 1 && track.walkCount <= kMaxWalks, "walks within their table");
 
   for (int k = 0; k < kSpeedBandCount; ++k) {
     Check(FormatValueText(track.bandTotals[k]).length <= kMaxValueTextLength, "hours text");
-    Check(
-        FormatValueText(SpeedBandSharePercent(track, k, wholeCount)).length <= kMaxValueTextLength,
-        "share text");
+    Check(FormatValueText(SpeedBandSharePercent(track, k, firstWalk)).length <= kMaxValueTextLength,
+          "share text");
   }
-  Check(FormatValueText(AverageSpeedKmh(track, wholeCount)).length <= kMaxValueTextLength,
+  Check(FormatValueText(AverageSpeedKmh(track, firstWalk)).length <= kMaxValueTextLength,
         "average text");
 
   // Client sizes from 0 to 65535, as a size message can give them.
   int width = size >= 3 ? (data[1] | data[2] << 8) : 800;
   int height = size >= 5 ? (data[3] | data[4] << 8) : 600;
-  RecordingTarget target;
-  PaintClientArea(target, width, height, track, wholeCount);
-  for (const DrawCall& call : target.calls) {
-    if (call.kind == DrawCall::kPolyline) {
-      Check(!call.points.empty() && call.points.size() <= kMaxCurvePoints,
-            "polyline within the vertex buffer");
-    } else if (call.kind == DrawCall::kText) {
-      Check(!call.text.empty() && call.text.size() <= 35, "text length");
-    }
-  }
   long plotColumns = width >= 120 ? width - 120 : 120 - width;
-  // The curve's polylines: kMaxCurvePoints vertices, then kMaxCurvePoints - 1 more in each.
-  long curvePieces =
-      wholeCount <= kMaxCurvePoints
-          ? 1
-          : 1 + (wholeCount - kMaxCurvePoints + kMaxCurvePoints - 2) / (kMaxCurvePoints - 1);
-  // White first, frame, curve, speed grid, at most one hour per pixel column, captions and panel.
-  const long calls = static_cast<long>(target.calls.size());
-  Check(calls <= 1 + 4 + curvePieces + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
+  // The first walk and the last, each drawn alone.
+  for (const TrackWalk walk : {firstWalk, WalkOfTrack(track, track.walkCount - 1)}) {
+    RecordingTarget target;
+    AccumulateSpeedBands(track, walk);
+    PaintClientArea(target, width, height, track, walk);
+    for (const DrawCall& call : target.calls) {
+      if (call.kind == DrawCall::kPolyline) {
+        Check(!call.points.empty() && call.points.size() <= kMaxCurvePoints,
+              "polyline within the vertex buffer");
+      } else if (call.kind == DrawCall::kText) {
+        Check(!call.text.empty() && call.text.size() <= 35, "text length");
+      }
+    }
+    // The curve's polylines: kMaxCurvePoints vertices, then kMaxCurvePoints - 1 more in each; a
+    // fix has two vertices at most (a level stretch's start, then its own).
+    const long vertices = 2L * walk.count;
+    long curvePieces =
+        vertices <= kMaxCurvePoints
+            ? 1
+            : 1 + (vertices - kMaxCurvePoints + kMaxCurvePoints - 2) / (kMaxCurvePoints - 1);
+    // White first, frame, curve, speed grid, at most one hour per pixel column, captions and
+    // panel.
+    const long calls = static_cast<long>(target.calls.size());
+    Check(calls <= 1 + 4 + curvePieces + 18 + 2 * (plotColumns + 1) + 2 + 32, "bounded drawing");
+  }
   return 0;
 }

@@ -37,7 +37,7 @@ int SetTrack(Track& track, const std::vector<Sample>& samples) {
 
 RecordingTarget Paint(const Track& track, int width, int height, int n) {
   RecordingTarget target;
-  PaintChart(target, width, height, track, n);
+  PaintChart(target, width, height, track, FirstEntries(n));
   return target;
 }
 
@@ -145,15 +145,17 @@ TEST(ChartPlot, PlacesCurveVertices) {
   RecordingTarget target = Paint(track, 800, 600, n);
   std::vector<DrawCall> curves = target.Of(DrawCall::kPolyline);
   ASSERT_EQ(curves.size(), 1u);
+  // Every stretch but the one of no time lasts five minutes or more: each is drawn level, a
+  // vertex at its start at its speed before the vertex at its end.
   const std::vector<CanvasPoint> expected = {
-      {40, 560},   // start: left edge, bottom
-      {210, 290},  // 680 * 1 / 4 = 170; 540 * 0.5 = 270
-      {380, 20},   // 10 km/h: top edge
-      {465, -87},  // above the frame: 540 * -0.2 = -107.99... truncates to -107
-      {550, 614},  // below the frame
-      {618, 20},   // infinite speed: on the top edge (680 * 3.4 / 4 = 578)
-      {618, 20},   // not a number too
-      {720, 371},  // 540 * 0.65 = 351 (truncated)
+      {40, 560},               // start: left edge, bottom
+      {40, 290},  {210, 290},  // 680 * 1 / 4 = 170; 540 * 0.5 = 270
+      {210, 20},  {380, 20},   // 10 km/h: top edge
+      {380, -87}, {465, -87},  // above the frame: 540 * -0.2 = -107.99... truncates to -107
+      {465, 614}, {550, 614},  // below the frame
+      {550, 20},  {618, 20},   // infinite speed: on the top edge (680 * 3.4 / 4 = 578)
+      {618, 20},               // not a number too, no time after the one before: one vertex
+      {618, 371}, {720, 371},  // 540 * 0.65 = 351 (truncated)
   };
   EXPECT_EQ(curves[0].points, expected);
 }
@@ -225,9 +227,10 @@ TEST(ChartPlot, AVertexAtAGridSpeedLiesOnItsLineOrJustAbove) {
   const TrackHolder owned = NewTrack();
   Track& track = *owned;
   for (int height : {600, 601, 477, 478}) {
+    // A minute a stretch: a vertex a fix.
     std::vector<Sample> samples = {{0, 0}};
     for (int s = 1; s <= 9; ++s)
-      samples.push_back({static_cast<double>(s), static_cast<double>(s)});
+      samples.push_back({static_cast<double>(s) / 60, static_cast<double>(s)});
     int n = SetTrack(track, samples);
     RecordingTarget target = Paint(track, 800, height, n);
     std::vector<CanvasPoint> vertices = target.Of(DrawCall::kPolyline)[0].points;
@@ -457,7 +460,7 @@ struct TextBox {
 // The cells of every text the client area draws.
 std::vector<TextBox> TextBoxes(const Track& track, int width, int height, int n) {
   RecordingTarget target;
-  PaintClientArea(target, width, height, track, n);
+  PaintClientArea(target, width, height, track, FirstEntries(n));
   std::vector<TextBox> boxes;
   for (const DrawCall& call : target.Of(DrawCall::kText)) {
     const int x = call.points[0].x;

@@ -410,7 +410,8 @@ TEST_F(GpxTracks, ABusRideBetweenSegmentsAddsNoDistance) {
     SetTrackTraceStream(track, stdout);
     ASSERT_EQ(load.status, kTrackLoaded) << path << ": " << load.problem;
     ASSERT_EQ(load.count, 122) << path;
-    figures.push_back({TrackTotalHours(track, load.count), TrackTotalKm(track, load.count),
+    figures.push_back({TrackTotalHours(track, FirstEntries(load.count)),
+                       TrackTotalKm(track, FirstEntries(load.count)),
                        std::vector<double>(track.bandTotals, track.bandTotals + kSpeedBandCount)});
   }
   const Figures& fromGpx = figures[0];

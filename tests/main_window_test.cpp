@@ -250,10 +250,10 @@ TEST_F(MainWindow, EveryMessageReloadsTheTrack) {
   EXPECT_EQ(MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0), kDefaultResult);
   EXPECT_EQ(Walk().track->table[1].elapsedHours, 3);
   EXPECT_EQ(Walk().track->bandTotals[kBandHalfTo2], 3) << "4.4 km in 3 hours";
-  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25", "1,1,0,0,40001"}));
+  WriteFile("plt.plt", PltFile({"40,116,0,0,40000", "40.02,116,0,0,40000.25", "1,1,0,0,40000.5"}));
   MainWindowProc(kWindow, 0x0400, 0, 0);  // any message at all
   EXPECT_EQ(Walk().track->table[1].elapsedHours, 6);
-  EXPECT_EQ(Walk().track->table[2].elapsedHours, 24);
+  EXPECT_EQ(Walk().track->table[2].elapsedHours, 12);
   EXPECT_EQ(Walk().track->bandTotals[kBandHalfTo2], 0);
   EXPECT_EQ(events, std::vector<std::string>({"default 512", "default 1024"}));
 }
@@ -320,8 +320,10 @@ TEST_F(MainWindow, PaintDrawsTheChartThenThePanel) {
   EXPECT_EQ(calls[1].points[1], (CanvasPoint{40, 260})) << "the frame at the stored size";
   std::vector<DrawCall> curves = paintTarget.Of(DrawCall::kPolyline);
   ASSERT_EQ(curves.size(), 1u);
-  EXPECT_EQ(curves[0].points.size(), 2u);
-  EXPECT_EQ(curves[0].points[1].x, 420);
+  ASSERT_EQ(curves[0].points.size(), 3u) << "a stretch of three hours is drawn level";
+  EXPECT_EQ(curves[0].points[1].x, 40);
+  EXPECT_EQ(curves[0].points[1].y, curves[0].points[2].y);
+  EXPECT_EQ(curves[0].points[2].x, 420);
   // The panel comes last, in blue, ending with the speed unit.
   EXPECT_EQ(calls.back().text, "Km/h");
   EXPECT_EQ(calls.back().color, 0xFF0000u);
@@ -474,7 +476,7 @@ TEST_F(MainWindow, TheCommandLineNamesTheTrackOrAsksForHelp) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunWinMain({"--help"}, 1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
-                "usage: trackchart [--no-trace] [--] [TRACK]\n", 0),
+                "usage: trackchart [--no-trace] [--walk-gap HOURS] [--] [TRACK]\n", 0),
             0u);
   EXPECT_TRUE(events.empty()) << "no window for --help";
 
@@ -825,7 +827,7 @@ TEST_F(MainWindow, TakesItsArgumentsAsTheyAre) {
     std::string out;
     std::string error;
   };
-  const std::string usage = "usage: trackchart [--no-trace] [--] [TRACK]\n";
+  const std::string usage = "usage: trackchart [--no-trace] [--walk-gap HOURS] [--] [TRACK]\n";
   const Case cases[] = {
       {{"my \"walk\".plt"}, "my \"walk\".plt", 5, "", ""},
       {{"back\\slash \\\"name.plt"}, "back\\slash \\\"name.plt", 5, "", ""},

@@ -258,7 +258,7 @@ TEST(RasterTarget, TextsFillTheirCellsCrisply) {
 std::vector<std::string> CharactersOfTheTexts() {
   RecordingTarget target;
   const TrackHolder track = NewTrack();
-  PaintClientArea(target, 800, 600, *track, 0);
+  PaintClientArea(target, 800, 600, *track, FirstEntries(0));
   std::string texts = "0123456789.-+e#INDF?";
   for (const DrawCall& text : target.Of(DrawCall::kText)) texts += text.text;
   std::set<std::string> characters;

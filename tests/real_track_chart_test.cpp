@@ -181,8 +181,15 @@ std::vector<Element> Expected(const Track& track, int width, int height, int n) 
   const double total = n > 0 ? track.table[n - 1].elapsedHours : 0;
   std::vector<CanvasPoint> vertices;
   for (int i = 0; i < n; ++i) {
-    vertices.push_back({Pixel(plotWidth * track.table[i].elapsedHours / total) + 40,
-                        Pixel(plotHeight * (1 - track.table[i].speedKmh / 10)) + 20});
+    const TrackPoint& point = track.table[i];
+    // Five minutes or more, or a restart: level from the stretch's start.
+    if (i > 0 && (point.elapsedHours - track.table[i - 1].elapsedHours >= 5.0 / 60 ||
+                  point.segmentCode == 1)) {
+      vertices.push_back({Pixel(plotWidth * track.table[i - 1].elapsedHours / total) + 40,
+                          Pixel(plotHeight * (1 - point.speedKmh / 10)) + 20});
+    }
+    vertices.push_back({Pixel(plotWidth * point.elapsedHours / total) + 40,
+                        Pixel(plotHeight * (1 - point.speedKmh / 10)) + 20});
   }
   // Polylines of at most 3000 vertices, each from the last vertex of the one before.
   for (std::size_t start = 0; start < vertices.size();) {
@@ -249,7 +256,7 @@ TEST_F(RealTrackCharts, TheSvgHoldsTheDrawingWorkedOutFromTheTable) {
       ASSERT_NE(file, nullptr);
       {
         std::unique_ptr<Canvas> svg = CreateSvgCanvas(file, size.x, size.y);
-        PaintClientArea(*svg, size.x, size.y, track, n);
+        PaintClientArea(*svg, size.x, size.y, track, FirstEntries(n));
       }
       std::string svg = ReadAndClose(file);
 

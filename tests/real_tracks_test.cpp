@@ -40,8 +40,8 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     EXPECT_EQ(load.count, fixes < kMaxTrackPoints ? fixes : kMaxTrackPoints) << path;
     EXPECT_EQ(load.fixesInFile, fixes) << path;
     // The CSV row names both: the fixes used, and the fix lines of the file last.
-    std::string record =
-        StatsCsvRecord(path, TotalsOfWalk(track, load.count), load.fixesInFile, false);
+    std::string record = StatsCsvRecord(path, TotalsOfWalk(track, FirstEntries(load.count)),
+                                        load.fixesInFile, false);
     const std::string end = "," + std::to_string(fixes) + ",,";  // read to its end
     EXPECT_NE(record.find(end), std::string::npos) << path << ": " << record;
     std::string traced = trace.Text();
@@ -56,7 +56,7 @@ TEST_F(RealTracks, LoadWithinTheLimitAndMeasureFiniteDistances) {
     }
     double sum = 0;
     for (double hours : track.bandTotals) sum += hours;
-    EXPECT_NEAR(sum, TrackTotalHours(track, load.count), 1e-9) << path;
+    EXPECT_NEAR(sum, TrackTotalHours(track, FirstEntries(load.count)), 1e-9) << path;
   }
 }
 

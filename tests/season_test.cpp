@@ -240,12 +240,12 @@ TEST(CalendarDateOf, CountsDaysFrom1970) {
 }
 
 TEST(SeasonCsvRecord, WritesThePeriodThenTheColumnsOfTheStatistics) {
-  SeasonPeriod period{"2025-W01", 2, 10, 1.5, 7.5, {1, 0, 0, 0.5, 0, 0, 0}, 20086};
+  SeasonPeriod period{"2025-W01", 2, 10, 1.5, 7.5, {1, 0, 0, 0.5, 0, 0, 0}, 20086, 1.5, 7.5};
   EXPECT_EQ(SeasonCsvRecord(period),
             "2025-W01,2,10,1.5,7.5,5,1,0,0,0.5,0,0,0,66.66666666666666,0,0,33.33333333333333,0,"
             "0,0,1.5,5\r\n");
   // A period of walks without a second between their fixes has no average and no shares.
-  SeasonPeriod still{"2024", 1, 1, 0, 0, {}, 19723};
+  SeasonPeriod still{"2024", 1, 1, 0, 0, {}, 19723, 0, 0};
   EXPECT_EQ(SeasonCsvRecord(still),
             "2024,1,1,0,0,nan,0,0,0,0,0,0,0,nan,nan,nan,nan,nan,nan,nan,0,nan\r\n");
   EXPECT_EQ(std::count(kSeasonCsvHeader, kSeasonCsvHeader + sizeof kSeasonCsvHeader, ','), 21);

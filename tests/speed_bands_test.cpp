@@ -53,18 +53,18 @@ TEST(SpeedBands, AddsEachSegmentsDurationToItsBand) {
   SetSegment(track, 4, 1.25, -2);           // backwards
   SetSegment(track, 5, 3.25, 0.5);
   track.table[5].distanceKm = 13;
-  AccumulateSpeedBands(track, 6);
+  AccumulateSpeedBands(track, FirstEntries(6));
   const double expected[kSpeedBandCount] = {1, 0, 0, 0.5, 0, 2, -0.25};
   double sum = 0;
   for (int k = 0; k < kSpeedBandCount; ++k) {
     EXPECT_EQ(track.bandTotals[k], expected[k]) << k;
     sum += track.bandTotals[k];
   }
-  EXPECT_EQ(sum, TrackTotalHours(track, 6));
-  EXPECT_EQ(SpeedBandSharePercent(track, kBandHalfTo2, 6), 2 / 3.25 * 100);
-  EXPECT_EQ(AverageSpeedKmh(track, 6), 4);
+  EXPECT_EQ(sum, TrackTotalHours(track, FirstEntries(6)));
+  EXPECT_EQ(SpeedBandSharePercent(track, kBandHalfTo2, FirstEntries(6)), 2 / 3.25 * 100);
+  EXPECT_EQ(AverageSpeedKmh(track, FirstEntries(6)), 4);
   // Totals start from zero on every pass.
-  AccumulateSpeedBands(track, 6);
+  AccumulateSpeedBands(track, FirstEntries(6));
   EXPECT_EQ(track.bandTotals[kBandAtLeast6], 1);
 }
 
@@ -75,11 +75,11 @@ TEST(SpeedBands, ATrackWithoutDurationHasNoShares) {
     SetSegment(track, 0, 0, 0);
     SetSegment(track, 1, 5, 5);
     track.bandTotals[3] = 7;
-    AccumulateSpeedBands(track, n);
+    AccumulateSpeedBands(track, FirstEntries(n));
     for (int k = 0; k < kSpeedBandCount; ++k) EXPECT_EQ(track.bandTotals[k], 0) << n;
-    EXPECT_EQ(TrackTotalHours(track, n), 0);
-    EXPECT_TRUE(std::isnan(SpeedBandSharePercent(track, 0, n)));
-    EXPECT_TRUE(std::isnan(AverageSpeedKmh(track, n)));
+    EXPECT_EQ(TrackTotalHours(track, FirstEntries(n)), 0);
+    EXPECT_TRUE(std::isnan(SpeedBandSharePercent(track, 0, FirstEntries(n))));
+    EXPECT_TRUE(std::isnan(AverageSpeedKmh(track, FirstEntries(n))));
   }
 }
 

@@ -23,7 +23,7 @@ struct Placed {
 std::vector<Placed> Paint(const Track& track, int width, int n,
                           CanvasColour* colorAfter = nullptr) {
   RecordingTarget target;
-  PaintStatistics(target, width, track, n);
+  PaintStatistics(target, width, track, FirstEntries(n));
   target.GbkText(0, 0, "x", 1);  // shows the colour the panel leaves behind
   std::vector<DrawCall> texts = target.Of(DrawCall::kText);
   if (colorAfter != nullptr) *colorAfter = texts.back().color;

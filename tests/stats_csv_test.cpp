@@ -48,8 +48,8 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   TraceCapture trace(track);
   int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
   std::vector<std::string> fields =
-      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, n), n, false));
-  ASSERT_EQ(fields.size(), 24u);
+      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, FirstEntries(n)), n, false));
+  ASSERT_EQ(fields.size(), 26u);
   EXPECT_EQ(fields[0], "plt.plt");
   EXPECT_EQ(fields[1], "4");
   EXPECT_EQ(fields[2], "2009-07-06T00:00:00Z");  // day 40000
@@ -74,8 +74,10 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
     EXPECT_EQ(fields[3 + i], expected[i]) << "field " << 3 + i;
   }
   // The texts are the shortest that read back as the panel's own values.
-  EXPECT_TRUE(SameBits(std::strtod(fields[4].c_str(), nullptr), TrackTotalKm(track, n)));
-  EXPECT_TRUE(SameBits(std::strtod(fields[5].c_str(), nullptr), AverageSpeedKmh(track, n)));
+  EXPECT_TRUE(
+      SameBits(std::strtod(fields[4].c_str(), nullptr), TrackTotalKm(track, FirstEntries(n))));
+  EXPECT_TRUE(
+      SameBits(std::strtod(fields[5].c_str(), nullptr), AverageSpeedKmh(track, FirstEntries(n))));
   EXPECT_TRUE(SameBits(std::strtod(fields[6 + kBandHalfTo2].c_str(), nullptr),
                        track.bandTotals[kBandHalfTo2]));
   // Properties of any track: band hours add up to the hours, shares to 100.
@@ -89,9 +91,12 @@ TEST_F(StatsCsv, WritesExactlyThePanelsValues) {
   EXPECT_DOUBLE_EQ(shares, 100);
   EXPECT_EQ(fields[20], "4");  // fixes_in_file
   EXPECT_EQ(fields[21], "");   // read to its end
-  // Moving: the 1.5 hours outside v<0.5, and the whole distance over them.
+  // Moving: each stretch is a span of its own (10 m or more); only the second reaches 0.5 km/h
+  // in a straight line, and the moving speed is its km over its hours.
   EXPECT_EQ(fields[22], "1.5");
-  EXPECT_TRUE(SameBits(std::strtod(fields[23].c_str(), nullptr), TrackTotalKm(track, n) / 1.5));
+  EXPECT_TRUE(SameBits(std::strtod(fields[23].c_str(), nullptr), track.table[2].segmentKm / 1.5));
+  EXPECT_EQ(fields[24], "1");  // walk 1
+  EXPECT_EQ(fields[25], "1");  // of 1
 }
 
 TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
@@ -100,19 +105,20 @@ TEST_F(StatsCsv, ACutTrackNamesTheFixesInItsFile) {
   WriteFile("plt.plt", text);
   TraceCapture trace(track);
   TrackLoad load = RunTrackPipeline(track, TrackFile("plt.plt"));
-  std::vector<std::string> fields = Fields(StatsCsvRecord(
-      "plt.plt", TotalsOfWalk(track, load.count), load.fixesInFile, load.byteLimitReached));
-  ASSERT_EQ(fields.size(), 24u);
+  std::vector<std::string> fields =
+      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, FirstEntries(load.count)),
+                            load.fixesInFile, load.byteLimitReached));
+  ASSERT_EQ(fields.size(), 26u);
   EXPECT_EQ(fields[1], "100000");
   EXPECT_EQ(fields[20], "100075");
   const std::string header = kStatsCsvHeader;
   EXPECT_EQ(header.substr(header.rfind(",fixes_in_file")),
-            ",fixes_in_file,cut_at_mib,moving_hours,moving_kmh\r\n")
+            ",fixes_in_file,cut_at_mib,moving_hours,moving_kmh,walk,walks\r\n")
       << "the last columns";
   // Read only to the byte bound: the count is of what was read, and its column says where the
   // file was cut.
-  const std::vector<std::string> cut =
-      Fields(StatsCsvRecord("plt.plt", TotalsOfWalk(track, load.count), 1369566, true));
+  const std::vector<std::string> cut = Fields(
+      StatsCsvRecord("plt.plt", TotalsOfWalk(track, FirstEntries(load.count)), 1369566, true));
   EXPECT_EQ(cut[20], "1369566");
   EXPECT_EQ(cut[21], "64");
 }
@@ -122,8 +128,8 @@ TEST_F(StatsCsv, ATrackWithoutFixesHasNoStartAndUndefinedShares) {
   TraceCapture trace(track);
   int n = RunTrackPipeline(track, TrackFile("plt.plt")).count;
   std::vector<std::string> fields =
-      Fields(StatsCsvRecord("empty.plt", TotalsOfWalk(track, n), n, false));
-  ASSERT_EQ(fields.size(), 24u);
+      Fields(StatsCsvRecord("empty.plt", TotalsOfWalk(track, FirstEntries(n)), n, false));
+  ASSERT_EQ(fields.size(), 26u);
   EXPECT_EQ(fields[1], "0");
   EXPECT_EQ(fields[2], "");
   EXPECT_EQ(fields[3], "0");

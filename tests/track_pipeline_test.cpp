@@ -227,14 +227,14 @@ TEST_F(TrackPipeline, AOneHertzWalkOfTwoHoursCountsWhole) {
   EXPECT_EQ(load.fixesInFile, 7201);
   // 2 hours; 0.5 x 3.5 + 1 x 4.5 + 0.5 x 5.5 = 9 km; 4.5 km/h. The law of cosines on steps of
   // about a metre, where its cosine lies within 1e-10 of 1, measures them to about 1e-4.
-  EXPECT_NEAR(TrackTotalHours(track, load.count), 2, 1e-9);
-  EXPECT_NEAR(TrackTotalKm(track, load.count), 9, 9 * 2e-4);
-  EXPECT_NEAR(AverageSpeedKmh(track, load.count), 4.5, 4.5 * 2e-4);
+  EXPECT_NEAR(TrackTotalHours(track, FirstEntries(load.count)), 2, 1e-9);
+  EXPECT_NEAR(TrackTotalKm(track, FirstEntries(load.count)), 9, 9 * 2e-4);
+  EXPECT_NEAR(AverageSpeedKmh(track, FirstEntries(load.count)), 4.5, 4.5 * 2e-4);
   const double hours[kSpeedBandCount] = {0, 0.5, 1, 0.5, 0, 0, 0};
   const double shares[kSpeedBandCount] = {0, 25, 50, 25, 0, 0, 0};
   for (int band = 0; band < kSpeedBandCount; ++band) {
     EXPECT_NEAR(track.bandTotals[band], hours[band], 1e-9) << "band " << band;
-    EXPECT_NEAR(SpeedBandSharePercent(track, band, load.count), shares[band], 1e-6)
+    EXPECT_NEAR(SpeedBandSharePercent(track, band, FirstEntries(load.count)), shares[band], 1e-6)
         << "band " << band;
   }
 }
@@ -255,8 +255,8 @@ TEST_F(TrackPipeline, ALoggersRestartAddsNoDistance) {
     SetTrackTraceStream(track, stdout);
     ASSERT_EQ(load.status, kTrackLoaded);
     ASSERT_EQ(load.count, 122);
-    EXPECT_NEAR(TrackTotalHours(track, load.count), 2.5, 1e-9) << c.flagged;
-    EXPECT_NEAR(TrackTotalKm(track, load.count), c.km, 1e-5) << c.flagged;
+    EXPECT_NEAR(TrackTotalHours(track, FirstEntries(load.count)), 2.5, 1e-9) << c.flagged;
+    EXPECT_NEAR(TrackTotalKm(track, FirstEntries(load.count)), c.km, 1e-5) << c.flagged;
     EXPECT_NEAR(track.bandTotals[kBandAtLeast6], c.fastest, 1e-9) << c.flagged;
     EXPECT_NEAR(track.bandTotals[kBand4To5], 2, 1e-9) << c.flagged;
     EXPECT_NEAR(track.bandTotals[kBandBelowHalf], c.standing, 1e-9) << c.flagged;
@@ -277,7 +277,7 @@ TEST_F(TrackPipeline, AnHourAtOneSpotAddsNoDistance) {
   TrackLoad load = RunTrackPipeline(track);
   SetTrackTraceStream(track, stdout);
   ASSERT_EQ(load.count, 3601);
-  EXPECT_EQ(TrackTotalKm(track, load.count), 0);
+  EXPECT_EQ(TrackTotalKm(track, FirstEntries(load.count)), 0);
   EXPECT_NEAR(track.bandTotals[kBandBelowHalf], 1, 1e-9);
 }
 

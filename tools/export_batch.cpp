@@ -9,8 +9,10 @@
 #include "track/track_metrics.h"
 #include "track/track_pipeline.h"
 
-bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
+bool LoadForBatch(Track& track, const std::string& name, const Options& options,
+                  TrackLoad* loaded) {
   ClearTrackTable(track);
+  SetWalkGap(track, options.walkGapHours);
   TrackLoad load = RunTrackPipeline(track, TrackFile(name.c_str()));
   *loaded = load;
   if (load.status != kTrackLoaded) {
@@ -29,14 +31,40 @@ bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded) {
   for (const std::string& note : LeftOutNotes(track)) {
     Say("trackchart-export: %s: %s\n", name.c_str(), note.c_str());
   }
-  // The figures stand as computed, negative hours and shares beyond 100 % among them; the
-  // reader is told where they come from.
-  const int backwards = FirstFixBackInTime(track, load.count);
-  if (backwards > 0) {
-    Say("trackchart-export: %s: %s (line %d): its hours, shares and speeds are negative or beyond "
-        "100 %%\n",
-        name.c_str(), TimeRunsBackwardsNote(backwards).c_str(), backwards + 7);
+  if (track.loneFixesLeftOut > 0) {
+    Say("trackchart-export: %s: %s\n", name.c_str(), LoneFixesNote(track).c_str());
   }
+  // The figures stand as computed, negative hours and shares beyond 100 % among them; the
+  // reader is told where they come from, for each walk where time runs backwards.
+  for (int k = 0; k < track.walkCount; ++k) {
+    const int backwards = FirstFixBackInTime(track, WalkOfTrack(track, k));
+    if (backwards <= 0) continue;
+    const std::string walk =
+        track.walkCount > 1 ? " in walk " + std::to_string(k + 1) : std::string();
+    Say("trackchart-export: %s: %s%s (line %d): its hours, shares and speeds are negative or "
+        "beyond 100 %%\n",
+        name.c_str(), TimeRunsBackwardsNote(backwards).c_str(), walk.c_str(), backwards + 7);
+  }
+  return true;
+}
+
+bool WalksToWrite(const Track& track, const std::string& name, const Options& options, int* first,
+                  int* last) {
+  if (options.walk == 0) {
+    *first = 0;
+    *last = track.walkCount - 1;
+    return true;
+  }
+  if (options.walk > track.walkCount) {
+    Report(
+        name,
+        ("holds " + std::to_string(track.walkCount) + (track.walkCount == 1 ? " walk" : " walks") +
+         ": no walk " + std::to_string(options.walk))
+            .c_str(),
+        0);
+    return false;
+  }
+  *first = *last = options.walk - 1;
   return true;
 }
 
@@ -91,7 +119,7 @@ int RunBatch(const Options& options, const TakeTrack& take, const FinishTrack& f
       options,
       [&](std::size_t item, Track& track) {
         TrackLoad load{};
-        return LoadForBatch(track, options.tracks[item], &load) && take(item, track, load);
+        return LoadForBatch(track, options.tracks[item], options, &load) && take(item, track, load);
       },
       finish);
 }

@@ -28,7 +28,13 @@ bool WithinMemory(const std::string& name, Work work) {
 // Runs the pipeline on the track, from a table as empty as a new one's, so that every track of a
 // batch reads as if it were alone; false, with the reason, when it cannot. What is odd about it
 // (cut, time running backwards) is said.
-bool LoadForBatch(Track& track, const std::string& name, TrackLoad* loaded);
+// Its walks end at options.walkGapHours.
+bool LoadForBatch(Track& track, const std::string& name, const Options& options, TrackLoad* loaded);
+
+// The walks of a loaded track the run writes, from 0: all of them, or the one --walk names.
+// False, with the reason, when the track has no such walk.
+bool WalksToWrite(const Track& track, const std::string& name, const Options& options, int* first,
+                  int* last);
 
 // A worker's step for track number item: given its loaded Track, returns whether the track is
 // taken (false makes the status 1). Runs on any worker, with its messages held for their turn.

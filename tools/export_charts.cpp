@@ -16,15 +16,58 @@
 namespace {
 
 bool WriteChart(const std::string& name, const std::string& path, const Options& options, bool svg,
-                const Track& track, int n) {
+                Track& track, TrackWalk walk) {
+  AccumulateSpeedBands(track, walk);  // the panel's
   return WithinMemory(name, [&] {
     return DrawPicture(name, path, svg, options.width, options.height, [&](Canvas& canvas) {
-      PaintClientArea(canvas, options.width, options.height, track, n);
+      PaintClientArea(canvas, options.width, options.height, track, walk);
     });
   });
 }
 
-// The one chart of the run's one track, into out (a file, or standard output).
+// The chart of walk k (from 0) of a track of several walks: NAME-K.EXT beside path, NAME.EXT.
+std::string WalkChartPath(const std::string& path, int k) {
+  const std::size_t slash = path.find_last_of(kFolderSeparators);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot <= start) dot = path.size();
+  return path.substr(0, dot) + '-' + std::to_string(k + 1) + path.substr(dot);
+}
+
+// The charts of the track's walks the run writes: at path, for a file of one walk or the walk
+// --walk names; otherwise one a walk, NAME-K.EXT. A walk's chart that would be named as a
+// track of the run is not written.
+bool WriteWalkCharts(const std::string& name, const std::string& path, const Options& options,
+                     bool svg, Track& track) {
+  int first = 0;
+  int last = 0;
+  if (!WalksToWrite(track, name, options, &first, &last)) return false;
+  if (first == last && (options.walk != 0 || track.walkCount == 1)) {
+    return WriteChart(name, path, options, svg, track, WalkOfTrack(track, first));
+  }
+  bool written = true;
+  for (int k = first; k <= last; ++k) {
+    const std::string walkPath = WalkChartPath(path, k);
+    bool isTrack = false;
+    for (const std::string& other : options.tracks) {
+      isTrack = isTrack || NameKey(other) == NameKey(walkPath);
+    }
+    if (isTrack) {
+      Report(name,
+             ("the chart of walk " + std::to_string(k + 1) + " would replace the track " +
+              walkPath + ": not written")
+                 .c_str(),
+             0);
+      written = false;
+      continue;
+    }
+    written = WriteChart(name, walkPath, options, svg, track, WalkOfTrack(track, k)) && written;
+  }
+  return written;
+}
+
+// The one chart of the run's one track, into out (a file, or standard output). On standard
+// output a file of several walks gives its first, or the one --walk names.
 int WriteOneChart(const Options& options, const std::string& out, bool svg) {
   const std::string& name = options.tracks[0];
   TrackHolder track;
@@ -32,10 +75,21 @@ int WriteOneChart(const Options& options, const std::string& out, bool svg) {
   const bool loaded = WithinMemory(name, [&] {
     track = NewTrack();
     SetTrackTraceStream(*track, nullptr);
-    return LoadForBatch(*track, name, &load);
+    return LoadForBatch(*track, name, options, &load);
   });
   if (!loaded) return 1;
-  return WriteChart(name, out, options, svg, *track, load.count) ? 0 : 1;
+  if (out == kStandardOutputName) {
+    int first = 0;
+    int last = 0;
+    if (!WalksToWrite(*track, name, options, &first, &last)) return 1;
+    if (options.walk == 0 && track->walkCount > 1) {
+      Say("trackchart-export: %s: holds %d walks: the chart of the first goes to standard output; "
+          "name another with --walk K\n",
+          name.c_str(), track->walkCount);
+    }
+    return WriteChart(name, out, options, svg, *track, WalkOfTrack(*track, first)) ? 0 : 1;
+  }
+  return WriteWalkCharts(name, out, options, svg, *track) ? 0 : 1;
 }
 
 // The track's file name without its folders and its last extension.
@@ -138,8 +192,8 @@ int WriteCharts(const Options& options) {
           return false;
         }
         TrackLoad load{};
-        return LoadForBatch(track, name, &load) &&
-               WriteChart(name, paths[item], options, options.svg, track, load.count);
+        return LoadForBatch(track, name, options, &load) &&
+               WriteWalkCharts(name, paths[item], options, options.svg, track);
       },
       {});
 }

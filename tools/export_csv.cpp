@@ -31,14 +31,19 @@ int WriteStats(const Options& options) {
   const int status = RunBatch(
       options,
       [&](std::size_t item, const Track& track, const TrackLoad& load) {
-        const WalkTotals walk = TotalsOfWalk(track, load.count);
-        CivilTime start{};
-        if (walk.fixes > 0 && !CivilTimeOfDays(walk.startDays, &start)) {
-          Report(options.tracks[item], (std::string(kNoStartTime) + ": start_utc is empty").c_str(),
-                 0);
+        const std::string& name = options.tracks[item];
+        int first = 0;
+        int last = 0;
+        if (!WalksToWrite(track, name, options, &first, &last)) return false;
+        for (int k = first; k <= last; ++k) {
+          const WalkTotals walk = TotalsOfWalk(track, WalkOfTrack(track, k));
+          CivilTime start{};
+          if (walk.fixes > 0 && !CivilTimeOfDays(walk.startDays, &start)) {
+            Report(name, (std::string(kNoStartTime) + ": start_utc is empty").c_str(), 0);
+          }
+          rows[item] += StatsCsvRecord(name, walk, load.fixesInFile, load.byteLimitReached,
+                                       WalkNumber{k + 1, track.walkCount});
         }
-        rows[item] =
-            StatsCsvRecord(options.tracks[item], walk, load.fixesInFile, load.byteLimitReached);
         return true;
       },
       [&](std::size_t item) {

@@ -63,11 +63,12 @@ std::string WithFolderEndings(std::string text) {
 
 std::string Usage() {
   return WithFolderEndings(
-      "usage: trackchart-export [--size WxH] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
-      "       trackchart-export [--size WxH] [--svg] [-j N] -o DIR@ [--] TRACK...\n"
-      "       trackchart-export --stats [-j N] [-o OUT.csv] [--] TRACK...\n"
-      "       trackchart-export --by day|week|month|year [--stats] [-j N] [-o OUT] [--] "
-      "TRACK...\n");
+      "usage: trackchart-export [--size WxH] [WALKS] [-o OUT.png|OUT.svg] [--] [TRACK]\n"
+      "       trackchart-export [--size WxH] [--svg] [WALKS] [-j N] -o DIR@ [--] TRACK...\n"
+      "       trackchart-export --stats [WALKS] [-j N] [-o OUT.csv] [--] TRACK...\n"
+      "       trackchart-export --by day|week|month|year [--stats] [WALKS] [-j N] [-o OUT] [--] "
+      "TRACK...\n"
+      "WALKS: [--walk-gap HOURS] [--walk K]\n");
 }
 
 void Say(const char* format, ...) {

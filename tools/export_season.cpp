@@ -26,27 +26,41 @@ constexpr std::size_t kMaxSeasonSlots = 100000;
 // its first fix, in the order of the tracks. A track that cannot be read, or holds no fixes (the
 // batch names those), or has no start time, is named and left out, and *status becomes 1.
 std::vector<WalkFigures> GatherWalks(const Options& options, int* status) {
-  std::vector<std::optional<WalkFigures>> found(options.tracks.size());
-  *status = RunBatch(options, [&](std::size_t item, const Track& track, const TrackLoad& load) {
+  std::vector<std::vector<WalkFigures>> found(options.tracks.size());
+  *status = RunBatch(options, [&](std::size_t item, const Track& track, const TrackLoad&) {
     const std::string& name = options.tracks[item];
-    const int n = load.count;
-    std::int64_t seconds = 0;
-    LocalDate local{};
-    if (!UnixSecondsOfDays(track.table[0].dateDays, &seconds)) {
-      Report(name, (std::string(kNoStartTime) + ": left out of the periods").c_str(), 0);
-      return false;
+    int first = 0;
+    int last = 0;
+    if (!WalksToWrite(track, name, options, &first, &last)) return false;
+    bool taken = true;
+    for (int k = first; k <= last; ++k) {
+      const TrackWalk walk = WalkOfTrack(track, k);
+      const std::string which =
+          track.walkCount > 1 ? "walk " + std::to_string(k + 1) + ": " : std::string();
+      std::int64_t seconds = 0;
+      LocalDate local{};
+      if (!UnixSecondsOfDays(track.table[walk.first].dateDays, &seconds)) {
+        Report(name, (which + kNoStartTime + ": left out of the periods").c_str(), 0);
+        taken = false;
+        continue;
+      }
+      if (!LocalDateOf(seconds, &local)) {
+        Report(name,
+               (which + "the system cannot tell the local date of its start: left out of the "
+                        "periods")
+                   .c_str(),
+               0);
+        taken = false;
+        continue;
+      }
+      found[item].push_back(
+          WalkFigures{name, {local.year, local.month, local.day}, TotalsOfWalk(track, walk)});
     }
-    if (!LocalDateOf(seconds, &local)) {
-      Report(name, "the system cannot tell the local date of its start: left out of the periods",
-             0);
-      return false;
-    }
-    found[item] = WalkFigures{name, {local.year, local.month, local.day}, TotalsOfWalk(track, n)};
-    return true;
+    return taken;
   });
   std::vector<WalkFigures> walks;
-  for (std::optional<WalkFigures>& walk : found) {
-    if (walk) walks.push_back(std::move(*walk));
+  for (std::vector<WalkFigures>& figures : found) {
+    for (WalkFigures& walk : figures) walks.push_back(std::move(walk));
   }
   return walks;
 }

@@ -41,7 +41,7 @@ std::string IsoUtcOfDays(double days) {
 }
 
 std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
-                           std::int64_t fixesInFile, bool cutAtByteLimit) {
+                           std::int64_t fixesInFile, bool cutAtByteLimit, WalkNumber number) {
   std::string record = CsvTextField(file) + ',' + std::to_string(walk.fixes) + ',';
   if (walk.fixes > 0) record += IsoUtcOfDays(walk.startDays);
   for (double value : {walk.hours, walk.km, walk.averageKmh}) record += ',' + CsvNumber(value);
@@ -50,6 +50,7 @@ std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
   record += ',' + std::to_string(fixesInFile) + ',';
   if (cutAtByteLimit) record += std::to_string(kMaxTrackBytes >> 20);
   for (double value : {walk.movingHours, walk.movingKmh}) record += ',' + CsvNumber(value);
+  record += ',' + std::to_string(number.walk) + ',' + std::to_string(number.walks);
   return record + "\r\n";
 }
 
@@ -64,7 +65,8 @@ std::string SeasonCsvRecord(const SeasonPeriod& period) {
   for (int band = 0; band < kSpeedBandCount; ++band) {
     record += ',' + CsvNumber(PeriodSharePercent(period, band));
   }
-  const double movingHours = MovingHours(period.bandHours);
-  for (double value : {movingHours, period.km / movingHours}) record += ',' + CsvNumber(value);
+  for (double value : {period.movingHours, period.movingKm / period.movingHours}) {
+    record += ',' + CsvNumber(value);
+  }
   return record + "\r\n";
 }

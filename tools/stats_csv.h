@@ -10,10 +10,10 @@
 inline constexpr char kStatsCsvHeader[] =
     "file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,"
     "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
-    "share_0.5to2,share_lt0.5,fixes_in_file,cut_at_mib,moving_hours,moving_kmh\r\n";
+    "share_0.5to2,share_lt0.5,fixes_in_file,cut_at_mib,moving_hours,moving_kmh,walk,walks\r\n";
 
 // The statistics of walks summed by period (trackchart-export --by): the same columns, less the
-// file's, with the period and its walks first.
+// file's and the walk's, with the period and its walks first.
 inline constexpr char kSeasonCsvHeader[] =
     "period,walks,fixes,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,"
     "hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,"
@@ -22,9 +22,14 @@ inline constexpr char kSeasonCsvHeader[] =
 // The record of the walk read from file, of the fixesInFile that were read of it (more than the
 // walk's fixes only when the track was cut at the table's limit). cutAtByteLimit: only the
 // file's first kMaxTrackBytes were read, and the last column says so in MiB (64); it is empty
-// for a file read to its end.
+// for a file read to its end. The walk is number.walk of number.walks of its file, from 1.
+struct WalkNumber {
+  int walk;
+  int walks;
+};
 std::string StatsCsvRecord(const std::string& file, const WalkTotals& walk,
-                           std::int64_t fixesInFile, bool cutAtByteLimit);
+                           std::int64_t fixesInFile, bool cutAtByteLimit,
+                           WalkNumber number = {1, 1});
 
 // The record of one period.
 std::string SeasonCsvRecord(const SeasonPeriod& period);

@@ -20,6 +20,7 @@
 #include "tools/export_options.h"
 #include "tools/export_season.h"
 #include "track/track_reader.h"
+#include "track/walks.h"
 
 namespace {
 
@@ -60,6 +61,14 @@ std::string Help() {
       "               is named and left out.\n"
       "                 trackchart-export --by month --stats -o months.csv 2024@*.plt\n"
       "                 trackchart-export --by week -o season.svg 2024@*.plt\n"
+      "  --walk-gap HOURS  a file's walk ends where two fixes lie HOURS apart or more\n"
+      "               (default 8; 0 never ends one). A file of several walks has a chart per\n"
+      "               walk (walk.plt gives walk-1.png, walk-2.png, ...), a CSV row per walk\n"
+      "               (the last columns walk and walks), and each counts in the period of its\n"
+      "               own start.\n"
+      "                 trackchart-export --walk-gap 4 -o charts@ hike.gpx\n"
+      "  --walk K     only the K-th walk of each file (from 1), its chart under the usual name\n"
+      "                 trackchart-export --walk 2 -o day2.png hike.gpx\n"
       "  -h, --help   this text\n"
       "  --version    the program's version\n"
       "  --           the end of the options: every argument after it is a TRACK\n"
@@ -128,6 +137,22 @@ int ParseOptions(const std::vector<std::string>& arguments, Options* options) {
       }
       if (!known) return UsageError("--by %s: give day, week, month or year", value.c_str());
       options->byPeriod = true;
+    } else if (arg == "--walk-gap") {
+      if (i + 1 == arguments.size()) return UsageError("%s needs a value", arg.c_str());
+      const char* value = arguments[++i].c_str();
+      if (!ParseWalkGap(value, &options->walkGapHours)) {
+        return UsageError("bad walk gap \"%s\": give a number of hours, 0 or more", value);
+      }
+    } else if (arg == "--walk") {
+      if (i + 1 == arguments.size()) return UsageError("%s needs a value", arg.c_str());
+      const char* value = arguments[++i].c_str();
+      char* end = nullptr;
+      errno = 0;
+      const long walk = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || errno != 0 || walk < 1 || walk > kMaxWalks) {
+        return UsageError("bad walk \"%s\": give 1 to 50000", value);
+      }
+      options->walk = static_cast<int>(walk);
     } else if (arg == "--jobs" || arg == "-j") {
       if (i + 1 == arguments.size()) return UsageError("%s needs a value", arg.c_str());
       const char* value = arguments[++i].c_str();

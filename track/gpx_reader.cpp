@@ -594,6 +594,8 @@ GpxRead FinishGpxScan(GpxScan& scan, XmlState state) {
                   "%sleft out: %lld more", scan.notesLength > 0 ? "\n" : "",
                   static_cast<long long>(scan.notesUnsaid));
   }
+  read.untimed = read.points - scan.handedOver;
+  read.offTheEarth = scan.offTheEarth;
   if (scan.handedOver == 0 && !read.endsEarly) {
     SetReadProblem(read, kGpxNoTimes, read.points > 0 ? "no times" : "no track points");
   }

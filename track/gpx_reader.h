@@ -47,6 +47,8 @@ inline constexpr std::size_t kGpxNumberRoom = 64;
 struct GpxRead {
   GpxStatus status;
   std::int64_t points;            // track points in the file, up to where reading stopped
+  std::int64_t untimed;           // of them, those left out without a time
+  std::int64_t offTheEarth;       // track points left out without a place on the earth
   bool endsEarly;                 // kGpxRead: the bytes ended inside the document, after the
                                   // points handed over
   int line;                       // where the problem is; 0 when it has no place

@@ -75,7 +75,8 @@ std::vector<SeasonPeriod> SeasonCalendar(const std::vector<SeasonPeriod>& period
     if (periods[next].firstDay == day) {
       calendar.push_back(periods[next++]);
     } else {
-      calendar.push_back(SeasonPeriod{PeriodName(CalendarDateOf(day), kind), 0, 0, 0, 0, {}, day});
+      calendar.push_back(
+          SeasonPeriod{PeriodName(CalendarDateOf(day), kind), 0, 0, 0, 0, {}, day, 0, 0});
     }
   }
   return calendar;
@@ -115,13 +116,16 @@ std::vector<SeasonPeriod> SumWalksByPeriod(std::vector<WalkFigures> walks, Perio
     const std::string name = PeriodName(walk.localDay, kind);
     auto [entry, added] = periods.try_emplace(PeriodFirstDay(walk.localDay, kind));
     SeasonPeriod& period = entry->second;
-    if (added) period = SeasonPeriod{name, 0, 0, 0, 0, {}, PeriodFirstDay(walk.localDay, kind)};
+    if (added)
+      period = SeasonPeriod{name, 0, 0, 0, 0, {}, PeriodFirstDay(walk.localDay, kind), 0, 0};
     ++period.walks;
     period.fixes += walk.totals.fixes;
     period.hours += walk.totals.hours;
     period.km += walk.totals.km;
     for (int band = 0; band < kSpeedBandCount; ++band)
       period.bandHours[band] += walk.totals.bandHours[band];
+    period.movingHours += walk.totals.movingHours;
+    period.movingKm += walk.totals.movingKm;
   }
   std::vector<SeasonPeriod> sorted;
   sorted.reserve(periods.size());

@@ -40,6 +40,8 @@ struct SeasonPeriod {
   double km;
   double bandHours[kSpeedBandCount];
   std::int64_t firstDay;  // days since 1970-01-01 of its first day (a week's Monday)
+  double movingHours;     // the walks' moving hours, summed
+  double movingKm;        // and the km of their moving spans
 };
 
 // The periods that hold a walk, in order, each with the sums of its walks, added in the order

@@ -1,5 +1,6 @@
 #include "track/speed_bands.h"
 
+#include "track/moving_time.h"
 #include "track/track.h"
 
 SpeedBand SpeedBandOf(double v) {
@@ -9,51 +10,50 @@ SpeedBand SpeedBandOf(double v) {
   return static_cast<SpeedBand>(kBandHalfTo2 - (v >= 2) - (v >= 3) - (v >= 4) - (v >= 5));
 }
 
-void AccumulateSpeedBands(Track& track, int n) {
-  double* totals = track.bandTotals;
-  for (int band = 0; band < kSpeedBandCount; ++band) totals[band] = 0;
-  const TrackPoint* table = track.table;
-  for (int i = 1; i < n; ++i) {
+void SumSpeedBands(const Track& track, TrackWalk walk, double (&hours)[kSpeedBandCount]) {
+  for (int band = 0; band < kSpeedBandCount; ++band) hours[band] = 0;
+  const TrackPoint* table = track.table + walk.first;
+  for (int i = 1; i < walk.count; ++i) {
     double dt = table[i].elapsedHours - table[i - 1].elapsedHours;
     SpeedBand band = SpeedBandOf(table[i].speedKmh);
-    totals[band] = totals[band] + dt;
+    hours[band] = hours[band] + dt;
   }
 }
 
-double TrackTotalHours(const Track& track, int n) {
-  return n > 0 ? track.table[n - 1].elapsedHours : 0;
+void AccumulateSpeedBands(Track& track, TrackWalk walk) {
+  SumSpeedBands(track, walk, track.bandTotals);
 }
 
-double TrackTotalKm(const Track& track, int n) {
-  return n > 0 ? track.table[n - 1].distanceKm : 0;
+double TrackTotalHours(const Track& track, TrackWalk walk) {
+  return walk.count > 0 ? track.table[walk.first + walk.count - 1].elapsedHours : 0;
 }
 
-double SpeedBandSharePercent(const Track& track, int band, int n) {
-  return track.bandTotals[band] / TrackTotalHours(track, n) * 100;
+double TrackTotalKm(const Track& track, TrackWalk walk) {
+  return walk.count > 0 ? track.table[walk.first + walk.count - 1].distanceKm : 0;
 }
 
-double AverageSpeedKmh(const Track& track, int n) {
-  return TrackTotalKm(track, n) / TrackTotalHours(track, n);
+double SpeedBandSharePercent(const Track& track, int band, TrackWalk walk) {
+  return track.bandTotals[band] / TrackTotalHours(track, walk) * 100;
 }
 
-double MovingHours(const double (&bandHours)[kSpeedBandCount]) {
-  double hours = 0;
-  for (int band = 0; band < kBandBelowHalf; ++band) hours += bandHours[band];
-  return hours;
+double AverageSpeedKmh(const Track& track, TrackWalk walk) {
+  return TrackTotalKm(track, walk) / TrackTotalHours(track, walk);
 }
 
-WalkTotals TotalsOfWalk(const Track& track, int n) {
+WalkTotals TotalsOfWalk(const Track& track, TrackWalk walk) {
   WalkTotals totals{};
-  totals.fixes = n;
-  totals.startDays = n > 0 ? track.table[0].dateDays : 0;
-  totals.hours = TrackTotalHours(track, n);
-  totals.km = TrackTotalKm(track, n);
-  totals.averageKmh = AverageSpeedKmh(track, n);
+  totals.fixes = walk.count;
+  totals.startDays = walk.count > 0 ? track.table[walk.first].dateDays : 0;
+  totals.hours = TrackTotalHours(track, walk);
+  totals.km = TrackTotalKm(track, walk);
+  totals.averageKmh = AverageSpeedKmh(track, walk);
+  SumSpeedBands(track, walk, totals.bandHours);
   for (int band = 0; band < kSpeedBandCount; ++band) {
-    totals.bandHours[band] = track.bandTotals[band];
-    totals.bandSharePercent[band] = SpeedBandSharePercent(track, band, n);
+    totals.bandSharePercent[band] = totals.bandHours[band] / totals.hours * 100;
   }
-  totals.movingHours = MovingHours(totals.bandHours);
-  totals.movingKmh = totals.km / totals.movingHours;
+  const MovingTime moving = MovingTimeOfWalk(track, walk);
+  totals.movingHours = moving.hours;
+  totals.movingKm = moving.km;
+  totals.movingKmh = moving.km / moving.hours;
   return totals;
 }

@@ -1,6 +1,8 @@
 // Hours spent in each of seven speed bands, their shares and the average speed.
 #pragma once
 
+#include "track/walks.h"
+
 struct Track;
 
 inline constexpr int kSpeedBandCount = 7;
@@ -19,34 +21,35 @@ enum SpeedBand : int {
 // The band a speed falls in.
 SpeedBand SpeedBandOf(double speedKmh);
 
-// Sets the track's band totals to zero, then adds the duration of every segment 1 .. n-1 of its
-// table to the band of its speed.
-void AccumulateSpeedBands(Track& track, int n);
+// The hours of every stretch of the walk (from its second fix on) summed by the band of its
+// speed, each sum from zero.
+void SumSpeedBands(const Track& track, TrackWalk walk, double (&hours)[kSpeedBandCount]);
 
-// elapsedHours and distanceKm of entry n-1; 0 when n is 0.
-double TrackTotalHours(const Track& track, int n);
-double TrackTotalKm(const Track& track, int n);
+// Sets the track's band totals to the walk's sums (SumSpeedBands).
+void AccumulateSpeedBands(Track& track, TrackWalk walk);
 
-// bandTotals[band] / total hours * 100.
-double SpeedBandSharePercent(const Track& track, int band, int n);
+// elapsedHours and distanceKm of the walk's last entry; 0 for a walk of no fixes.
+double TrackTotalHours(const Track& track, TrackWalk walk);
+double TrackTotalKm(const Track& track, TrackWalk walk);
 
-// Total distance / total hours.
-double AverageSpeedKmh(const Track& track, int n);
+// bandTotals[band] / the walk's hours * 100: for the walk the band totals were accumulated for.
+double SpeedBandSharePercent(const Track& track, int band, TrackWalk walk);
+
+// The walk's km / its hours.
+double AverageSpeedKmh(const Track& track, TrackWalk walk);
 
 // A walk's figures, as its statistics (the panel, a CSV row, its part of a season) give them:
-// all from the first n entries of a track whose metrics and band totals were computed for them.
+// all from the entries of a walk whose metrics were computed.
 struct WalkTotals {
-  int fixes;         // n
+  int fixes;         // the walk's
   double startDays;  // the first fix's day count; 0 without fixes
   double hours;
   double km;
   double averageKmh;
   double bandHours[kSpeedBandCount];
   double bandSharePercent[kSpeedBandCount];
-  double movingHours;  // the hours of every band but v < 0.5, summed from the fastest
-  double movingKmh;    // km / movingHours
+  double movingHours;  // the hours of its moving spans (MovingTimeOfWalk)
+  double movingKm;     // their km
+  double movingKmh;    // movingKm / movingHours: not a number for a walk that never moved
 };
-WalkTotals TotalsOfWalk(const Track& track, int n);
-
-// The hours spent moving: those of every band but v < 0.5, added from the fastest.
-double MovingHours(const double (&bandHours)[kSpeedBandCount]);
+WalkTotals TotalsOfWalk(const Track& track, TrackWalk walk);

@@ -12,6 +12,7 @@
 #include "track/speed_bands.h"
 #include "track/track_reader.h"
 #include "track/track_table.h"
+#include "track/walks.h"
 #include "track/xml_stream.h"
 
 // Memory that grows as it must, and is kept: a load allocates only when it reads more than any
@@ -85,7 +86,13 @@ struct Track {
   // values.
   TrackPoint table[kMaxTrackPoints];
   int entriesUsed = 0;  // entries 0 .. entriesUsed-1 may have been written since the last clear
-  // Hours per band, recomputed from zero by every AccumulateSpeedBands.
+  // The walks of the table, as the last ComputeTrackMetrics found them (FindWalks), and the lone
+  // fixes it left out; the gap in hours that ends a walk (0: none does), kept for every load.
+  TrackWalk walks[kMaxWalks];
+  int walkCount = 0;
+  int loneFixesLeftOut = 0;
+  double walkGapHours = kDefaultWalkGapHours;
+  // Hours per band of the walk last given to AccumulateSpeedBands (the pipeline's: the first).
   double bandTotals[kSpeedBandCount];
   TrackTrace trace;
   KeptLoad kept;

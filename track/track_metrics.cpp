@@ -24,6 +24,16 @@ struct CosineMemo {
 };
 constexpr std::uint64_t kNoStep = 0x7FF0'0000'0000'0001;
 
+// The arc of the cosine sum, held to [-1, 1], in km.
+double KmOfCosine(double c) {
+  if (c > 1) {
+    c = 1;
+  } else if (c < -1) {
+    c = -1;
+  }
+  return TrackAcos(c) * kEarthRadiusKm;
+}
+
 double MemoCosine(CosineMemo& memo, double x) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const std::size_t slot = (bits * 0x9E37'79B9'7F4A'7C15) >> (64 - kMemoSlotBits);  // top bits
@@ -40,16 +50,21 @@ double DegreesToRadians(double x) {
   return x * kPi / 180;
 }
 
-void ComputeTrackMetrics(Track& track, int n) {
-  TrackPoint* const table = track.table;
+namespace {
+
+void ClearDerived(TrackPoint& point) {
+  point.segmentKm = 0;
+  point.distanceKm = 0;
+  point.elapsedHours = 0;
+  point.speedKmh = 0;
+}
+
+// The metrics of the n entries from table on, measured as a track of their own.
+void MeasureWalk(TrackPoint* const table, int n, CosineMemo& memo) {
   TrackPoint& first = table[0];
-  first.segmentKm = 0;
-  first.distanceKm = 0;
-  first.elapsedHours = 0;
-  first.speedKmh = 0;
+  ClearDerived(first);
   if (n <= 1) return;
 
-  CosineMemo memo;
   double runningKm = 0;
   double phi = DegreesToRadians(first.latitudeDeg);
   double sinPhi;
@@ -74,12 +89,7 @@ void ComputeTrackMetrics(Track& track, int n) {
     } else {
       const double deltaLambda = DegreesToRadians(previous.longitudeDeg - point.longitudeDeg);
       double c = MemoCosine(memo, deltaLambda) * (previousCos * cosPhi) + (previousSin * sinPhi);
-      if (c > 1) {
-        c = 1;
-      } else if (c < -1) {
-        c = -1;
-      }
-      point.segmentKm = TrackAcos(c) * kEarthRadiusKm;
+      point.segmentKm = KmOfCosine(c);
     }
     runningKm = runningKm + point.segmentKm;
     point.distanceKm = runningKm;
@@ -89,9 +99,40 @@ void ComputeTrackMetrics(Track& track, int n) {
   }
 }
 
-int FirstFixBackInTime(const Track& track, int n) {
-  for (int i = 1; i < n; ++i) {
-    if (track.table[i].dateDays < track.table[i - 1].dateDays) return i;
+}  // namespace
+
+void ComputeTrackMetrics(Track& track, int n) {
+  FindWalks(track, n);
+  TrackPoint* const table = track.table;
+  ClearDerived(table[0]);
+  CosineMemo memo;  // for every walk: a slot holds a cosine of its own argument
+  // Each walk is measured as if it were the whole track; a lone fix left out has no metrics.
+  int next = 0;
+  for (int k = 0; k < track.walkCount; ++k) {
+    const TrackWalk walk = track.walks[k];
+    for (; next < walk.first; ++next) ClearDerived(table[next]);
+    MeasureWalk(table + walk.first, walk.count, memo);
+    next = walk.first + walk.count;
+  }
+  for (; next < n; ++next) ClearDerived(table[next]);
+}
+
+double StraightKm(const TrackPoint& from, const TrackPoint& to) {
+  if (from.latitudeDeg == to.latitudeDeg && from.longitudeDeg == to.longitudeDeg) return 0;
+  double sin1;
+  double cos1;
+  double sin2;
+  double cos2;
+  TrackSinCos(DegreesToRadians(from.latitudeDeg), &sin1, &cos1);
+  TrackSinCos(DegreesToRadians(to.latitudeDeg), &sin2, &cos2);
+  const double deltaLambda = DegreesToRadians(from.longitudeDeg - to.longitudeDeg);
+  return KmOfCosine(TrackCos(deltaLambda) * (cos1 * cos2) + (sin1 * sin2));
+}
+
+int FirstFixBackInTime(const Track& track, TrackWalk walk) {
+  const TrackPoint* table = track.table + walk.first;
+  for (int i = 1; i < walk.count; ++i) {
+    if (table[i].dateDays < table[i - 1].dateDays) return walk.first + i;
   }
   return -1;
 }

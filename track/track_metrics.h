@@ -1,6 +1,9 @@
 // Segment lengths, running distance, elapsed hours and speeds of the loaded track.
 #pragma once
 
+#include "track/track_table.h"
+#include "track/walks.h"
+
 struct Track;
 
 inline constexpr double kEarthRadiusKm = 6371.004;
@@ -12,14 +15,22 @@ inline constexpr double kHoursPerDay = 24;
 // x * 3.1415926 / 180, the product first.
 double DegreesToRadians(double x);
 
-// Fills segmentKm, distanceKm, elapsedHours and speedKmh of the track's entries 0 .. n-1 from
-// latitudeDeg, longitudeDeg, dateDays and segmentCode. Distances are great circles by the
-// spherical law of cosines; the cosine sum is held to [-1, 1] so that a sum that rounds past 1
-// measures 0 km instead of not-a-number. Two fixes at the same latitude and longitude are 0 km
-// apart, whatever the sum rounds to. The stretch that ends at a restart (segmentCode 1, from the
-// second fix on) covers 0 km at speed 0: the logger was off, and its time counts as standing.
+// Splits the track's entries 0 .. n-1 into walks (FindWalks) and fills segmentKm, distanceKm,
+// elapsedHours and speedKmh of each walk's entries from latitudeDeg, longitudeDeg, dateDays and
+// segmentCode, each walk measured as if it were the whole track: its first fix has 0 km, 0 hours
+// and speed 0, and its hours count from it. A lone fix left out gets zeros. Distances are great
+// circles by the spherical law of cosines; the cosine sum is held to [-1, 1] so that a sum that
+// rounds past 1 measures 0 km instead of not-a-number. Two fixes at the same latitude and longitude
+// are 0 km apart, whatever the sum rounds to. The stretch that ends at a restart (segmentCode 1,
+// from the second fix on) covers 0 km at speed 0: the logger was off, and its time counts as
+// standing.
 void ComputeTrackMetrics(Track& track, int n);
 
-// The first of entries 1 .. n-1 whose dateDays lies before the entry before it (time runs
-// backwards there: hours, shares and speeds go negative); -1 when time never does.
-int FirstFixBackInTime(const Track& track, int n);
+// The great circle from one fix to another as a stretch between them measures it: the same
+// law of cosines, held to [-1, 1], and 0 km between fixes at the same latitude and longitude.
+double StraightKm(const TrackPoint& from, const TrackPoint& to);
+
+// The first entry of the walk after its first whose dateDays lies before the entry before it
+// (time runs backwards there: hours, shares and speeds go negative), as an index of the table;
+// -1 when time never does.
+int FirstFixBackInTime(const Track& track, TrackWalk walk);

@@ -10,7 +10,7 @@ TrackLoad RunTrackPipeline(Track& track, const TrackSource& source) {
   // stands.
   if (load.repeated && track.computed && track.computedVersion == load.version) return load;
   ComputeTrackMetrics(track, load.count);
-  AccumulateSpeedBands(track, load.count);
+  AccumulateSpeedBands(track, WalkOfTrack(track, 0));
   // A load that read no track keeps the version of the track before it, whose figures were just
   // replaced by those of no fixes: they belong to no version now.
   track.computed = IsTrack(load);

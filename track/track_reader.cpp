@@ -689,6 +689,8 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
   switch (read.status) {
     case kGpxRead:
       std::memcpy(scan.track->leftOut, read.notes, sizeof read.notes);
+      load.untimedPoints = read.untimed;
+      load.placelessPoints = read.offTheEarth;
       if (scan.stored == 0) load.status = kTrackNoFixes;
       // A file cut at the byte bound ends where its XML cannot: the points before the cut are
       // the track, as a cut track file's lines are.

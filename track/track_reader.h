@@ -92,9 +92,11 @@ struct TrackLoad {
   std::uint64_t version;  // changes with every load that may have read other bytes than the
                           // load before it; stays while the same bytes are read again, and
                           // with a file that cannot be opened, which reads nothing
-  TrackFormat format;     // kTrackOtherFormat: which
-  int problemLine;        // kTrackBadGpx: the line of the file where the problem is
-  int problemColumn;      // and its column, where the XML reader tells it; 0 otherwise
+  std::int64_t untimedPoints;       // GPX and TCX: the points left out without a time
+  std::int64_t placelessPoints;     // and those left out without a place on the earth
+  TrackFormat format;               // kTrackOtherFormat: which
+  int problemLine;                  // kTrackBadGpx: the line of the file where the problem is
+  int problemColumn;                // and its column, where the XML reader tells it; 0 otherwise
   char problem[kTrackProblemSize];  // kTrackBadGpx, kTrackNoXmlReader: what the problem is, in
                                     // words
 };

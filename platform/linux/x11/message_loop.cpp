@@ -23,9 +23,12 @@ WPARAM VirtualKeyOf(KeySym key) {
   if ((key >= XK_A && key <= XK_Z) || (key >= XK_0 && key <= XK_9)) return key;
   if (key >= XK_F1 && key <= XK_F24) return VK_F1 + (key - XK_F1);
   static constexpr KeySym kKeys[][2] = {
-      {XK_Return, VK_RETURN},  {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE}, {XK_Tab, VK_TAB},
-      {XK_BackSpace, VK_BACK}, {XK_space, VK_SPACE},     {XK_Left, VK_LEFT},     {XK_Up, VK_UP},
-      {XK_Right, VK_RIGHT},    {XK_Down, VK_DOWN}};
+      {XK_Return, VK_RETURN},  {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},
+      {XK_Tab, VK_TAB},        {XK_BackSpace, VK_BACK},  {XK_space, VK_SPACE},
+      {XK_Left, VK_LEFT},      {XK_Up, VK_UP},           {XK_Right, VK_RIGHT},
+      {XK_Down, VK_DOWN},      {XK_Prior, VK_PRIOR},     {XK_Next, VK_NEXT},
+      {XK_KP_Prior, VK_PRIOR}, {XK_KP_Next, VK_NEXT},    {XK_KP_Left, VK_LEFT},
+      {XK_KP_Right, VK_RIGHT}};
   for (const auto& known : kKeys) {
     if (known[0] == key) return known[1];
   }
