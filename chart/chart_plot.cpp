@@ -33,16 +33,17 @@ constexpr char kTimeCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
 // The width of a character of a label: a single-byte text cell.
 constexpr int kLabelCharacterWidth = 7;
 
-// A line at hour's place, labelled with the hour, all its digits; a label that would run past
-// the client area's right edge ends at it instead.
-void DrawHourLine(Canvas& canvas, int x, int width, int height, std::int64_t hour) {
+// A line at hour's place, labelled with the hour, all its digits. The last hour's label, where
+// it would run under the time caption (drawn after it, on its row, on a background of its own),
+// ends where the caption starts instead, as far as the plot leaves room for it.
+void DrawHourLine(Canvas& canvas, int x, int width, int height, std::int64_t hour, bool last) {
   canvas.MoveTo(x, kTop);
   canvas.LineTo(x, height - kBottomMargin);
   char label[24];
   const std::size_t length = FormatInteger(hour, label);
   std::int64_t left = std::int64_t{x} - kHourLabelLeft;
-  const std::int64_t widest = std::int64_t{width} - CellTextWidth(label, length);
-  if (left > widest) left = widest;
+  const std::int64_t widest = std::int64_t{width} - kTimeCaptionLeft - CellTextWidth(label, length);
+  if (last && left > widest && widest >= kLeft - kHourLabelLeft) left = widest;
   canvas.GbkText(WrapPixel(left), WrapPixel(std::int64_t{height} - kHourLabelRise), label,
                  static_cast<int>(length));
 }
@@ -84,8 +85,9 @@ void DrawHourGrid(Canvas& canvas, double plotWidth, int width, int height, doubl
   const std::int64_t every = hours > 0 ? HourStep(plotWidth, hours, totalHours) : 1;
   if (every > 1) {
     for (std::int64_t h = every; h <= hours; h += every) {
-      DrawHourLine(canvas, HourX(plotWidth, h, totalHours), width, height, h);
-      if (hours - h < every) break;  // the next would pass the last hour, or the range
+      const bool last = hours - h < every;  // the next would pass the last hour, or the range
+      DrawHourLine(canvas, HourX(plotWidth, h, totalHours), width, height, h, last);
+      if (last) break;
     }
     return;
   }
@@ -101,7 +103,7 @@ void DrawHourGrid(Canvas& canvas, double plotWidth, int width, int height, doubl
       step /= 2;
       if (step <= hours - last && HourX(plotWidth, last + step, totalHours) == x) last += step;
     }
-    DrawHourLine(canvas, x, width, height, last);
+    DrawHourLine(canvas, x, width, height, last, last == hours);
     h = last + 1;
   }
 }

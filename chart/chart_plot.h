@@ -9,8 +9,10 @@ struct Track;
 
 inline constexpr int kMaxCurvePoints = 3000;
 
-// A stretch this long or longer is drawn level: a pause, or a logger that writes seldom.
-inline constexpr double kLevelStretchHours = 5.0 / 60;
+// A stretch this long or longer is drawn level: a pause, or a logger that writes seldom. Five
+// minutes, less a hundredth of a second: times a file rounds (gpsbabel to 8.64 ms) or that day
+// counts carry with a last bit off still make a logger's five minutes five.
+inline constexpr double kLevelStretchHours = 5.0 / 60 - 0.01 / 3600;
 
 // Whether the stretch between two consecutive fixes of a walk is drawn level at its speed over
 // its whole time: one of kLevelStretchHours or more, or one that ends at a restart.

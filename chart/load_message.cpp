@@ -89,6 +89,9 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
     case kTrackReadFailed:
       return std::string("cannot read: ") + std::strerror(ErrnoOfSystemError(load.error));
     case kTrackNoTimes:
+      if (std::strcmp(load.problem, "one time") == 0) {
+        return "every point of its track has the same time: its speeds cannot be known";
+      }
       return load.fixesInFile == 0 ? "a GPX file without track points"
                                    : "a GPX track that has no times: its speeds cannot be known";
     case kTrackBadGpx: {

@@ -24,7 +24,7 @@ std::string TimeRunsBackwardsNote(int index);
 // time)"; empty when it left out none.
 std::string PointsLeftOutNote(const TrackLoad& load);
 
-// "2 lone fixes left out (far in time from the walks)", for the track's last FindWalks.
+// "2 lone fixes left out (far in time from the walks)", for the track's last metrics.
 std::string LoneFixesNote(const Track& track);
 
 // What the last load of a GPX or TCX file into track left out, a line each: "left out: track

@@ -16,6 +16,7 @@
 #include "platform/open_walk.h"
 #include "platform/tool_files.h"
 #include "track/day_count.h"
+#include "track/moving_time.h"
 #include "track/speed_bands.h"
 #include "track/track_metrics.h"
 #include "track/track_pipeline.h"
@@ -91,13 +92,13 @@ std::string WalkTitle(const ShownWalk& walk, const TrackLoad& load) {
     title += part;
   }
   if (n > 0) {
-    const WalkTotals totals = TotalsOfWalk(track, shown);
-    if (std::isfinite(totals.km)) {
-      std::snprintf(part, sizeof part, "%s%.2f km", kDot, totals.km);
+    const double km = TrackTotalKm(track, shown);
+    if (std::isfinite(km)) {
+      std::snprintf(part, sizeof part, "%s%.2f km", kDot, km);
       title += part;
     }
-    const std::string duration = HoursAndMinutes(totals.hours);
-    const std::string moving = HoursAndMinutes(totals.movingHours);
+    const std::string duration = HoursAndMinutes(TrackTotalHours(track, shown));
+    const std::string moving = HoursAndMinutes(MovingTimeOfWalk(track, shown).hours);
     if (!duration.empty()) title += kDot + duration;
     if (!duration.empty() && !moving.empty()) title += " (moving " + moving + ")";
   }
@@ -404,6 +405,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     ReportMissingTrack(walk, load);
   }
   KeepWalkShown(walk);
+  // Messages sent from within this one (the title's own, while the window is made) take this
+  // load, not the one before it.
+  walk.lastLoad = load;
   LRESULT result = 0;
   switch (message) {
     case WM_KEYDOWN:
@@ -412,6 +416,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DROPFILES:
       load = TakeDroppedTrack(window, wParam, walk, load);
       KeepWalkShown(walk);
+      walk.lastLoad = load;
       break;
     case WM_DESTROY:
       PostQuitMessage(0);

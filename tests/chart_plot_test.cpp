@@ -19,6 +19,7 @@
 #include "test_support.h"
 #include "track/speed_bands.h"
 #include "track/track.h"
+#include "track/track_pipeline.h"
 
 namespace {
 
@@ -510,3 +511,72 @@ TEST(ClientArea, TheSmallestAreaIsWhereEveryTextStillFits) {
 }
 
 }  // namespace
+
+// A pause is drawn as a pause: a watch's 10-minute pause, written as a new track of its lap,
+// is a level line at 0 km/h from where the walker stopped to where the walk goes on; a logger
+// that writes a fix every five minutes has a level line for every stretch.
+TEST(ChartPlot, LongStretchesAndRestartsAreDrawnLevel) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  SetTrackTraceStream(track, nullptr);
+  auto point = [](int second, double latitude) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "<Trackpoint><Time>2009-07-06T09:%02d:%02dZ</Time><Position><LatitudeDegrees>"
+                  "%.6f</LatitudeDegrees><LongitudeDegrees>116</LongitudeDegrees></Position>"
+                  "</Trackpoint>\n",
+                  second / 60, second % 60, latitude);
+    return std::string(text);
+  };
+  std::string tcx = "<TrainingCenterDatabase><Activities><Activity><Lap StartTime=\"x\"><Track>\n";
+  for (int s = 0; s <= 600; s += 60) tcx += point(s, 40 + s * 1e-5);
+  tcx += "</Track><Track>\n";
+  for (int s = 1200; s <= 1800; s += 60) tcx += point(s, 40.006 + (s - 1200) * 1e-5);
+  tcx += "</Track></Lap></Activity></Activities></TrainingCenterDatabase>\n";
+  const TrackLoad load = RunTrackPipeline(track, TrackBytes(tcx.data(), tcx.size()));
+  ASSERT_EQ(load.count, 22);
+  RecordingTarget target;
+  PaintChart(target, 800, 600, track, WalkOfTrack(track, 0));
+  const std::vector<CanvasPoint> curve = target.Of(DrawCall::kPolyline).at(0).points;
+  ASSERT_EQ(curve.size(), 23u) << "one vertex more, for the pause";
+  // 30 minutes on 680 pixels: the pause from 10 to 20 minutes, at 0 km/h (the frame's bottom).
+  EXPECT_EQ(curve[11], (CanvasPoint{40 + 680 * 10 / 30, 560}));
+  EXPECT_EQ(curve[12], (CanvasPoint{40 + 680 * 20 / 30, 560}));
+  EXPECT_LT(curve[10].y, 560) << "walking before it";
+  EXPECT_LT(curve[13].y, 560) << "and after it";
+
+  // A fix every five minutes at 4 km/h: every stretch level, two vertices a fix after the first.
+  std::string plt = PltFile({});
+  for (int i = 0; i <= 6; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.8f,116,0,0,%.12f\r\n", 40 + i * 0.003, 40000 + i / 288.0);
+    plt += line;
+  }
+  ASSERT_EQ(RunTrackPipeline(track, TrackBytes(plt.data(), plt.size())).count, 7);
+  RecordingTarget seldom;
+  PaintChart(seldom, 800, 600, track, WalkOfTrack(track, 0));
+  const std::vector<CanvasPoint> steps = seldom.Of(DrawCall::kPolyline).at(0).points;
+  ASSERT_EQ(steps.size(), 13u);
+  for (std::size_t i = 1; i + 1 < steps.size(); i += 2) {
+    EXPECT_EQ(steps[i].y, steps[i + 1].y) << i << ": level";
+    EXPECT_EQ(steps[i].x, steps[i - 1].x) << i << ": from the stretch's start";
+  }
+}
+
+// The last hour's label stands whole, clear of the time caption drawn after it on its row: a
+// walk of 2013 hours has its last line at 2000, near the frame's right.
+TEST(ChartPlot, TheLastHourLabelStandsWholeInsideTheWindow) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  for (int width : {800, 365}) {
+    const int n = SetTrack(track, {{0, 0}, {2013, 1}});
+    RecordingTarget target = Paint(track, width, 600, n);
+    const std::vector<DrawCall> labels = HourLabels(target, 600);
+    ASSERT_FALSE(labels.empty());
+    const DrawCall& last = labels.back();
+    EXPECT_EQ(last.text, "2000") << width;
+    EXPECT_LE(last.points[0].x + CellTextWidth(last.text.data(), last.text.size()), width - 72)
+        << width;
+    EXPECT_GT(last.points[0].x + 30, width - 72) << width << ": moved no further than it must";
+  }
+}

@@ -200,6 +200,10 @@ TEST(GpxReader, NamesWhatItCannotRead) {
        "no track points"},
       {"no times", head + "<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,
        kGpxNoTimes, 0, false, "no times"},
+      {"every point at one time",
+       head + Point("1", "2", "2009-07-06T00:00:00Z") + Point("1", "3", "2009-07-06T00:00:00Z") +
+           Point("1", "4", "2009-07-06T00:00:00Z") + tail,
+       kGpxNoTimes, 0, false, "one time"},
       {"a time that cannot be read",
        head + Point("1", "2", "2009-07-06T00:00:00Z") + Point("1", "3", "noon") + tail,
        kGpxBadPoint, 5, false, "the time \"noon\" cannot be read"},
@@ -546,6 +550,10 @@ TEST(TcxReader, RefusesAsForGpx) {
       {"no trackpoints", Tcx({}), kGpxNoTimes, "no track points"},
       {"heart rate alone", Tcx({TcxPoint("2009-07-06T06:00:00Z", nullptr, nullptr)}), kGpxNoTimes,
        "no track points"},
+      {"every point at one time",
+       Tcx({TcxPoint("2009-07-06T06:00:00Z", "1", "2") +
+            TcxPoint("2009-07-06T06:00:00Z", "1", "3")}),
+       kGpxNoTimes, "one time"},
       {"a time that cannot be read", Tcx({TcxPoint("noon", "1", "2")}), kGpxBadPoint,
        "the time \"noon\" cannot be read"},
       {"a position without a longitude alone",

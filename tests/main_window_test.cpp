@@ -881,3 +881,112 @@ TEST_F(MainWindow, AFailedRegistrationIsReported) {
 }
 
 }  // namespace
+
+// A file of several walks shows one at a time: Page Down (or the right arrow) the next, Page Up
+// (or the left arrow) the one before; the title says which. A reload keeps the walk shown where
+// the file still has it, and shows its last walk where it has fewer.
+TEST_F(MainWindow, ShowsOneWalkOfAFileAtATime) {
+  setenv("TZ", "UTC0", 1);
+  // Walks on three days at 09:00, a fix a minute, 0.22 km apart: 3, 4 and 5 fixes.
+  auto days = [](int count) {
+    std::string text = PltFile({});
+    char line[96];
+    for (int day = 0; day < count; ++day) {
+      for (int fix = 0; fix <= day + 2; ++fix) {
+        std::snprintf(line, sizeof line, "%.4f,116,0,0,%.10f\r\n", 40 + 0.002 * fix,
+                      40000.375 + day + fix / 1440.0);
+        text += line;
+      }
+    }
+    return text;
+  };
+  WriteFile("hike.plt", days(3));
+  Attach("hike.plt");
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  MainWindowProc(kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
+  MainWindowProc(kWindow, WM_PAINT, 0, 0);
+  auto title = [] {
+    std::string found;
+    for (const std::string& event : events) {
+      if (event.rfind("caption ", 0) == 0) found = event.substr(0, event.find(" km"));
+    }
+    return found;
+  };
+  auto curveVertices = [] {
+    paintTarget.calls.clear();
+    MainWindowProc(kWindow, WM_PAINT, 0, 0);
+    const std::vector<DrawCall> curves = paintTarget.Of(DrawCall::kPolyline);
+    return curves.empty() ? std::size_t{0} : curves[0].points.size();
+  };
+  EXPECT_EQ(title(),
+            "caption hike.plt \xC2\xB7 walk 1 of 3 \xC2\xB7 2009-07-06 09:00 \xC2\xB7 0.44");
+  EXPECT_EQ(curveVertices(), 3u);
+  struct Step {
+    WPARAM key;
+    const char* title;  // empty: unchanged
+    std::size_t vertices;
+  };
+  const Step steps[] = {
+      {VK_NEXT, "caption hike.plt \xC2\xB7 walk 2 of 3 \xC2\xB7 2009-07-07 09:00 \xC2\xB7 0.67", 4},
+      {VK_RIGHT, "caption hike.plt \xC2\xB7 walk 3 of 3 \xC2\xB7 2009-07-08 09:00 \xC2\xB7 0.89",
+       5},
+      {VK_NEXT, "", 5},  // the last walk stays
+      {VK_PRIOR, "caption hike.plt \xC2\xB7 walk 2 of 3 \xC2\xB7 2009-07-07 09:00 \xC2\xB7 0.67",
+       4},
+      {VK_LEFT, "caption hike.plt \xC2\xB7 walk 1 of 3 \xC2\xB7 2009-07-06 09:00 \xC2\xB7 0.44", 3},
+      {VK_PRIOR, "", 3},
+  };
+  for (const Step& step : steps) {
+    events.clear();
+    EXPECT_EQ(MainWindowProc(kWindow, WM_KEYDOWN, step.key, 0), 0);
+    EXPECT_EQ(title(), step.title) << step.key;
+    const bool invalidated =
+        std::find(events.begin(), events.end(), "invalidate all, erased") != events.end();
+    EXPECT_EQ(invalidated, step.title[0] != '\0') << step.key << ": repainted for another walk";
+    EXPECT_EQ(curveVertices(), step.vertices) << step.key;
+  }
+  // On walk 3, the file shrinks to two walks: the window shows the last of them.
+  MainWindowProc(kWindow, WM_KEYDOWN, VK_NEXT, 0);
+  MainWindowProc(kWindow, WM_KEYDOWN, VK_NEXT, 0);
+  WriteFile("hike.plt", days(2));
+  events.clear();
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(title(),
+            "caption hike.plt \xC2\xB7 walk 2 of 2 \xC2\xB7 2009-07-07 09:00 \xC2\xB7 0.67");
+  EXPECT_EQ(curveVertices(), 4u);
+  // Other keys go to the default handling.
+  events.clear();
+  MainWindowProc(kWindow, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(events, std::vector<std::string>({"default 256"}));
+  MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+  unsetenv("TZ");
+}
+
+// What a GPX file left out is told in the title: the points without a time among all.
+TEST_F(MainWindow, TheTitleTellsThePointsLeftOut) {
+  setenv("TZ", "UTC0", 1);
+  std::string gpx = "<gpx><trk><trkseg>";
+  for (int i = 0; i < 6; ++i) {
+    char point[160];
+    std::snprintf(
+        point, sizeof point, "<trkpt lat=\"40.00%d\" lon=\"116\">%s</trkpt>", i,
+        i < 2 ? (i == 0 ? "<time>2009-07-06T09:00:00Z</time>" : "<time>2009-07-06T09:10:00Z</time>")
+              : "");
+    gpx += point;
+  }
+  WriteFile("walk.gpx", gpx + "</trkseg></trk></gpx>");
+  Attach("walk.gpx");
+  testing::internal::CaptureStderr();
+  MainWindowProc(kWindow, WM_NCCREATE, 0, 0);
+  MainWindowProc(kWindow, WM_MOUSEMOVE, 0, 0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  bool told = false;
+  for (const std::string& event : events) {
+    told = told || event.find("(4 of 6 points left out (no time))") != std::string::npos;
+  }
+  EXPECT_TRUE(told) << (events.empty() ? "" : events.back());
+  EXPECT_EQ(errors, "trackchart: walk.gpx: left out: 4 points without times\n")
+      << "said once for the load";
+  MainWindowProc(kWindow, WM_NCDESTROY, 0, 0);
+  unsetenv("TZ");
+}

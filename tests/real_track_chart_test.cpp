@@ -183,7 +183,7 @@ std::vector<Element> Expected(const Track& track, int width, int height, int n) 
   for (int i = 0; i < n; ++i) {
     const TrackPoint& point = track.table[i];
     // Five minutes or more, or a restart: level from the stretch's start.
-    if (i > 0 && (point.elapsedHours - track.table[i - 1].elapsedHours >= 5.0 / 60 ||
+    if (i > 0 && (point.elapsedHours - track.table[i - 1].elapsedHours >= 5.0 / 60 - 0.01 / 3600 ||
                   point.segmentCode == 1)) {
       vertices.push_back({Pixel(plotWidth * track.table[i - 1].elapsedHours / total) + 40,
                           Pixel(plotHeight * (1 - point.speedKmh / 10)) + 20});

@@ -93,7 +93,8 @@ TEST_F(TrackReader, CountsOnlyLinesEndedByALineFeed) {
       {"five lines", "a\nb\nc\nd\ne\n", 0},
       {"fix without line feed", header + "1,2,0,3,4", 0},
       {"last fix without line feed", header + "1,2,0,3,4\n5,6,0,7,8", 1},
-      {"blank line after header", header + "\n", 1},
+      {"blank line after header, then a fix", header + "\n1,2,0,3,4\n", 2},
+      {"blank line after header alone: no fixes", header + "\n", 0},
       {"lone carriage returns", "a\rb\rc\rd\re\rf\rg\r", 0},
   };
   for (const Case& c : cases) {
@@ -519,7 +520,7 @@ TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
       {"UTF-16, big end first", Utf16(gpx, true), kTrackLoaded},
       {"a byte order mark half", "\xFF" + PltFile({"1,2,0,3,4"}), kTrackLoaded},
       {"'<' later in a track", PltFile({"1,2,0,3,4", "<1,2,0,3,4"}), kTrackLoaded},
-      {"blank lines only", std::string(50, '\n'), kTrackLoaded},
+      {"blank lines only", std::string(50, '\n'), kTrackNoFixes},
       // The 0x1A byte ends the text before the '<': what follows it is no track's.
       {"a 0x1A first", " \x1A<gpx>\n", kTrackNotATrack},
   };
@@ -585,6 +586,7 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
       {"blank lines aside", PltFile({"", "1,2,0,3,4", " ", "\t", "x"}), kTrackLoaded},
       {"numbers after blanks", PltFile({" 1, 2,0,3,4", "x"}), kTrackLoaded},
       {"no data lines", PltFile({}), kTrackNoFixes},
+      {"blank data lines alone", PltFile({"", " ", "\t", ""}), kTrackNoFixes},
       // A FIT file by its header, whatever it holds; NMEA sentences by their '$'.
       {"a FIT file", std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\x5C\x3B", 14) + png,
        kTrackOtherFormat},
@@ -621,8 +623,7 @@ TEST_F(TrackReader, KnowsAFitHeaderWhateverThePieces) {
   const std::string shortFile = "1,2,0\n";
   for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{9}}) {
     TraceCapture fitTrace(track);
-    EXPECT_EQ(LoadTrack(track, TrackBytes(fit.data(), fit.size(), piece)).status,
-              kTrackOtherFormat)
+    EXPECT_EQ(LoadTrack(track, TrackBytes(fit.data(), fit.size(), piece)).status, kTrackOtherFormat)
         << piece;
     EXPECT_EQ(fitTrace.Text(), "") << "pieces of " << piece;
   }

@@ -384,6 +384,11 @@ void EndPoint(GpxScan& scan) {
   }
   ++scan.segmentTimed;
   ++scan.trackTimed;
+  if (scan.handedOver == 0) {
+    scan.firstTime = point.dateDays;
+  } else if (point.dateDays != scan.firstTime) {
+    scan.timeAdvances = true;
+  }
   point.restart = scan.restartPending && scan.handedOver > 0;
   scan.restartPending = false;
   ++scan.handedOver;
@@ -537,6 +542,8 @@ void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* co
   scan.point = GpxPoint{};
   scan.restartPending = false;
   scan.handedOver = 0;
+  scan.firstTime = 0;
+  scan.timeAdvances = false;
   scan.lastMinute = IsoMinute{};
   ClearValue(scan.latitude);
   ClearValue(scan.longitude);
@@ -598,6 +605,9 @@ GpxRead FinishGpxScan(GpxScan& scan, XmlState state) {
   read.offTheEarth = scan.offTheEarth;
   if (scan.handedOver == 0 && !read.endsEarly) {
     SetReadProblem(read, kGpxNoTimes, read.points > 0 ? "no times" : "no track points");
+  } else if (scan.handedOver >= 2 && !scan.timeAdvances && read.status == kGpxRead) {
+    // Time stands still at every point: no stretch has a duration to give it a speed.
+    SetReadProblem(read, kGpxNoTimes, "one time");
   }
   return read;
 }

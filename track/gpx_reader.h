@@ -109,6 +109,8 @@ struct GpxScan {
   bool restartPending;  // a segment, track or lap started, or a point was left out, since the
                         // last point handed over
   std::int64_t handedOver;
+  double firstTime;   // of the first point handed over
+  bool timeAdvances;  // a point handed over has another time than the first
   IsoMinute lastMinute;
   GpxValueText latitude, longitude, altitude, time, trackName;
   // Points without a time: of the segment and the GPX track being read, the segments of that

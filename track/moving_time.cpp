@@ -14,19 +14,28 @@ constexpr double kKmPerDegree = kPi / 180 * kEarthRadiusKm;
 // within a few millimetres of it.
 constexpr double kSurelyNearKm = kSpanKm * 0.99;
 
-// Where a span starts: its fix, and the largest cosine of the latitudes within kSpanKm of it.
+// Where a span starts: its fix, the largest cosine of the latitudes within kSpanKm of it, and
+// the sine and cosine of its latitude once they were needed.
 struct Anchor {
   int index;
   double latitudeDeg;
   double longitudeDeg;
   double cosineBound;
+  bool trigKnown;
+  LatitudeTrig trig;
 };
 
-Anchor AnchorAt(const TrackPoint* table, int index) {
+// A latitude within kSpanKm differs by less than 2e-6 radians, and cosines by no more.
+Anchor AnchorWith(const TrackPoint* table, int index, double cosine, bool trigKnown,
+                  LatitudeTrig trig) {
   const TrackPoint& point = table[index];
-  // A latitude within kSpanKm differs by less than 2e-6 radians, and cosines by no more.
-  const double bound = std::cos(point.latitudeDeg * (kPi / 180)) + 2e-6;
-  return Anchor{index, point.latitudeDeg, point.longitudeDeg, bound < 1 ? bound : 1};
+  const double bound = cosine + 2e-6;
+  return Anchor{index, point.latitudeDeg, point.longitudeDeg, bound < 1 ? bound : 1, trigKnown,
+                trig};
+}
+
+Anchor AnchorAt(const TrackPoint* table, int index) {
+  return AnchorWith(table, index, std::cos(table[index].latitudeDeg * (kPi / 180)), false, {});
 }
 
 // Whether the fix lies closer to the anchor than kSurelyNearKm for certain, without a sine or a
@@ -38,6 +47,16 @@ bool StillNear(const Anchor& anchor, const TrackPoint& point) {
   const double squareDegrees = north * north + east * east;
   constexpr double kNearDegrees = kSurelyNearKm / kKmPerDegree;
   return squareDegrees < kNearDegrees * kNearDegrees;
+}
+
+// StraightKm from the anchor to the fix, whose latitude's sine and cosine are given.
+double FromAnchorKm(const TrackPoint* table, Anchor& anchor, const TrackPoint& point,
+                    LatitudeTrig trig) {
+  if (!anchor.trigKnown) {
+    anchor.trig = LatitudeTrigOf(table[anchor.index]);
+    anchor.trigKnown = true;
+  }
+  return StraightKmWith(table[anchor.index], anchor.trig, point, trig);
 }
 
 // Adds the stretches anchor+1 .. end to the moving time when the span they make moved:
@@ -54,8 +73,11 @@ void JudgeSpan(const TrackPoint* table, int anchor, int end, double straightKm,
 }
 
 // The same for a span that ends before it reached kSpanKm.
-void CloseSpan(const TrackPoint* table, int anchor, int end, MovingTime& moving) {
-  if (end > anchor) JudgeSpan(table, anchor, end, StraightKm(table[anchor], table[end]), moving);
+void CloseSpan(const TrackPoint* table, Anchor& anchor, int end, MovingTime& moving) {
+  if (end <= anchor.index) return;
+  const TrackPoint& point = table[end];
+  JudgeSpan(table, anchor.index, end, FromAnchorKm(table, anchor, point, LatitudeTrigOf(point)),
+            moving);
 }
 
 }  // namespace
@@ -69,17 +91,18 @@ MovingTime MovingTimeOfWalk(const Track& track, TrackWalk walk) {
     const TrackPoint& point = table[i];
     if (point.segmentCode == kRestartCode) {
       // The logger was off: its stretch is stopped, and the span before it ends with it.
-      CloseSpan(table, anchor.index, i - 1, moving);
+      CloseSpan(table, anchor, i - 1, moving);
       anchor = AnchorAt(table, i);
       continue;
     }
     if (StillNear(anchor, point)) continue;
-    const double straightKm = StraightKm(table[anchor.index], point);
+    const LatitudeTrig trig = LatitudeTrigOf(point);
+    const double straightKm = FromAnchorKm(table, anchor, point, trig);
     if (straightKm >= kSpanKm) {
       JudgeSpan(table, anchor.index, i, straightKm, moving);
-      anchor = AnchorAt(table, i);
+      anchor = AnchorWith(table, i, trig.cosine, true, trig);  // the next span starts here
     }
   }
-  CloseSpan(table, anchor.index, walk.count - 1, moving);
+  CloseSpan(table, anchor, walk.count - 1, moving);
   return moving;
 }

@@ -86,7 +86,7 @@ struct Track {
   // values.
   TrackPoint table[kMaxTrackPoints];
   int entriesUsed = 0;  // entries 0 .. entriesUsed-1 may have been written since the last clear
-  // The walks of the table, as the last ComputeTrackMetrics found them (FindWalks), and the lone
+  // The walks of the table, as the last ComputeTrackMetrics found them, and the lone
   // fixes it left out; the gap in hours that ends a walk (0: none does), kept for every load.
   TrackWalk walks[kMaxWalks];
   int walkCount = 0;

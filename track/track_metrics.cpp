@@ -59,20 +59,24 @@ void ClearDerived(TrackPoint& point) {
   point.speedKmh = 0;
 }
 
-// The metrics of the n entries from table on, measured as a track of their own.
-void MeasureWalk(TrackPoint* const table, int n, CosineMemo& memo) {
+// The metrics of the entries from table on, up to n of them, measured as a track of their own
+// until the walk ends: at the first fix whose day count lies gapDays or more from the one before
+// it (never where gapDays is not a number). Returns the entries measured, 1 at least.
+int MeasureWalk(TrackPoint* const table, int n, double gapDays, CosineMemo& memo) {
+  const double nearGapHours = gapDays * kHoursPerDay / 2;  // not a number without a gap
   TrackPoint& first = table[0];
   ClearDerived(first);
-  if (n <= 1) return;
+  if (n <= 1) return n;
 
   double runningKm = 0;
   double phi = DegreesToRadians(first.latitudeDeg);
   double sinPhi;
   double cosPhi;
   TrackSinCos(phi, &sinPhi, &cosPhi);
-  for (int i = 1; i < n; ++i) {
-    const TrackPoint& previous = table[i - 1];
-    TrackPoint& point = table[i];
+  const TrackPoint* const end = table + n;
+  for (TrackPoint* at = table + 1; at != end; ++at) {
+    const TrackPoint& previous = at[-1];
+    TrackPoint& point = *at;
     const double previousSin = sinPhi;
     const double previousCos = cosPhi;
     // At the same latitude the sine and cosine are those already at hand, bit for bit.
@@ -94,39 +98,72 @@ void MeasureWalk(TrackPoint* const table, int n, CosineMemo& memo) {
     runningKm = runningKm + point.segmentKm;
     point.distanceKm = runningKm;
     point.elapsedHours = (point.dateDays - first.dateDays) * kHoursPerDay;
-    point.speedKmh =
-        (point.distanceKm - previous.distanceKm) / (point.elapsedHours - previous.elapsedHours);
+    const double hours = point.elapsedHours - previous.elapsedHours;
+    point.speedKmh = (point.distanceKm - previous.distanceKm) / hours;
+    // The walk ends before this fix where the day counts lie the gap apart: what was just
+    // written of it is written again as the next walk's first. Within a walk every step is
+    // shorter than the gap, so the hours since its first fix stay small and the step in hours
+    // is within far less than half the gap of the step in day counts: only a step of half the
+    // gap or more needs the day counts compared. (A step of no number of hours is one of day
+    // counts that are no numbers, or infinite both: no gap either.)
+    if (std::fabs(hours) >= nearGapHours &&
+        std::fabs(point.dateDays - previous.dateDays) >= gapDays) {
+      return static_cast<int>(at - table);
+    }
   }
+  return n;
 }
 
 }  // namespace
 
 void ComputeTrackMetrics(Track& track, int n) {
-  FindWalks(track, n);
   TrackPoint* const table = track.table;
   ClearDerived(table[0]);
   CosineMemo memo;  // for every walk: a slot holds a cosine of its own argument
-  // Each walk is measured as if it were the whole track; a lone fix left out has no metrics.
-  int next = 0;
-  for (int k = 0; k < track.walkCount; ++k) {
-    const TrackWalk walk = track.walks[k];
-    for (; next < walk.first; ++next) ClearDerived(table[next]);
-    MeasureWalk(table + walk.first, walk.count, memo);
-    next = walk.first + walk.count;
+  // Each run of fixes between two gaps is measured as if it were the whole track; a run of one
+  // fix is a lone fix, left out, with zeros. Where every run is lone, the file is one walk, its
+  // lone fixes and all: measured again without a gap.
+  int walks = 0;
+  int lone = 0;
+  for (double gapDays = WalkGapDays(track);; gapDays = std::nan("")) {
+    walks = 0;
+    lone = 0;
+    for (int start = 0; start < n;) {
+      const int count = MeasureWalk(table + start, n - start, gapDays, memo);
+      if (count >= 2) {
+        track.walks[walks++] = TrackWalk{start, count};
+      } else {
+        ++lone;
+      }
+      start += count;
+    }
+    if (walks > 0 || std::isnan(gapDays)) break;
   }
-  for (; next < n; ++next) ClearDerived(table[next]);
+  if (walks == 0) {
+    // One fix, or none.
+    track.walks[walks++] = FirstEntries(n);
+    lone = 0;
+  }
+  track.walkCount = walks;
+  track.loneFixesLeftOut = lone;
+}
+
+LatitudeTrig LatitudeTrigOf(const TrackPoint& point) {
+  LatitudeTrig trig;
+  TrackSinCos(DegreesToRadians(point.latitudeDeg), &trig.sine, &trig.cosine);
+  return trig;
+}
+
+double StraightKmWith(const TrackPoint& from, LatitudeTrig fromTrig, const TrackPoint& to,
+                      LatitudeTrig toTrig) {
+  if (from.latitudeDeg == to.latitudeDeg && from.longitudeDeg == to.longitudeDeg) return 0;
+  const double deltaLambda = DegreesToRadians(from.longitudeDeg - to.longitudeDeg);
+  return KmOfCosine(TrackCos(deltaLambda) * (fromTrig.cosine * toTrig.cosine) +
+                    (fromTrig.sine * toTrig.sine));
 }
 
 double StraightKm(const TrackPoint& from, const TrackPoint& to) {
-  if (from.latitudeDeg == to.latitudeDeg && from.longitudeDeg == to.longitudeDeg) return 0;
-  double sin1;
-  double cos1;
-  double sin2;
-  double cos2;
-  TrackSinCos(DegreesToRadians(from.latitudeDeg), &sin1, &cos1);
-  TrackSinCos(DegreesToRadians(to.latitudeDeg), &sin2, &cos2);
-  const double deltaLambda = DegreesToRadians(from.longitudeDeg - to.longitudeDeg);
-  return KmOfCosine(TrackCos(deltaLambda) * (cos1 * cos2) + (sin1 * sin2));
+  return StraightKmWith(from, LatitudeTrigOf(from), to, LatitudeTrigOf(to));
 }
 
 int FirstFixBackInTime(const Track& track, TrackWalk walk) {

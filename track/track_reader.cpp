@@ -734,8 +734,10 @@ TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool by
     load.format = kFormatFit;
     return load;
   }
-  if (status == kTrackLoaded && (fixLines < otherLines || scan.stored == 0)) {
+  // Lines without a latitude and a longitude are no fixes: a file of blank lines holds none.
+  if (status == kTrackLoaded && (fixLines < otherLines || fixLines <= 0)) {
     load.status = fixLines < otherLines ? kTrackNotATrack : kTrackNoFixes;
+    if (load.status == kTrackNoFixes) load.count = 0;
     // NMEA sentences, a line each: at least half of the lines, blank ones aside.
     if (scan.nmeaLines > 0 && 2 * scan.nmeaLines >= scan.lineNumber - scan.blankLines) {
       load.status = kTrackOtherFormat;

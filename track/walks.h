@@ -25,19 +25,17 @@ inline TrackWalk FirstEntries(int n) {
   return TrackWalk{0, n};
 }
 
-// Sets how far apart in time two fixes end a walk; 0 (or less, or not a number) never ends one.
-// Kept by the track for all its loads.
+// Sets how far apart in time two fixes end a walk (|dateDays[i] - dateDays[i-1]| x 24 >= hours);
+// 0 (or less, or not a number) never ends one. Kept by the track for all its loads.
 void SetWalkGap(Track& track, double hours);
 
 // Parses the --walk-gap argument: a number of hours, 0 or more. False when it is none.
 bool ParseWalkGap(const char* text, double* hours);
 
-// Splits entries 0 .. n-1 into the track's walks: at every pair of consecutive fixes whose day
-// counts lie the walk gap apart or more (|dateDays[i] - dateDays[i-1]| x 24 >= gap). A lone fix
-// between two such gaps, or at an end, is left out (counted in loneFixesLeftOut) where another
-// walk has two fixes or more; where none has, entries 0 .. n-1 are one walk, as they are with a
-// gap of 0. There is always at least one walk, of no fixes for a track without any.
-void FindWalks(Track& track, int n);
+// The day counts of two consecutive fixes lie the walk gap apart or more exactly where
+// |dateDays[i] - dateDays[i-1]| >= this: the smallest difference whose hours (x 24) reach the
+// gap. Not a number without a gap, which no difference reaches.
+double WalkGapDays(const Track& track);
 
-// Walk k of the track's last FindWalks, 0 <= k < walkCount.
+// Walk k of the track's last ComputeTrackMetrics, 0 <= k < walkCount.
 TrackWalk WalkOfTrack(const Track& track, int k);

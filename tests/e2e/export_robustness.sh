@@ -347,8 +347,9 @@ if [ -n "$optimised" ]; then
     [ "$status" = "$want" ] || fail "$size under 700 MB: status $status: $(cat errors.txt)"
     expected=""
     [ -z "$message" ] || expected=$(printf '%s\n%s' "$message" "${message/full.plt/short.plt}")
-    # short.plt's later fixes have no dates: its time runs backwards, which is said too.
-    said=$(grep -v 'short.plt: time runs backwards at fix 2' errors.txt || true)
+    # short.plt's later fixes have no dates: its first fix, 40000 days after them, is a lone
+    # fix left out, which is said too.
+    said=$(grep -v 'short.plt: 1 lone fix left out' errors.txt || true)
     [ "$said" = "$expected" ] || fail "$size under 700 MB said: $(cat errors.txt)"
     if [ "$want" = 1 ]; then
       [ -z "$(ls limited/charts)" ] || fail "$size left a file: $(ls limited/charts)"

@@ -702,7 +702,7 @@ expect_exit_zero "a named track that is missing"
 grep -qx "trackchart: missing.plt: cannot open: No such file or directory" "$work/stderr.txt" ||
   fail "the missing track is not named: $(cat "$work/stderr.txt")"
 help=$("$trackchart" --help)
-grep -q '^usage: trackchart \[--no-trace\] \[--\] \[TRACK\]$' <<< "$help" || fail "--help: $help"
+grep -q '^usage: trackchart \[--no-trace\] \[--walk-gap HOURS\] \[--\] \[TRACK\]$' <<< "$help" || fail "--help: $help"
 cd "$work/run"
 
 echo "== how the layer delivers messages"

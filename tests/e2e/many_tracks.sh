@@ -8,7 +8,7 @@ sample=$(realpath "$2")
 optimised=${3:+$(realpath "$3")}
 cd "$work"
 
-header='file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5,fixes_in_file,cut_at_mib,moving_hours,moving_kmh'
+header='file,fixes,start_utc,hours,km,average_kmh,hours_ge6,hours_5to6,hours_4to5,hours_3to4,hours_2to3,hours_0.5to2,hours_lt0.5,share_ge6,share_5to6,share_4to5,share_3to4,share_2to3,share_0.5to2,share_lt0.5,fixes_in_file,cut_at_mib,moving_hours,moving_kmh,walk,walks'
 
 # field CSV ROW COLUMN: a field of a CSV without quoted fields.
 field() {
@@ -31,8 +31,8 @@ grep -q $'\r$' stats.csv || fail "records do not end in CR LF"
   fail "sample row: $(sed -n 2p stats.csv)"
 [ "$(field stats.csv 3 2)" = 19 ] || fail "spikes row: $(sed -n 3p stats.csv)"
 grep -q '^"a, ""quoted"" walk.plt",1376,' stats.csv || fail "the quoted file name: $(sed -n 4p stats.csv)"
-[ "$(tr -d '\r' < stats.csv | awk -F, 'NR > 1 && NF != 24' | grep -vc '^"a' || true)" = 0 ] ||
-  fail "rows without 24 fields"
+[ "$(tr -d '\r' < stats.csv | awk -F, 'NR > 1 && NF != 26' | grep -vc '^"a' || true)" = 0 ] ||
+  fail "rows without 26 fields"
 grep -q '^trackchart-export: missing.plt: cannot open: No such file or directory$' errors.txt ||
   fail "the missing track is not named with its reason: $(cat errors.txt)"
 grep -q '^trackchart-export: folder.plt: not a regular file$' errors.txt ||

@@ -240,7 +240,7 @@ for kind in sample spikes zero-steps far; do
       [ "$(pixel "$work/shot.png" $((w - 80)) $((h / 2)))" = 000000 ] && break
       sleep 0.2
     done
-    "$export_tool" --size "$size" -o "$work/export.png" plt.plt
+    "$export_tool" --size "$size" --walk 1 -o "$work/export.png" plt.plt
     inside="$((w - 121))x$((h - 61))+41+21"
     convert "$work/shot.png" -crop "$inside" +repage "$work/shot-inside.png"
     convert "$work/export.png" -crop "$inside" +repage "$work/export-inside.png"
