@@ -25,6 +25,8 @@ constexpr int kLegendBox = 10;
 constexpr int kLegendRow = 20;
 // Whole-hour lines at least this far apart, so that their labels do not touch.
 constexpr int kHourLineSpacing = kCellHeight + 4;
+// Above the longest bar, a row for its kilometres.
+constexpr int kKilometresRow = kCellHeight + 2;
 
 // "时间(小时)" (time in hours) over the hours axis, and "季节" (season) under the periods, GBK.
 constexpr char kHoursCaption[] = "\xCA\xB1\xBC\xE4(\xD0\xA1\xCA\xB1)";
@@ -107,10 +109,12 @@ bool Labelled(const SeasonPeriod& period, PeriodKind kind, int level) {
 
 // A period's kilometres over its bar, its slot's centre at centre: to one decimal where that
 // fits in the slot, as a whole number where that does, otherwise as a whole number upright, a
-// character a row, one cell wide. Over the bar, or from the plot's top down into it where there
-// is no room above. Drawn only where it starts right of endX, the last one's end; returns where
-// this one ends, or endX.
-int DrawKilometres(Canvas& canvas, double km, double slot, int centre, int barTop, int endX) {
+// character a row, one cell wide. Over the bar (the plot keeps a row for it above the longest),
+// or, upright and taller than the room above the bar, from the plot's top down into it. Never
+// left of the hours axis (plotLeft) nor right of the plot (plotRight). Drawn only where it
+// starts right of endX, the last one's end; returns where this one ends, or endX.
+int DrawKilometres(Canvas& canvas, double km, double slot, int centre, int barTop, int endX,
+                   int plotLeft, int plotRight) {
   char text[32];
   int length = std::snprintf(text, sizeof text, "%.1f", km);
   if (length <= 0 || CellTextWidth(text, static_cast<std::size_t>(length)) > slot) {
@@ -120,7 +124,8 @@ int DrawKilometres(Canvas& canvas, double km, double slot, int centre, int barTo
   const int width = CellTextWidth(text, static_cast<std::size_t>(length));
   const bool upright = width > slot;
   const int drawnWidth = upright ? kHalfCellWidth : width;
-  const int left = centre - drawnWidth / 2;
+  const int left =
+      std::max(plotLeft + 1, std::min(centre - drawnWidth / 2, plotRight - drawnWidth));
   if (left <= endX) return endX;
   const int height = upright ? length * kCellHeight : kCellHeight;
   const int top = std::max(kTop, barTop - height - 1);
@@ -157,6 +162,8 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
   canvas.FillRectangle(0, 0, width, height, kCanvasWhite);
   const int right = std::max(kLeft + 1, width - kLegendWidth);
   const int bottom = std::max(kTop + 1, height - kBottomMargin);
+  // The hours' scale, from the plot's bottom to below the row of the longest bar's kilometres.
+  const int scaleTop = std::min(bottom - 1, kTop + kKilometresRow);
 
   double top = 0;  // the hours at the plot's top: the longest period's that is a number
   for (const SeasonPeriod& period : periods) {
@@ -166,16 +173,16 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
 
   // Whole-hour lines, every 1, 2, 5, 10, 20, 50, ... hours: the closest that stand apart, so at
   // most one every kHourLineSpacing pixels, whatever the hours.
-  const double pixelsPerHour = (bottom - kTop) / top;
+  const double pixelsPerHour = (bottom - scaleTop) / top;
   double step = 1;
   for (int i = 0; step * pixelsPerHour < kHourLineSpacing; ++i) {
     step *= i % 3 == 1 ? 2.5 : 2;
   }
   char label[32];
-  const int lines = (bottom - kTop) / kHourLineSpacing + 1;
+  const int lines = (bottom - scaleTop) / kHourLineSpacing + 1;
   for (int k = 0; k <= lines && k * step <= top; ++k) {
     const double hours = k * step;
-    const int y = HoursY(hours, top, kTop, bottom);
+    const int y = HoursY(hours, top, scaleTop, bottom);
     canvas.MoveTo(kLeft, y);
     canvas.LineTo(right, y);
     // Whole numbers as they are; beyond what 64 bits hold, in scientific notation.
@@ -211,15 +218,16 @@ void PaintSeason(Canvas& canvas, int width, int height, const std::vector<Season
       double below = 0;
       for (int band = kSpeedBandCount - 1; band >= 0; --band) {
         const double above = below + period.bandHours[band];
-        canvas.FillRectangle(left, HoursY(above, top, kTop, bottom), barRight,
-                             HoursY(below, top, kTop, bottom), kBandColours[band]);
+        canvas.FillRectangle(left, HoursY(above, top, scaleTop, bottom), barRight,
+                             HoursY(below, top, scaleTop, bottom), kBandColours[band]);
         below = above;
       }
       // The kilometres over the bar; where slots are too narrow for all, those that would run
       // into the ones before are left out.
       if (std::isfinite(period.km)) {
-        const int barTop = std::min(bottom, HoursY(period.hours, top, kTop, bottom));
-        kmEnd = DrawKilometres(canvas, period.km, slot, (left + barRight) / 2, barTop, kmEnd);
+        const int barTop = std::min(bottom, HoursY(period.hours, top, scaleTop, bottom));
+        kmEnd = DrawKilometres(canvas, period.km, slot, (left + barRight) / 2, barTop, kmEnd, kLeft,
+                               right);
       }
     }
     // The first period is labelled too, to tell where the calendar starts; a label that would
