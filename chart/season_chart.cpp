@@ -110,9 +110,9 @@ bool Labelled(const SeasonPeriod& period, PeriodKind kind, int level) {
 // A period's kilometres over its bar, its slot's centre at centre: to one decimal where that
 // fits in the slot, as a whole number where that does, otherwise as a whole number upright, a
 // character a row, one cell wide. Over the bar (the plot keeps a row for it above the longest),
-// or, upright and taller than the room above the bar, from the plot's top down into it. Never
-// left of the hours axis (plotLeft) nor right of the plot (plotRight). Drawn only where it
-// starts right of endX, the last one's end; returns where this one ends, or endX.
+// or, upright and taller than the room above the bar, from the plot's top down into it. Drawn
+// only where it starts right of endX, the last one's end, and of the hours axis (plotLeft), and
+// ends within the plot (plotRight); returns where this one ends, or endX.
 int DrawKilometres(Canvas& canvas, double km, double slot, int centre, int barTop, int endX,
                    int plotLeft, int plotRight) {
   char text[32];
@@ -124,9 +124,8 @@ int DrawKilometres(Canvas& canvas, double km, double slot, int centre, int barTo
   const int width = CellTextWidth(text, static_cast<std::size_t>(length));
   const bool upright = width > slot;
   const int drawnWidth = upright ? kHalfCellWidth : width;
-  const int left =
-      std::max(plotLeft + 1, std::min(centre - drawnWidth / 2, plotRight - drawnWidth));
-  if (left <= endX) return endX;
+  const int left = centre - drawnWidth / 2;
+  if (left <= std::max(endX, plotLeft) || left + drawnWidth > plotRight) return endX;
   const int height = upright ? length * kCellHeight : kCellHeight;
   const int top = std::max(kTop, barTop - height - 1);
   if (upright) {

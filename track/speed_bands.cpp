@@ -5,9 +5,9 @@
 
 SpeedBand SpeedBandOf(double v) {
   if (v >= 6) return kBandAtLeast6;
-  if (!(v >= 0.5)) return kBandBelowHalf;  // not-a-number too
-  // 0.5 <= v < 6: one band down from 0.5 <= v < 2 for each of 2, 3, 4 and 5 that v reaches.
-  return static_cast<SpeedBand>(kBandHalfTo2 - (v >= 2) - (v >= 3) - (v >= 4) - (v >= 5));
+  // 2 <= v < 6: the whole km/h, 2 to 5, counts the bands down from 2 <= v < 3.
+  if (v >= 2) return static_cast<SpeedBand>(kBand2To3 + 2 - static_cast<int>(v));
+  return v >= 0.5 ? kBandHalfTo2 : kBandBelowHalf;  // not-a-number in the last
 }
 
 void SumSpeedBands(const Track& track, TrackWalk walk, double (&hours)[kSpeedBandCount]) {

@@ -142,7 +142,8 @@ grep -o '<rect x="[0-9]*" y="[0-9]*" width="[0-9]*" height="[0-9]*" fill="#[0-9a
   sed -E 's/.*x="([0-9]+)" y="([0-9]+)" width="([0-9]+)" height="([0-9]+)" fill="#([0-9a-f]+)".*/\1 \2 \3 \4 \5/' > rects.txt
 colours="2171b5 6baed6 238b45 74c476 fdae6b e6550d a0a0a0"  # v >= 6 to v < 0.5
 # Each bar: the bands from v < 0.5 at the bottom (the plot's bottom at 500 - 40) up, each on the
-# one below; its height the week's hours at the scale of the longest week (460 - 24 pixels). The
+# one below; its height the week's hours at the scale of the longest week (460 - 24 pixels, less
+# the row kept over it for its kilometres, 18). The
 # legend's boxes stand right of the plot, which ends at 700 - 96.
 tr -d '\r' < weeks.csv | awk -F, 'NR > 1 { print $4 }' > hours.txt
 max=$(sort -g hours.txt | tail -n 1)
@@ -156,7 +157,7 @@ awk -v colours="$colours" -v max="$max" -v weeks="$(tr '\n' ' ' < hours.txt)" '
     top = $2; total += $4
   }
   function check() {
-    want = int(h[bar] / max * 436 + 0.5)
+    want = int(h[bar] / max * 418 + 0.5)
     if (total != want) { print "bar " bar ": " total " pixels for " h[bar] " hours, not " want; bad = 1 }
   }
   END { check(); if (bar != 2) { print bar " bars"; bad = 1 } exit bad }
@@ -263,16 +264,20 @@ for size in 800x600 365x416; do
       seen[week] = 1
     } END { exit bad }' kms.txt "shown-$size.txt" > wrong.txt ||
     fail "$size: kilometres that are not their weeks': $(head -n 3 wrong.txt)"
+  # None stands on the hours axis (x = 48), where it would be read with the hour labels.
+  awk '$1 >= 46 && $1 <= 48 && $5 ~ /^[0-9.]+$/ { print; bad = 1 } END { exit bad }' \
+    "texts-$size.txt" > onaxis.txt || fail "$size: kilometres on the hours axis: $(cat onaxis.txt)"
   shown=$(wc -l < "shown-$size.txt")
   echo "$size: $shown of 50 weeks' kilometres shown"
   if [ "$size" = 800x600 ]; then
     [ "$shown" = 50 ] || fail "800x600: $shown weeks' kilometres shown, not 50"
   else
-    # 4.4 pixels a week: those that would run into the one before are left out.
-    [ "$shown" -ge 25 ] || fail "$size: only $shown weeks' kilometres shown"
+    # 4.4 pixels a week: those that would run into the one before are left out, and so is the
+    # first, which would cross the hours axis.
+    [ "$shown" -ge 24 ] || fail "$size: only $shown weeks' kilometres shown"
   fi
 done
-echo "50 weeks: every bar's kilometres at 800x600, every other one at 365x416, no two texts overlapping"
+echo "50 weeks: every bar's kilometres at 800x600, about every other one at 365x416, no two texts overlapping"
 echo "== a TZ that names no zone is said once; one the system reads is silent"
 # value|said: each with all the walks, by day; a 5,000-character value among them.
 long=$(head -c 5000 /dev/zero | tr '\0' 'A')
@@ -314,7 +319,7 @@ for kind in "1e18|0" "1e30|0" "1e999|1" "nan|1"; do
   done
   size=$(stat -c %s span/season.svg)
   [ "$size" -lt 100000 ] || fail "a span to day ${kind%|*}: an SVG of $size bytes"
-  # Hour lines at most one per 20 pixels of the 436 the plot is high, with the baseline.
+  # Hour lines at most one per 20 pixels of the 418 the bars may take, with the baseline.
   lines=$(grep -c '<line x1="48" y1="[0-9]*" x2="604"' span/season.svg || true)
   [ "$lines" -ge 2 ] && [ "$lines" -le 24 ] || fail "a span to day ${kind%|*}: $lines hour lines"
   echo "a span to day ${kind%|*}: status $status, $size bytes, $lines lines; $(head -c 120 errors.txt)"

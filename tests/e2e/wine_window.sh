@@ -680,7 +680,7 @@ for switch in /? --help; do
   "$wine" "$exe" "$switch" > /dev/null 2>&1 &
   pid=$!
   text=$(tool wait-box trackchart | tr -d '\r')
-  grep -q '^usage: trackchart \[--no-trace\] \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
+  grep -q '^usage: trackchart \[--no-trace\] \[--walk-gap HOURS\] \[--\] \[TRACK\]' <<< "$text" || fail "$switch: the box says \"$text\""
   # Each line of the usage is one row of the box, none wrapped a second time: the bands of
   # pixel rows with ink in them, where the box's text stands on the screen.
   place=$(tool box-text-place trackchart | tr -d '\r')
