@@ -89,6 +89,7 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
     case kTrackReadFailed:
       return std::string("cannot read: ") + std::strerror(ErrnoOfSystemError(load.error));
     case kTrackNoTimes:
+      if (load.format == kFormatFit) return "a FIT file without a record of a time and a place";
       if (std::strcmp(load.problem, "one time") == 0) {
         return "every point of its track has the same time: its speeds cannot be known";
       }
@@ -106,12 +107,10 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
       switch (load.format) {
         case kFormatKml:
           return "KML, not read here: convert it with " + ConversionCommand(track, "kml");
-        case kFormatFit:
-          return "a FIT file, not read here: convert it with " +
-                 ConversionCommand(track, "garmin_fit");
         case kFormatNmea:
           return "NMEA sentences, not read here: convert them with " +
                  ConversionCommand(track, "nmea");
+        case kFormatFit:  // read, never another format
         case kFormatOtherXml:
           break;
       }

@@ -378,9 +378,9 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
       {"another XML", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"/>\n",
        "XML that is no GPX or TCX \\(its root element is osm\\): where gpsbabel reads its "
        "format, convert it with gpsbabel -t -i FORMAT -f plt.plt -o gpx -F plt.gpx"},
-      {"a FIT file", std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\x5C\x3B", 14) + "\x40\n",
-       "a FIT file, not read here: convert it with gpsbabel -t -i garmin_fit -f plt.plt -o gpx "
-       "-F plt.gpx"},
+      {"a FIT file that cannot be read",
+       std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\x5C\x3B", 14) + "\x05\n",
+       "a data message of local type 5 without a definition at byte 14"},
       {"NMEA sentences",
        "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\n"
        "$GPRMC,092750.000,A,5321.6802,N,00630.3372,W,0.02,31.66,280511,,,A*43\n"

@@ -587,12 +587,12 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
       {"numbers after blanks", PltFile({" 1, 2,0,3,4", "x"}), kTrackLoaded},
       {"no data lines", PltFile({}), kTrackNoFixes},
       {"blank data lines alone", PltFile({"", " ", "\t", ""}), kTrackNoFixes},
-      // A FIT file by its header, whatever it holds; NMEA sentences by their '$'.
+      // A FIT file by its header, whatever it holds, read as FIT; NMEA sentences by their '$'.
       {"a FIT file", std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\x5C\x3B", 14) + png,
-       kTrackOtherFormat},
+       kTrackBadGpx},
       {"a FIT header with fixes after it",
        std::string("\x0E\x10\x8E\x08\x2A\x00\x00\x00.FIT\n\n", 14) + PltFile({"1,2,0,3,4"}),
-       kTrackOtherFormat},
+       kTrackBadGpx},
       {"NMEA sentences", std::string(3, '\n') + nmea + nmea + nmea, kTrackOtherFormat},
       {"a few NMEA sentences", nmea, kTrackOtherFormat},
       {"NMEA sentences fewer than half of the lines", PltFile({"1,2,0,3,4"}) + nmea + nmea,
@@ -616,14 +616,15 @@ TEST_F(TrackReader, TellsAFileThatHoldsNoTrack) {
 }
 
 // A FIT header is known by bytes 8 to 11: read in pieces shorter than that, the lines before
-// it are held back until it is known, and the file reads as it does in one piece (no trace).
+// it are held back until it is known, and the file reads as it does in one piece: as FIT, where
+// its lines make no messages (no trace).
 // A file shorter than the header is read when it ends.
 TEST_F(TrackReader, KnowsAFitHeaderWhateverThePieces) {
   const std::string fit = std::string("H\nh\nh\nh\n.FIT\nh\n", 14) + PltFile({"1,2,0,3,4"});
   const std::string shortFile = "1,2,0\n";
   for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{9}}) {
     TraceCapture fitTrace(track);
-    EXPECT_EQ(LoadTrack(track, TrackBytes(fit.data(), fit.size(), piece)).status, kTrackOtherFormat)
+    EXPECT_EQ(LoadTrack(track, TrackBytes(fit.data(), fit.size(), piece)).status, kTrackBadGpx)
         << piece;
     EXPECT_EQ(fitTrace.Text(), "") << "pieces of " << piece;
   }

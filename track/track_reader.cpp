@@ -11,6 +11,7 @@
 #endif
 
 #include "track/decimal_text.h"
+#include "track/fit_reader.h"
 #include "track/gpx_reader.h"
 #include "track/track.h"
 #include "track/track_files.h"
@@ -93,11 +94,12 @@ struct TrackScan {
   char head[kSniffBytes];
   char lead[12];  // the file's first bytes, as far as they tell its format
   std::size_t leadLength;
-  bool fit;                 // ".FIT" at bytes 8 to 11: a FIT file, read no further
+  bool fit;                 // ".FIT" at bytes 8 to 11: a FIT file, its bytes to the FIT reader
   int nmeaLines;            // lines that begin with '$', as NMEA sentences do
   const char* noXmlReader;  // why there is no XML reader; nullptr while there is one
   XmlState xmlState;        // where the XML reader is
   GpxScan gpx;
+  FitScan fitScan;
 };
 
 // Hands the next bytes of a load's trace to the writer or the stream.
@@ -495,15 +497,20 @@ void StartXmlScan(TrackScan& scan) {
   scan.finished = true;
 }
 
-// Keeps the file's first bytes: a FIT file is known by them, and read no further.
-void LookAtTheLead(TrackScan& scan, const char* data, std::size_t size) {
+void TakeFitFix(void* context, const FitFix& fix);
+
+// Keeps the file's first bytes: a FIT file is known by them, and its bytes, these first, go to
+// the FIT reader. Returns the bytes of data taken.
+std::size_t LookAtTheLead(TrackScan& scan, const char* data, std::size_t size) {
   const std::size_t take = std::min(sizeof scan.lead - scan.leadLength, size);
   std::memcpy(scan.lead + scan.leadLength, data, take);
   scan.leadLength += take;
-  if (scan.leadLength == sizeof scan.lead && std::memcmp(scan.lead + 8, ".FIT", 4) == 0) {
+  if (scan.leadLength == sizeof scan.lead && IsFitLead(scan.lead)) {
     scan.fit = true;
-    scan.finished = true;
+    StartFitScan(scan.fitScan, TakeFitFix, &scan);
+    FeedFit(scan.fitScan, scan.lead, sizeof scan.lead);
   }
+  return take;
 }
 
 void ScanBody(TrackScan& scan, const char* data, std::size_t size);
@@ -513,8 +520,12 @@ void ScanBody(TrackScan& scan, const char* data, std::size_t size);
 void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
   if (scan.leadLength < sizeof scan.lead) {
     const std::size_t heldBack = scan.leadLength;
-    LookAtTheLead(scan, data, size);
-    if (scan.fit || scan.leadLength < sizeof scan.lead) return;
+    const std::size_t taken = LookAtTheLead(scan, data, size);
+    if (scan.fit) {
+      FeedFit(scan.fitScan, data + taken, size - taken);
+      return;
+    }
+    if (scan.leadLength < sizeof scan.lead) return;
     if (heldBack > 0) ScanBody(scan, scan.lead, heldBack);
     if (scan.finished) return;
   }
@@ -522,6 +533,10 @@ void ScanBytes(TrackScan& scan, const char* data, std::size_t size) {
 }
 
 void ScanBody(TrackScan& scan, const char* data, std::size_t size) {
+  if (scan.fit) {
+    FeedFit(scan.fitScan, data, size);
+    return;
+  }
   if (scan.xml) {
     FeedXmlBytes(scan, data, size);
     return;
@@ -662,6 +677,34 @@ void TakeGpxPoint(void* context, const GpxPoint& point) {
   ++scan.stored;
 }
 
+// Takes a FIT record into the table and the trace, as a GPX point is taken: the trace of its
+// four values as they stand.
+void TakeFitFix(void* context, const FitFix& fix) {
+  TrackScan& scan = *static_cast<TrackScan*>(context);
+  Track& track = *scan.track;
+  const bool tracing = Tracing(track);
+  if (scan.stored == kMaxTrackPoints) {
+    if (!scan.limitReached && tracing) TraceLimitMessage(track);
+    scan.limitReached = true;
+    ++scan.fixesPastLimit;
+    return;
+  }
+  if (tracing) {
+    ReserveTrace(track, kTraceLineReserve);
+    TraceFixNumber(scan);
+    for (double value : {fix.latitudeDeg, fix.longitudeDeg, fix.altitudeM, fix.dateDays}) {
+      TraceNumber(track.room, value);
+    }
+  }
+  TrackPoint& entry = track.table[scan.stored];
+  entry.latitudeDeg = fix.latitudeDeg;
+  entry.longitudeDeg = fix.longitudeDeg;
+  entry.altitudeM = fix.altitudeM;
+  entry.dateDays = fix.dateDays;
+  entry.segmentCode = fix.restart ? kRestartCode : 0;
+  ++scan.stored;
+}
+
 // Loads note how far they wrote the table, so that a clear knows how much of it to clear.
 void NoteEntriesUsed(Track& track, int count) {
   if (count > track.entriesUsed) track.entriesUsed = count;
@@ -720,20 +763,62 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
   return load;
 }
 
+// The load of a FIT file: its records, or what is wrong with it and at which byte; what was left
+// out, and a CRC that does not match, among the notes.
+TrackLoad FitResult(TrackScan& scan, TrackLoadStatus status, int error, bool byteLimitReached) {
+  NoteEntriesUsed(*scan.track, scan.stored);
+  TrackLoad load = EmptyLoad(status, error);
+  load.count = scan.stored;
+  load.format = kFormatFit;
+  load.limitReached = scan.limitReached;
+  load.fixesInFile = FixesInFile(scan);
+  if (status == kTrackReadFailed) return load;
+  const FitRead read = FinishFitScan(scan.fitScan);
+  char* notes = scan.track->leftOut;
+  const std::size_t room = sizeof scan.track->leftOut;
+  std::size_t length = 0;
+  if (read.placeless > 0) {
+    length += static_cast<std::size_t>(
+        std::snprintf(notes + length, room - length, "left out: %lld records without a position",
+                      static_cast<long long>(read.placeless)));
+  }
+  if (read.untimed > 0 && length < room) {
+    length += static_cast<std::size_t>(
+        std::snprintf(notes + length, room - length, "%sleft out: %lld records without a time",
+                      length > 0 ? "\n" : "", static_cast<long long>(read.untimed)));
+  }
+  if (read.crcMismatch && length < room) {
+    std::snprintf(notes + length, room - length,
+                  "%sa CRC of the file does not match its bytes: read as they are",
+                  length > 0 ? "\n" : "");
+  }
+  load.untimedPoints = read.untimed;
+  load.placelessPoints = read.placeless;
+  if (read.status == kFitBad) {
+    load.status = kTrackBadGpx;
+    std::snprintf(load.problem, sizeof load.problem, "%s at byte %llu", read.problem,
+                  static_cast<unsigned long long>(read.problemOffset));
+    return load;
+  }
+  if (scan.stored == 0 && !scan.limitReached) {
+    load.status = read.endsEarly ? kTrackNoFixes : kTrackNoTimes;
+    return load;
+  }
+  load.byteLimitReached = byteLimitReached;
+  load.endsEarly = read.endsEarly && !byteLimitReached;
+  return load;
+}
+
 // The load a finished scan makes.
 TrackLoad ScanResult(TrackScan& scan, TrackLoadStatus status, int error, bool byteLimitReached) {
   if (scan.xml) return XmlResult(scan, status, error, byteLimitReached);
+  if (scan.fit) return FitResult(scan, status, error, byteLimitReached);
   NoteEntriesUsed(*scan.track, scan.stored);
   // Fewer than half of the lines that matter hold fixes: a README, a picture, random bytes.
   const int otherLines = scan.otherLines + (scan.brokenOff ? 1 : 0);
   const int fixLines = scan.stored - scan.blankLines - scan.otherLines;
   TrackLoad load = EmptyLoad(status, error);
   load.count = scan.stored;
-  if (scan.fit) {
-    load.status = kTrackOtherFormat;
-    load.format = kFormatFit;
-    return load;
-  }
   // Lines without a latitude and a longitude are no fixes: a file of blank lines holds none.
   if (status == kTrackLoaded && (fixLines < otherLines || fixLines <= 0)) {
     load.status = fixLines < otherLines ? kTrackNotATrack : kTrackNoFixes;

@@ -39,15 +39,16 @@ enum TrackLoadStatus {
   kTrackOpenFailed,   // the file cannot be opened: nothing read, count 0
   kTrackNotRegular,   // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,   // a read error ended reading; the fixes before it are stored
-  kTrackOtherFormat,  // a track in a format that gpsbabel converts (KML, FIT, NMEA, other XML):
+  kTrackOtherFormat,  // a track in a format that gpsbabel converts (KML, NMEA, other XML):
                       // format says which
   kTrackNotATrack,    // fewer than half of the data lines (blank ones aside) begin with a number
                       // in both the latitude and the longitude column, a line that ends reading
                       // where no text file ends counted among the others: a README, a picture,
                       // random bytes. Read and traced; count is what the table took of it
-  kTrackNoTimes,      // GPX without a time at any track point (or without track points): its
-                      // speeds cannot be known
-  kTrackBadGpx,       // GPX or TCX that cannot be read: malformed XML, XML with a DTD, XML
+  kTrackNoTimes,      // GPX without a time at any track point (or without track points), FIT
+                      // without a record of a time and a place: its speeds cannot be known
+  kTrackBadGpx,       // GPX, TCX or FIT that cannot be read (FIT: problem says at which byte):
+                      // malformed XML, XML with a DTD, XML
                       // nested too deep or too large for the reader, a track point without a
                       // place or a time, a time that cannot be read, a number too long to be
                       // read. problem says what, problemLine (and problemColumn) where; count is
@@ -73,7 +74,7 @@ enum TrackFormat {
   kFormatOtherXml,  // XML whose root is neither gpx, TrainingCenterDatabase nor kml: problem
                     // names the root
   kFormatKml,       // XML whose root is kml
-  kFormatFit,       // a FIT file: ".FIT" at bytes 8 to 11, whatever else it holds
+  kFormatFit,       // a FIT file (".FIT" at bytes 8 to 11), read by the FIT reader
   kFormatNmea,      // no track, and at least half of its lines are NMEA sentences ($...)
 };
 

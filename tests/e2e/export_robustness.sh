@@ -89,9 +89,9 @@ status=0
 "$tool" --stats full.plt walk.kml > kml.csv 2> errors.txt || status=$?
 [ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] || fail "a KML file: status $status, $(cat errors.txt)"
 if command -v gpsbabel > /dev/null; then
-  # The walk as KML (with its times, as Google's gx:Track holds them), NMEA (as a logger writes
-  # it) and FIT (as gpsbabel writes it from the GPX, named as anything): each named with the
-  # command that converts it, which gives the walk back.
+  # The walk as KML (with its times, as Google's gx:Track holds them) and NMEA (as a logger
+  # writes it): each named with the command that converts it, which gives the walk back. As FIT
+  # (as gpsbabel writes it from the GPX, named as anything) it is read as it is.
   mkdir formats
   cp walk.gpx formats/walk.gpx
   (
@@ -117,8 +117,14 @@ KML
       sentence "GPRMC,100000.000,A,4000.6000,N,11618.0000,E,0.00,0.00,221210,,,A"
       sentence "GPGGA,100000.000,4000.6000,N,11618.0000,E,1,08,1.0,50.0,M,0.0,M,,"
     } > walk.nmea
+    "$tool" --stats walk.dat > fit.csv 2> errors.txt || fail "FIT: $(cat errors.txt)"
+    "$tool" --stats walk.gpx > gpx.csv 2> errors.txt || fail "GPX: $(cat errors.txt)"
+    # The same fixes, start and hours; the km within what semicircles round a degree to (9 mm).
+    [ "$(sed -n 2p fit.csv | cut -d, -f2-4)" = "$(sed -n 2p gpx.csv | cut -d, -f2-4)" ] &&
+      awk -F, -v gpx="$(sed -n 2p gpx.csv | cut -d, -f5)" 'NR == 2 { d = $5 - gpx
+        exit !(d < 1e-5 && d > -1e-5) }' fit.csv ||
+      fail "FIT: $(cat fit.csv) against the GPX's $(cat gpx.csv)"
     for kind in "walk.kml:KML, not read here: convert it with" \
-      "walk.dat:a FIT file, not read here: convert it with" \
       "walk.nmea:NMEA sentences, not read here: convert them with"; do
       name=${kind%%:*}
       status=0
@@ -133,7 +139,7 @@ KML
         fail "$name converted: $(cat converted.csv)"
     done
   )
-  echo "KML, FIT and NMEA named with the gpsbabel commands that convert them, each tried"
+  echo "KML and NMEA named with the gpsbabel commands that convert them, each tried; FIT read"
 fi
 printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22</time></trkpt>\n</trkseg></trk></gpx>\n' > date-only.gpx
 printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z</time>\n</trkseg></trk></gpx>\n' > broken.gpx

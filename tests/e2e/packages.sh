@@ -59,7 +59,8 @@ if command -v update-mime-database > /dev/null; then
   XDG_DATA_DIRS="$work" update-mime-database "$work/mime" 2> "$work/mime.txt" || fail "the MIME types: $(cat "$work/mime.txt")"
   [ ! -s "$work/mime.txt" ] || fail "the MIME types: $(cat "$work/mime.txt")"
   grep -qx 'application/vnd.garmin.tcx+xml:\*.tcx' "$work/mime/globs" &&
-    grep -qx 'application/x-oziexplorer-track:\*.plt' "$work/mime/globs" ||
+    grep -qx 'application/x-oziexplorer-track:\*.plt' "$work/mime/globs" &&
+    grep -qx 'application/vnd.ant.fit:\*.fit' "$work/mime/globs" ||
     fail "the MIME globs: $(cat "$work/mime/globs")"
   grep -q 'TrainingCenterDatabase' "$work/mime/XMLnamespaces" ||
     fail "TCX is not known by its root element: $(cat "$work/mime/XMLnamespaces")"
