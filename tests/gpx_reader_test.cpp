@@ -510,8 +510,9 @@ std::string Tcx(const std::vector<std::string>& laps) {
   return tcx + "</Activity></Activities>\n</TrainingCenterDatabase>\n";
 }
 
-// Every Trackpoint with a time and a position, in order; the first of a later lap (or track) is
-// a restart; a point of heart rate alone is left out, and its elevation is AltitudeMeters.
+// Every Trackpoint with a time and a position, in order; the first of a later track within a lap
+// is a restart, the first of a later lap is not; a point of heart rate alone is left out, and its
+// elevation is AltitudeMeters.
 TEST(TcxReader, ReadsTheTrackpointsOfEveryLap) {
   const std::string tcx = Tcx(
       {TcxPoint("2009-07-06T06:00:00Z", "40.0", "116.0", "<AltitudeMeters>50.5</AltitudeMeters>") +
@@ -527,7 +528,8 @@ TEST(TcxReader, ReadsTheTrackpointsOfEveryLap) {
   ASSERT_EQ(taken.points.size(), 4u);
   const double latitudes[] = {40, 40.001, 40.01, 40.011};
   const double minutes[] = {0, 1, 60, 61};
-  const bool restarts[] = {false, false, true, true};
+  // The second lap goes on from the first; its second Track, where the timer paused, starts anew.
+  const bool restarts[] = {false, false, false, true};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(taken.points[i].latitudeDeg, latitudes[i]) << i;
     EXPECT_EQ(taken.points[i].longitudeDeg, 116) << i;
@@ -537,6 +539,53 @@ TEST(TcxReader, ReadsTheTrackpointsOfEveryLap) {
   EXPECT_TRUE(taken.points[0].hasAltitude);
   EXPECT_EQ(taken.points[0].altitudeM, 50.5);
   EXPECT_FALSE(taken.points[1].hasAltitude);
+}
+
+// A watch's laps are splits of one walk: a TCX of two laps has the figures of the GPX of one
+// segment, and one of two tracks in a lap (the timer paused) those of two segments.
+TEST(TcxReader, ALapIsNoRestartATrackIs) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  SetTrackTraceStream(track, nullptr);
+  const char* const times[] = {"2009-07-06T06:00:00Z", "2009-07-06T06:10:00Z",
+                               "2009-07-06T06:20:00Z", "2009-07-06T06:40:00Z",
+                               "2009-07-06T06:50:00Z"};
+  const char* const latitudes[] = {"40.0", "40.01", "40.02", "40.03", "40.04"};
+  auto points = [&](int from, int to, bool tcx) {
+    std::string text;
+    for (int i = from; i < to; ++i) {
+      text +=
+          tcx ? TcxPoint(times[i], latitudes[i], "116.0") : Point(latitudes[i], "116.0", times[i]);
+    }
+    return text;
+  };
+  auto gpx = [&](bool twoSegments) {
+    return "<gpx><trk><trkseg>" + points(0, 3, false) + (twoSegments ? "</trkseg><trkseg>" : "") +
+           points(3, 5, false) + "</trkseg></trk></gpx>";
+  };
+  struct Case {
+    const char* name;
+    std::string tcx;
+    std::string gpx;
+  };
+  const Case cases[] = {
+      {"two laps", Tcx({points(0, 3, true), points(3, 5, true)}), gpx(false)},
+      {"two tracks in a lap", Tcx({points(0, 3, true) + "</Track><Track>\n" + points(3, 5, true)}),
+       gpx(true)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<double>> figures;
+    for (const std::string* file : {&c.tcx, &c.gpx}) {
+      const TrackLoad load = RunTrackPipeline(track, TrackBytes(file->data(), file->size()));
+      ASSERT_EQ(load.status, kTrackLoaded) << c.name << ": " << load.problem;
+      ASSERT_EQ(load.count, 5) << c.name;
+      const WalkTotals totals = TotalsOfWalk(track, WalkOfTrack(track, 0));
+      std::vector<double> values = {totals.hours, totals.km, totals.movingHours};
+      values.insert(values.end(), totals.bandHours, totals.bandHours + kSpeedBandCount);
+      figures.push_back(values);
+    }
+    EXPECT_EQ(figures[0], figures[1]) << c.name;
+  }
 }
 
 TEST(TcxReader, RefusesAsForGpx) {

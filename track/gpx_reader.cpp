@@ -329,10 +329,13 @@ bool StartElement(void* context, const char* name, std::size_t length) {
       break;
     case kGpxSegment:
       scan.segmentTimed = scan.segmentUntimed = 0;
-      scan.restartPending = true;
+      // A TCX lap is a split of the walk, not a pause: its first Track goes on where the lap
+      // before ended, and only a later Track of the same lap (the timer paused) starts anew.
+      if (!scan.tcx || scan.lapTracks > 0) scan.restartPending = true;
+      ++scan.lapTracks;
       break;
     case kGpxLap:
-      scan.restartPending = true;
+      scan.lapTracks = 0;
       break;
     case kGpxPoint:
       scan.pointDepth = scan.depth;
@@ -542,6 +545,7 @@ void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* co
   scan.point = GpxPoint{};
   scan.restartPending = false;
   scan.handedOver = 0;
+  scan.lapTracks = 0;
   scan.firstTime = 0;
   scan.timeAdvances = false;
   scan.lastMinute = IsoMinute{};

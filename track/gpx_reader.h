@@ -101,6 +101,7 @@ struct GpxScan {
   GpxPointTaker take;
   void* context;
   bool tcx;
+  int lapTracks;  // TCX: the Tracks opened in the lap under way
   int depth;
   int pointDepth;  // the depth of the point being read; 0 outside a point
   GpxElement open[kMaxXmlDepth + 1];
