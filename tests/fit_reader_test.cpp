@@ -51,9 +51,11 @@ std::string GpxOf(const std::vector<MadeRecord>& records) {
   char line[256];
   for (const MadeRecord& record : records) {
     if (record.restart) gpx += "</trkseg><trkseg>\n";
-    std::snprintf(line, sizeof line, "<trkpt lat=\"%.17g\" lon=\"%.17g\"><ele>%.17g</ele>"
-                  "<time>%s</time></trkpt>\n", Degrees(record.latitude),
-                  Degrees(record.longitude), record.altitudeM, IsoTime(record.seconds).c_str());
+    std::snprintf(line, sizeof line,
+                  "<trkpt lat=\"%.17g\" lon=\"%.17g\"><ele>%.17g</ele>"
+                  "<time>%s</time></trkpt>\n",
+                  Degrees(record.latitude), Degrees(record.longitude), record.altitudeM,
+                  IsoTime(record.seconds).c_str());
     gpx += line;
   }
   return gpx + "</trkseg></trk></gpx>\n";
@@ -75,8 +77,9 @@ Watch MadeWatch() {
   fit.Define(0, 0, {{0, 1, 0x00}, {4, 4, 0x86}});  // file_id: type, time created
   const std::uint32_t start = static_cast<std::uint32_t>(FitFile::Seconds(kStart));
   fit.Data(0, {4, start});
-  fit.Define(1, kRecord, {F::kTimestamp, F::kLatitude, F::kLongitude, F::kEnhancedAltitude,
-                          F::kHeartRate}, false, {2});
+  fit.Define(1, kRecord,
+             {F::kTimestamp, F::kLatitude, F::kLongitude, F::kEnhancedAltitude, F::kHeartRate},
+             false, {2});
   fit.Define(2, kRecord, {F::kLatitude, F::kLongitude, F::kAltitude}, true);  // compressed time
   fit.Define(3, kRecord, {F::kTimestamp, F::kHeartRate});
   fit.Define(4, kEvent, {F::kTimestamp, F::kEvent, F::kEventType});
@@ -90,8 +93,9 @@ Watch MadeWatch() {
                     compressed ? 150.2 : 151.4, restart};
     watch.records.push_back(made);
     if (compressed) {
-      fit.Data(2, {static_cast<std::uint32_t>(made.latitude),
-                   static_cast<std::uint32_t>(made.longitude), 3251},  // (150.2 + 500) x 5
+      fit.Data(2,
+               {static_cast<std::uint32_t>(made.latitude),
+                static_cast<std::uint32_t>(made.longitude), 3251},  // (150.2 + 500) x 5
                static_cast<int>(time & 0x1F));
     } else {
       fit.Data(1, {time, static_cast<std::uint32_t>(made.latitude),
@@ -100,8 +104,8 @@ Watch MadeWatch() {
   };
   for (int i = 0; i < 40; ++i) {
     record(i % 5 == 3 || i % 5 == 4, false);  // two compressed after each three
-    if (i == 10) fit.Data(3, {time, 121});      // heart rate alone: no fix
-    if (i == 20) fit.Data(5, {time, 20000});    // a lap: no restart
+    if (i == 10) fit.Data(3, {time, 121});    // heart rate alone: no fix
+    if (i == 20) fit.Data(5, {time, 20000});  // a lap: no restart
     time += 1;
     km += 5.0 / 3600;
   }
@@ -158,6 +162,7 @@ TEST(FitReader, ReadsAWatchsWalkAsItsGpxIsRead) {
       EXPECT_FALSE(fit.load.endsEarly);
       ASSERT_EQ(fit.load.count, 60) << "40 records, then 20 after the pause";
       EXPECT_EQ(fit.load.placelessPoints, 1) << "the record of heart rate alone";
+      EXPECT_EQ(std::string(track.leftOut).find("CRC"), std::string::npos) << track.leftOut;
       for (int i = 0; i < 60; ++i) {
         const TrackPoint& got = fit.table[static_cast<std::size_t>(i)];
         const MadeRecord& made = watch.records[static_cast<std::size_t>(i)];

@@ -17,21 +17,21 @@ enum FitPhase {
   kDefinitionFields,
   kDeveloperCount,
   kDeveloperFields,
-  kDataField,   // a field of a data message that matters, gathered
-  kDataSkip,    // one that does not, or the developer fields, passed over
-  kFileCrc,     // the two bytes after the data
-  kStopped,     // read no further: a problem, or bytes after a file that begin none
+  kDataField,  // a field of a data message that matters, gathered
+  kDataSkip,   // one that does not, or the developer fields, passed over
+  kFileCrc,    // the two bytes after the data
+  kStopped,    // read no further: a problem, or bytes after a file that begin none
 };
 
 constexpr std::uint16_t kRecordMessage = 20;
 constexpr std::uint16_t kEventMessage = 21;
 constexpr std::uint8_t kTimestampField = 253;
-constexpr std::uint8_t kLatitudeField = 0;    // record: position_lat
-constexpr std::uint8_t kLongitudeField = 1;   // record: position_long
-constexpr std::uint8_t kAltitudeField = 2;    // record: altitude
+constexpr std::uint8_t kLatitudeField = 0;   // record: position_lat
+constexpr std::uint8_t kLongitudeField = 1;  // record: position_long
+constexpr std::uint8_t kAltitudeField = 2;   // record: altitude
 constexpr std::uint8_t kEnhancedAltitudeField = 78;
-constexpr std::uint8_t kEventField = 0;       // event: event, 0 the timer
-constexpr std::uint8_t kEventTypeField = 1;   // event: event_type
+constexpr std::uint8_t kEventField = 0;      // event: event, 0 the timer
+constexpr std::uint8_t kEventTypeField = 1;  // event: event_type
 constexpr int kNotGiven = 255;
 
 constexpr std::int32_t kInvalidPosition = 0x7FFFFFFF;
@@ -42,21 +42,44 @@ constexpr std::uint32_t kInvalidUint16 = 0xFFFF;
 constexpr std::int64_t kFitEpochDay = 32873;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// The CRC of FIT files, four bits at a time.
-constexpr std::uint16_t kCrcTable[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00,
-                                         0x2800, 0xE401, 0xA001, 0x6C00, 0x7800, 0xB401,
-                                         0x5000, 0x9C01, 0x8801, 0x4400};
+// The CRC of FIT files (the reflected polynomial 0xA001, from 0): one's entry for a byte, and
+// two's for a byte followed by a zero byte, so that two bytes take a step. The CRC is linear
+// in its bits: two bytes a and b after crc c give two[(c ^ a) & 0xFF] ^ one[(c >> 8) ^ b].
+struct CrcTables {
+  std::uint16_t one[256];
+  std::uint16_t two[256];
+  constexpr CrcTables() : one(), two() {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::uint16_t crc = static_cast<std::uint16_t>(byte);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = static_cast<std::uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+      }
+      one[byte] = crc;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+      two[byte] = static_cast<std::uint16_t>((one[byte] >> 8) ^ one[one[byte] & 0xFF]);
+    }
+  }
+};
+constexpr CrcTables kCrc;
 
-std::uint16_t CrcOfByte(std::uint16_t crc, std::uint8_t byte) {
-  std::uint16_t low = kCrcTable[crc & 0xF];
-  crc = static_cast<std::uint16_t>((crc >> 4) & 0x0FFF);
-  crc = static_cast<std::uint16_t>(crc ^ low ^ kCrcTable[byte & 0xF]);
-  low = kCrcTable[crc & 0xF];
-  crc = static_cast<std::uint16_t>((crc >> 4) & 0x0FFF);
-  return static_cast<std::uint16_t>(crc ^ low ^ kCrcTable[(byte >> 4) & 0xF]);
+std::uint16_t CrcOfBytes(std::uint16_t crc, const std::uint8_t* bytes, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 2 <= size; i += 2) {
+    const unsigned x = crc ^ (bytes[i] | static_cast<unsigned>(bytes[i + 1]) << 8);
+    crc = static_cast<std::uint16_t>(kCrc.two[x & 0xFF] ^ kCrc.one[x >> 8]);
+  }
+  if (i < size) crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrc.one[(crc ^ bytes[i]) & 0xFF]);
+  return crc;
 }
 
 std::uint32_t Unsigned(const std::uint8_t* bytes, std::size_t size, bool bigEndian) {
+  if (size == 4) {
+    return bigEndian ? std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                           std::uint32_t{bytes[2]} << 8 | bytes[3]
+                     : std::uint32_t{bytes[3]} << 24 | std::uint32_t{bytes[2]} << 16 |
+                           std::uint32_t{bytes[1]} << 8 | bytes[0];
+  }
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[bigEndian ? i : size - 1 - i];
@@ -125,10 +148,14 @@ void TakeRecord(FitScan& scan) {
   } else if (scan.hasAltitude && scan.altitude != kInvalidUint16) {
     fix.altitudeM = static_cast<double>(scan.altitude) / 5 - 500;
   }
-  // As a GPX time of the same second makes it.
+  // As a GPX time of the same second makes it: the day's count and the second of the day.
   const std::int64_t seconds = kFitEpochDay * kSecondsPerDay + scan.timestamp;
-  fix.dateDays = static_cast<double>(seconds / kSecondsPerDay) +
-                 static_cast<double>(seconds % kSecondsPerDay) / static_cast<double>(kSecondsPerDay);
+  if (!(seconds >= scan.dayStartSeconds && seconds - scan.dayStartSeconds < kSecondsPerDay)) {
+    scan.dayStartSeconds = seconds - seconds % kSecondsPerDay;
+    scan.dayIndex = static_cast<double>(seconds / kSecondsPerDay);
+  }
+  fix.dateDays = scan.dayIndex + static_cast<double>(seconds - scan.dayStartSeconds) /
+                                     static_cast<double>(kSecondsPerDay);
   fix.restart = scan.stopped && read.fixes > 0;
   scan.stopped = false;
   ++read.fixes;
@@ -157,8 +184,7 @@ bool FieldMatters(const FitDefinition& definition, std::uint8_t number) {
     return number == kLatitudeField || number == kLongitudeField || number == kAltitudeField ||
            number == kEnhancedAltitudeField;
   }
-  return definition.global == kEventMessage &&
-         (number == kEventField || number == kEventTypeField);
+  return definition.global == kEventMessage && (number == kEventField || number == kEventTypeField);
 }
 
 // The next field of the data message under way, or its developer fields, or its end.
@@ -166,7 +192,7 @@ void NextField(FitScan& scan) {
   const FitDefinition& definition = scan.definitions[scan.local];
   if (scan.fieldIndex < definition.fieldCount) {
     const FitField field = definition.fields[scan.fieldIndex];
-    if (FieldMatters(definition, field.number)) {
+    if (field.matters) {
       Gather(scan, kDataField, field.size);
     } else {
       Skip(scan, kDataSkip, field.size);
@@ -181,10 +207,9 @@ void NextField(FitScan& scan) {
   EndDataMessage(scan);
 }
 
-void TakeField(FitScan& scan) {
-  const FitDefinition& definition = scan.definitions[scan.local];
-  const FitField field = definition.fields[scan.fieldIndex];
-  const std::uint8_t* bytes = scan.gathered;
+// A field that matters of the data message under way, its bytes at hand.
+void TakeFieldBytes(FitScan& scan, const FitDefinition& definition, FitField field,
+                    const std::uint8_t* bytes) {
   const bool big = definition.bigEndian;
   // A field whose size is no multiple of its value's is an array: its first value counts.
   const std::size_t size = field.size;
@@ -215,11 +240,15 @@ void TakeField(FitScan& scan) {
   }
 }
 
+void TakeField(FitScan& scan) {
+  const FitDefinition& definition = scan.definitions[scan.local];
+  TakeFieldBytes(scan, definition, definition.fields[scan.fieldIndex], scan.gathered);
+}
+
 // A message's first byte: a definition, a data message, or a data message whose header holds
 // its time as an offset in seconds from the last.
-void TakeRecordHeader(FitScan& scan) {
-  const std::uint8_t header = scan.gathered[0];
-  const std::uint64_t at = scan.offset - 1;
+// Starts a data message of the header: nothing said yet but, with a compressed header, its time.
+void StartDataMessage(FitScan& scan, std::uint8_t header) {
   scan.hasTimestamp = scan.hasLatitude = scan.hasLongitude = false;
   scan.hasAltitude = scan.hasEnhancedAltitude = false;
   scan.eventKind = scan.eventType = kNotGiven;
@@ -233,13 +262,23 @@ void TakeRecordHeader(FitScan& scan) {
       scan.hasTimestamp = true;
       scan.timestamp = time;
     }
+  } else {
+    scan.local = header & 0x0F;
+  }
+}
+
+void TakeRecordHeader(FitScan& scan) {
+  const std::uint8_t header = scan.gathered[0];
+  const std::uint64_t at = scan.offset - 1;
+  if (header & 0x80) {
+    StartDataMessage(scan, header);
   } else if (header & 0x40) {
     scan.local = header & 0x0F;
     scan.developerFields = (header & 0x20) != 0;
     Gather(scan, kDefinitionFixed, 5);
     return;
   } else {
-    scan.local = header & 0x0F;
+    StartDataMessage(scan, header);
   }
   if (!scan.definitions[scan.local].defined) {
     Refuse(scan, at, "a data message of local type %lld without a definition", scan.local);
@@ -250,8 +289,38 @@ void TakeRecordHeader(FitScan& scan) {
 }
 
 void EndDefinition(FitScan& scan) {
-  scan.definitions[scan.local].defined = true;
+  FitDefinition& definition = scan.definitions[scan.local];
+  std::uint32_t bytes = definition.developerBytes;
+  for (int i = 0; i < definition.fieldCount; ++i) bytes += definition.fields[i].size;
+  definition.dataBytes = bytes;
+  definition.defined = true;
   NextMessage(scan);
+}
+
+// A data message whose bytes are all at hand, read where they are: its fields that matter
+// taken, the others passed over. False where it is not one (a definition, a message not
+// defined, or one that the bytes or the data end before), which the parts then read.
+bool TakeWholeMessage(FitScan& scan, const std::uint8_t* p, const std::uint8_t* end) {
+  const std::uint8_t header = p[0];
+  if ((header & 0xC0) == 0x40) return false;
+  const int local = header & 0x80 ? (header >> 5) & 0x3 : header & 0x0F;
+  const FitDefinition& definition = scan.definitions[local];
+  const std::size_t size = 1 + static_cast<std::size_t>(definition.dataBytes);
+  if (!definition.defined || static_cast<std::size_t>(end - p) < size ||
+      scan.offset + size > scan.dataEnd) {
+    return false;
+  }
+  scan.crc = CrcOfBytes(scan.crc, p, size);
+  scan.offset += size;
+  StartDataMessage(scan, header);
+  const std::uint8_t* field = p + 1;
+  for (int i = 0; i < definition.fieldCount; ++i) {
+    const FitField f = definition.fields[i];
+    if (f.matters) TakeFieldBytes(scan, definition, f, field);
+    field += f.size;
+  }
+  EndDataMessage(scan);
+  return true;
 }
 
 void TakeDefinitionFields(FitScan& scan) {
@@ -263,7 +332,7 @@ void TakeDefinitionFields(FitScan& scan) {
              "a field of no bytes (field %lld of its definition)", i + 1);
       return;
     }
-    definition.fields[i] = FitField{field[0], field[1]};
+    definition.fields[i] = FitField{field[0], field[1], FieldMatters(definition, field[0])};
   }
   if (scan.developerFields) {
     Gather(scan, kDeveloperCount, 1);
@@ -281,8 +350,7 @@ void TakeHeader(FitScan& scan) {
   }
   const std::uint32_t dataSize = Unsigned(header + 4, 4, false);
   if (scan.headerSize >= 14) {
-    std::uint16_t crc = 0;
-    for (int i = 0; i < 12; ++i) crc = CrcOfByte(crc, header[i]);
+    const std::uint16_t crc = CrcOfBytes(0, header, 12);
     const std::uint16_t stated = static_cast<std::uint16_t>(Unsigned(header + 12, 2, false));
     if (stated != 0 && stated != crc) scan.read.crcMismatch = true;
   }
@@ -408,6 +476,8 @@ void StartFitScan(FitScan& scan, FitFixTaker take, void* context) {
   scan.timeKnown = false;
   scan.lastTimestamp = 0;
   scan.stopped = false;
+  scan.dayStartSeconds = -1;  // no day yet: seconds are never below 0
+  scan.dayIndex = 0;
   for (FitDefinition& definition : scan.definitions) definition.defined = false;
   scan.read = FitRead{};
   scan.read.status = kFitRead;
@@ -418,6 +488,10 @@ void FeedFit(FitScan& scan, const char* data, std::size_t size) {
   const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(data);
   const std::uint8_t* const end = p + size;
   while (p < end && scan.phase != kStopped) {
+    if (scan.phase == kRecordHeader && TakeWholeMessage(scan, p, end)) {
+      p += 1 + scan.definitions[scan.local].dataBytes;
+      continue;
+    }
     // Every part has a byte at least: fields of no bytes are refused with their definition.
     std::size_t take = scan.skip > 0 ? scan.skip : scan.wanted - scan.gatheredLength;
     take = std::min(take, static_cast<std::size_t>(end - p));
@@ -425,11 +499,7 @@ void FeedFit(FitScan& scan, const char* data, std::size_t size) {
       Refuse(scan, scan.dataEnd, "a message that runs past the end of the data");
       break;
     }
-    if (scan.phase != kFileCrc) {
-      std::uint16_t crc = scan.crc;
-      for (std::size_t i = 0; i < take; ++i) crc = CrcOfByte(crc, p[i]);
-      scan.crc = crc;
-    }
+    if (scan.phase != kFileCrc) scan.crc = CrcOfBytes(scan.crc, p, take);
     if (scan.skip > 0) {
       scan.skip -= static_cast<std::uint32_t>(take);
       p += take;

@@ -34,10 +34,10 @@ enum FitStatus {
 
 struct FitRead {
   FitStatus status;
-  bool endsEarly;       // the bytes ended before the file's declared end: the records read whole
-                        // before it are the walk
-  bool crcMismatch;     // a header's or the file's CRC is not that of its bytes; read as it is
-  std::int64_t fixes;   // records handed over
+  bool endsEarly;          // the bytes ended before the file's declared end: the records read whole
+                           // before it are the walk
+  bool crcMismatch;        // a header's or the file's CRC is not that of its bytes; read as it is
+  std::int64_t fixes;      // records handed over
   std::int64_t placeless;  // records left out without a position (or one off the earth)
   std::int64_t untimed;    // records left out without a time
   std::uint64_t problemOffset;
@@ -48,6 +48,7 @@ struct FitRead {
 struct FitField {
   std::uint8_t number;
   std::uint8_t size;
+  bool matters;  // a field the walk is read from (a time, a position, an altitude, an event's)
 };
 struct FitDefinition {
   bool defined;
@@ -56,6 +57,7 @@ struct FitDefinition {
   int fieldCount;
   FitField fields[255];
   std::uint32_t developerBytes;  // the developer fields' bytes after the fields, skipped
+  std::uint32_t dataBytes;       // a data message's bytes after its header
 };
 
 // The state of one pass over a FIT file's bytes.
@@ -87,6 +89,9 @@ struct FitScan {
   bool timeKnown;
   std::uint32_t lastTimestamp;
   bool stopped;  // the timer stopped since the last fix handed over
+  // The day of the last fix's time, in seconds since 1899-12-30 at its start, and its count.
+  std::int64_t dayStartSeconds;
+  double dayIndex;
   FitDefinition definitions[16];
   FitRead read;
 };
