@@ -47,6 +47,12 @@ echo "== the 64-bit Windows build's tables are the 32-bit x86 build's"
 mkdir tables
 cp "$sample" tables/sample.plt
 for kind in spikes zero-steps far; do write_rough_track "tables/$kind.plt" "$kind"; done
+# The sample as a watch's FIT file, as gpsbabel writes one; known by its header, whatever its name.
+if command -v gpsbabel > /dev/null; then
+  gpsbabel -t -i ozi -f "$sample" -o garmin_fit -F tables/sample-as-fit.plt
+else
+  echo "skipped the FIT file: no gpsbabel to write it"
+fi
 if [ -n "$real_dir" ] && compgen -G "$real_dir/*.plt" > /dev/null; then
   cp "$real_dir"/*.plt tables/
 else
