@@ -363,18 +363,25 @@ void TakeHeader(FitScan& scan) {
   }
 }
 
+// A header's first byte, its size, is gathered (and maybe more of it): the rest of its first 14
+// bytes are wanted, unless they are at hand already.
+void StartHeader(FitScan& scan) {
+  scan.headerSize = scan.gathered[0];
+  if (scan.headerSize < 12) {
+    Refuse(scan, scan.fileStart, "a FIT header of %lld bytes", scan.headerSize);
+    return;
+  }
+  scan.wanted = static_cast<std::size_t>(std::min(scan.headerSize, 14));
+  scan.phase = kHeaderRest;
+  if (scan.wanted == scan.gatheredLength) TakeHeader(scan);
+}
+
 // The part under way is whole: what it says, and what comes next.
 void Complete(FitScan& scan) {
   const std::uint8_t* g = scan.gathered;
   switch (scan.phase) {
     case kHeaderSize:
-      scan.headerSize = g[0];
-      if (scan.headerSize < 12) {
-        Refuse(scan, scan.fileStart, "a FIT header of %lld bytes", scan.headerSize);
-        return;
-      }
-      scan.wanted = static_cast<std::size_t>(std::min(scan.headerSize, 14));
-      scan.phase = kHeaderRest;
+      StartHeader(scan);
       return;
     case kHeaderRest:
       TakeHeader(scan);
@@ -384,14 +391,7 @@ void Complete(FitScan& scan) {
         scan.phase = kStopped;  // what follows a whole file begins none: the walk ends there
         return;
       }
-      scan.headerSize = g[0];
-      if (scan.headerSize < 12) {
-        Refuse(scan, scan.fileStart, "a FIT header of %lld bytes", scan.headerSize);
-        return;
-      }
-      scan.wanted = static_cast<std::size_t>(std::min(scan.headerSize, 14));
-      scan.phase = kHeaderRest;
-      if (scan.wanted == scan.gatheredLength) TakeHeader(scan);
+      StartHeader(scan);
       return;
     case kRecordHeader:
       TakeRecordHeader(scan);

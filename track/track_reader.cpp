@@ -657,24 +657,35 @@ void TraceGpxPoint(TrackScan& scan, const GpxPoint& point) {
   TraceNumber(room, point.dateDays);
 }
 
+// Whether the table has room for one more fix of a GPX, TCX or FIT file; where it has not, the
+// fix is counted, and the trace says the table is full at the first.
+bool RoomForFix(TrackScan& scan, bool tracing) {
+  if (scan.stored < kMaxTrackPoints) return true;
+  if (!scan.limitReached && tracing) TraceLimitMessage(*scan.track);
+  scan.limitReached = true;
+  ++scan.fixesPastLimit;
+  return false;
+}
+
+void StoreFix(TrackScan& scan, double latitudeDeg, double longitudeDeg, double altitudeM,
+              double dateDays, bool restart) {
+  TrackPoint& entry = scan.track->table[scan.stored];
+  entry.latitudeDeg = latitudeDeg;
+  entry.longitudeDeg = longitudeDeg;
+  entry.altitudeM = altitudeM;
+  entry.dateDays = dateDays;
+  entry.segmentCode = restart ? kRestartCode : 0;
+  ++scan.stored;
+}
+
 // Takes a GPX point into the table and the trace, as a data line is taken.
 void TakeGpxPoint(void* context, const GpxPoint& point) {
   TrackScan& scan = *static_cast<TrackScan*>(context);
   const bool tracing = Tracing(*scan.track);
-  if (scan.stored == kMaxTrackPoints) {
-    if (!scan.limitReached && tracing) TraceLimitMessage(*scan.track);
-    scan.limitReached = true;
-    ++scan.fixesPastLimit;
-    return;
-  }
+  if (!RoomForFix(scan, tracing)) return;
   if (tracing) TraceGpxPoint(scan, point);
-  TrackPoint& entry = scan.track->table[scan.stored];
-  entry.latitudeDeg = point.latitudeDeg;
-  entry.longitudeDeg = point.longitudeDeg;
-  entry.altitudeM = point.altitudeM;
-  entry.dateDays = point.dateDays;
-  entry.segmentCode = point.restart ? kRestartCode : 0;
-  ++scan.stored;
+  StoreFix(scan, point.latitudeDeg, point.longitudeDeg, point.altitudeM, point.dateDays,
+           point.restart);
 }
 
 // Takes a FIT record into the table and the trace, as a GPX point is taken: the trace of its
@@ -683,12 +694,7 @@ void TakeFitFix(void* context, const FitFix& fix) {
   TrackScan& scan = *static_cast<TrackScan*>(context);
   Track& track = *scan.track;
   const bool tracing = Tracing(track);
-  if (scan.stored == kMaxTrackPoints) {
-    if (!scan.limitReached && tracing) TraceLimitMessage(track);
-    scan.limitReached = true;
-    ++scan.fixesPastLimit;
-    return;
-  }
+  if (!RoomForFix(scan, tracing)) return;
   if (tracing) {
     ReserveTrace(track, kTraceLineReserve);
     TraceFixNumber(scan);
@@ -696,13 +702,7 @@ void TakeFitFix(void* context, const FitFix& fix) {
       TraceNumber(track.room, value);
     }
   }
-  TrackPoint& entry = track.table[scan.stored];
-  entry.latitudeDeg = fix.latitudeDeg;
-  entry.longitudeDeg = fix.longitudeDeg;
-  entry.altitudeM = fix.altitudeM;
-  entry.dateDays = fix.dateDays;
-  entry.segmentCode = fix.restart ? kRestartCode : 0;
-  ++scan.stored;
+  StoreFix(scan, fix.latitudeDeg, fix.longitudeDeg, fix.altitudeM, fix.dateDays, fix.restart);
 }
 
 // Loads note how far they wrote the table, so that a clear knows how much of it to clear.
@@ -778,9 +778,9 @@ TrackLoad FitResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
   const std::size_t room = sizeof scan.track->leftOut;
   std::size_t length = 0;
   if (read.placeless > 0) {
-    length += static_cast<std::size_t>(
-        std::snprintf(notes + length, room - length, "left out: %lld records without a position",
-                      static_cast<long long>(read.placeless)));
+    length += static_cast<std::size_t>(std::snprintf(notes + length, room - length,
+                                                     "left out: %lld records without a position",
+                                                     static_cast<long long>(read.placeless)));
   }
   if (read.untimed > 0 && length < room) {
     length += static_cast<std::size_t>(
