@@ -275,3 +275,36 @@ TEST(FitReader, RefusesWhatCannotBeReadWithItsByte) {
     }
   }
 }
+
+// Files one after another in one file are read as one walk; bytes after a whole file that begin
+// no FIT header end it, as padding would.
+TEST(FitReader, ReadsFilesThatFollowEachOther) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  auto file = [](double startDays, double latitude) {
+    FitFile fit;
+    fit.Define(0, kRecord, {FitFile::kTimestamp, FitFile::kLatitude, FitFile::kLongitude});
+    const auto seconds = static_cast<std::uint32_t>(FitFile::Seconds(startDays));
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      fit.Data(0, {seconds + 10 * i, FitFile::Semicircles(latitude + 0.0001 * i),
+                   FitFile::Semicircles(116)});
+    }
+    return fit.Bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int count;
+  };
+  const Case cases[] = {
+      {"two files", file(kStart, 40) + file(kStart + 0.01, 40.01), 6},
+      {"a file and zeros", file(kStart, 40) + std::string(64, '\0'), 3},
+      {"a file and a few bytes", file(kStart, 40) + std::string(5, '\0'), 3},
+  };
+  for (const Case& c : cases) {
+    const Figures fit = FiguresOf(track, c.bytes);
+    EXPECT_EQ(fit.load.status, kTrackLoaded) << c.name << ": " << fit.load.problem;
+    EXPECT_EQ(fit.load.count, c.count) << c.name;
+    EXPECT_FALSE(fit.load.endsEarly) << c.name;
+  }
+}

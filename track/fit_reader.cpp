@@ -517,9 +517,9 @@ void FeedFit(FitScan& scan, const char* data, std::size_t size) {
 
 FitRead FinishFitScan(FitScan& scan) {
   FitRead read = scan.read;
-  // Whole where the bytes ended after a file's CRC (and nothing of another file began).
-  const bool betweenFiles =
-      scan.phase == kStopped || (scan.phase == kNextHeader && scan.gatheredLength == 0);
+  // Whole where the bytes ended after a file's CRC: fewer bytes after it than a header's are
+  // taken for padding, as more that begin none are.
+  const bool betweenFiles = scan.phase == kStopped || scan.phase == kNextHeader;
   if (read.status == kFitRead && !betweenFiles) read.endsEarly = true;
   return read;
 }
