@@ -90,6 +90,12 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
       return std::string("cannot read: ") + std::strerror(ErrnoOfSystemError(load.error));
     case kTrackNoTimes:
       if (load.format == kFormatFit) return "a FIT file without a record of a time and a place";
+      if (load.format == kFormatKml) {
+        return load.fixesInFile == 0 && std::strcmp(load.problem, "no times") != 0
+                   ? "a KML file without a track (gx:Track)"
+                   : "a KML file whose places have no times (no gx:Track): its speeds cannot be "
+                     "known";
+      }
       if (std::strcmp(load.problem, "one time") == 0) {
         return "every point of its track has the same time: its speeds cannot be known";
       }
@@ -105,12 +111,11 @@ std::string LoadProblem(const TrackLoad& load, const std::string& track) {
       return "not a track: most of its lines hold no latitude and longitude";
     case kTrackOtherFormat:
       switch (load.format) {
-        case kFormatKml:
-          return "KML, not read here: convert it with " + ConversionCommand(track, "kml");
         case kFormatNmea:
           return "NMEA sentences, not read here: convert them with " +
                  ConversionCommand(track, "nmea");
-        case kFormatFit:  // read, never another format
+        case kFormatKml:  // read, never another format
+        case kFormatFit:
         case kFormatOtherXml:
           break;
       }

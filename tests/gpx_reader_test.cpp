@@ -97,7 +97,8 @@ GpxRead Read(const std::string& gpx, TakenPoints* taken, std::size_t piece = 0) 
   XmlStream* stream = NewXmlStream(&reason);
   EXPECT_NE(stream, nullptr) << reason;
   GpxScan scan;
-  StartGpxScan(scan, stream, Take, taken);
+  static std::vector<double> whens(kMaxTrackPoints + 1);
+  StartGpxScan(scan, stream, Take, taken, whens.data(), whens.size());
   EXPECT_TRUE(StartXml(stream, kGpxHandlers, &scan, &reason)) << reason;
   XmlState state = kXmlGoing;
   if (piece == 0) piece = gpx.size();
@@ -195,7 +196,12 @@ TEST(GpxReader, NamesWhatItCannotRead) {
     const char* problem;
   };
   const Case cases[] = {
-      {"KML", "<?xml version=\"1.0\"?>\n<k:kml><Document/></k:kml>\n", kGpxNotGpx, 0, false, "kml"},
+      {"KML without a track", "<?xml version=\"1.0\"?>\n<k:kml><Document/></k:kml>\n", kGpxNoTimes,
+       0, false, "no track points"},
+      {"KML of places without times",
+       "<kml><Placemark><LineString><coordinates>116,40,0 116,40.01,0</coordinates></LineString>"
+       "</Placemark></kml>",
+       kGpxNoTimes, 0, false, "no times"},
       {"no track points", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", kGpxNoTimes, 0, false,
        "no track points"},
       {"no times", head + "<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt lat=\"1\" lon=\"3\"/>\n" + tail,
@@ -585,6 +591,80 @@ TEST(TcxReader, ALapIsNoRestartATrackIs) {
       figures.push_back(values);
     }
     EXPECT_EQ(figures[0], figures[1]) << c.name;
+  }
+}
+
+// KML's gx:Track as phones and Google Earth write it: its whens all first and then its coords,
+// or each when with its coord; an empty coord where the walker paused starts anew, as a later
+// gx:Track of a gx:MultiTrack does. Each has the figures of the same walk as GPX.
+TEST(KmlReader, ReadsGxTracksAsTheirGpxIsRead) {
+  const TrackHolder owned = NewTrack();
+  Track& track = *owned;
+  SetTrackTraceStream(track, nullptr);
+  const char* const times[] = {"2009-07-06T06:00:00Z", "2009-07-06T06:01:00Z",
+                               "2009-07-06T06:02:00Z", "2009-07-06T06:10:00Z",
+                               "2009-07-06T06:11:00Z", "2009-07-06T06:12:00Z"};
+  const char* const latitudes[] = {"40.0", "40.001", "40.002", "40.003", "40.004", "40.005"};
+  auto when = [&](int i) { return std::string("<when>") + times[i] + "</when>"; };
+  auto coord = [&](int i) {
+    return std::string("<gx:coord>116.3 ") + latitudes[i] + " 45.5</gx:coord>\n";
+  };
+  auto kml = [](const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+           "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document><Placemark>" +
+           body + "</Placemark></Document></kml>\n";
+  };
+  auto gpx = [&](std::vector<int> restarts, std::vector<int> leftOut) {
+    std::string text = "<gpx><trk><trkseg>";
+    for (int i = 0; i < 6; ++i) {
+      if (std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end()) continue;
+      if (std::find(restarts.begin(), restarts.end(), i) != restarts.end()) {
+        text += "</trkseg><trkseg>";
+      }
+      text += Point(latitudes[i], "116.3", times[i], "<ele>45.5</ele>");
+    }
+    return text + "</trkseg></trk></gpx>";
+  };
+  std::string whensFirst = "<gx:Track>";
+  for (int i = 0; i < 6; ++i) whensFirst += when(i);
+  for (int i = 0; i < 6; ++i) whensFirst += coord(i);
+  std::string takingTurns = "<gx:Track>";
+  for (int i = 0; i < 6; ++i) takingTurns += when(i) + (i == 3 ? "<gx:coord/>" : coord(i));
+  std::string multi = "<gx:MultiTrack><gx:Track>";
+  for (int i = 0; i < 3; ++i) multi += when(i) + coord(i);
+  multi += "</gx:Track><gx:Track>";
+  for (int i = 3; i < 6; ++i) multi += when(i) + coord(i);
+  struct Case {
+    const char* name;
+    std::string kml;
+    std::string gpx;
+    int count;
+  };
+  const Case cases[] = {
+      {"whens first", kml(whensFirst + "</gx:Track>"), gpx({}, {}), 6},
+      {"whens and coords in turn, a pause", kml(takingTurns + "</gx:Track>"), gpx({4}, {3}), 5},
+      {"a multi-track", kml(multi + "</gx:Track></gx:MultiTrack>"), gpx({3}, {}), 6},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<double>> figures;
+    for (const std::string* file : {&c.kml, &c.gpx}) {
+      for (std::size_t piece : {std::size_t{0}, std::size_t{5}}) {
+        const TrackLoad load =
+            RunTrackPipeline(track, TrackBytes(file->data(), file->size(), piece));
+        ASSERT_EQ(load.status, kTrackLoaded) << c.name << ": " << load.problem;
+        ASSERT_EQ(load.count, c.count) << c.name;
+        const WalkTotals totals = TotalsOfWalk(track, WalkOfTrack(track, 0));
+        std::vector<double> values = {totals.hours, totals.km, totals.movingHours};
+        values.insert(values.end(), totals.bandHours, totals.bandHours + kSpeedBandCount);
+        for (int i = 0; i < load.count; ++i) {
+          values.push_back(track.table[i].altitudeM);
+          values.push_back(track.table[i].segmentCode);
+        }
+        figures.push_back(values);
+      }
+    }
+    EXPECT_EQ(figures[0], figures[2]) << c.name;
+    EXPECT_EQ(figures[1], figures[2]) << c.name << ", in pieces";
   }
 }
 

@@ -373,8 +373,8 @@ TEST_F(MainWindow, TheBoxSaysWhy) {
       {"a README",
        "# Walks\n\nDrop a walk on the window.\n\n## Steps\n\n1. Open\n2. Drop\n3. Look\n",
        "not a track: most of its lines hold no latitude and longitude"},
-      {"KML", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
-       "KML, not read here: convert it with gpsbabel -t -i kml -f plt.plt -o gpx -F plt.gpx"},
+      {"KML without a track", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kml>\n</kml>\n",
+       "a KML file without a track \\(gx:Track\\)"},
       {"another XML", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"/>\n",
        "XML that is no GPX or TCX \\(its root element is osm\\): where gpsbabel reads its "
        "format, convert it with gpsbabel -t -i FORMAT -f plt.plt -o gpx -F plt.gpx"},
@@ -591,9 +591,8 @@ TEST_F(MainWindow, ADroppedWalkBecomesTheTrack) {
        false},
       {{true, {"walk.kml"}},
        116.01,
-       refusal("walk.kml: KML, not read here: convert it with gpsbabel -t -i kml -f walk.kml -o "
-               "gpx -F walk.gpx",
-               keeps, "the window keeps its walk"),
+       refusal("walk.kml: a KML file without a track (gx:Track)", keeps,
+               "the window keeps its walk"),
        false,
        false},
       {{true, {"README.md"}},

@@ -511,9 +511,9 @@ TEST_F(TrackReader, ReadsXmlAsXmlNotAsLines) {
       "<time>2009-07-06T06:00:00Z</time></trkpt></trkseg></trk></gpx>\n";
   const Case cases[] = {
       {"GPX", "<?xml version=\"1.0\"?>\n<gpx>\n</gpx>\n", kTrackNoTimes},
-      {"after blank lines", "\r\n\n  \t\n<kml>\n</kml>\n", kTrackOtherFormat},
+      {"after blank lines", "\r\n\n  \t\n<kml>\n</kml>\n", kTrackNoTimes},
       {"after a byte order mark", "\xEF\xBB\xBF<gpx></gpx>\n", kTrackNoTimes},
-      {"the last byte looked at", blanks + "<kml/>\n", kTrackOtherFormat},
+      {"the last byte looked at", blanks + "<kml/>\n", kTrackNoTimes},
       {"past the bytes looked at", blanks + " <gpx>\n", kTrackNoFixes},  // a header line
       {"a track", PltFile({"1,2,0,3,4"}), kTrackLoaded},
       {"UTF-16, little end first", Utf16(gpx, false), kTrackLoaded},

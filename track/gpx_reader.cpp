@@ -1,6 +1,7 @@
 #include "track/gpx_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -256,6 +257,8 @@ GpxValueText* ValueOf(GpxScan& scan, GpxElement element) {
       return &scan.time;
     case kGpxTrackName:
       return &scan.trackName;
+    case kGpxCoord:
+      return &scan.coord;
     default:
       return nullptr;
   }
@@ -264,6 +267,16 @@ GpxValueText* ValueOf(GpxScan& scan, GpxElement element) {
 // What an element is, from its name and where it stands.
 GpxElement ElementOf(GpxScan& scan, const char* name, std::size_t length) {
   const GpxElement parent = scan.open[scan.depth - 1];
+  if (scan.kml) {
+    // gx:Track anywhere, alone or in a gx:MultiTrack; its whens and gx:coords.
+    if (parent == kGpxSegment) {
+      return Named(name, length, "when")    ? kGpxTime
+             : Named(name, length, "coord") ? kGpxCoord
+                                            : kGpxOther;
+    }
+    if (Named(name, length, "LineString")) ++scan.lineStrings;
+    return Named(name, length, "Track") ? kGpxSegment : kGpxOther;
+  }
   if (!scan.tcx) {
     switch (parent) {
       case kGpxRoot:
@@ -309,7 +322,8 @@ bool StartElement(void* context, const char* name, std::size_t length) {
   GpxElement element = kGpxOther;
   if (scan.depth == 1) {
     scan.tcx = Named(name, length, "TrainingCenterDatabase");
-    if (!scan.tcx && !Named(name, length, "gpx")) {
+    scan.kml = Named(name, length, "kml");
+    if (!scan.tcx && !scan.kml && !Named(name, length, "gpx")) {
       std::snprintf(scan.read.problem, sizeof scan.read.problem, "%.*s",
                     static_cast<int>(length < 64 ? length : 64), name);
       scan.read.status = kGpxNotGpx;
@@ -333,6 +347,7 @@ bool StartElement(void* context, const char* name, std::size_t length) {
       // before ended, and only a later Track of the same lap (the timer paused) starts anew.
       if (!scan.tcx || scan.lapTracks > 0) scan.restartPending = true;
       ++scan.lapTracks;
+      scan.whensRead = scan.whensTaken = 0;
       break;
     case kGpxLap:
       scan.lapTracks = 0;
@@ -362,6 +377,65 @@ void Text(void* context, const char* text, std::size_t length) {
   if (GpxValueText* value = ValueOf(scan, scan.open[scan.depth])) {
     AppendValue(*value, text, length);
   }
+}
+
+void EndPoint(GpxScan& scan);
+
+// A KML when, kept until its coord comes. Where every when has its coord already, the next
+// starts the room again: whens and coords that take turns need no more than one.
+void KeepWhen(GpxScan& scan, double days) {
+  if (scan.whensTaken == scan.whensRead) scan.whensRead = scan.whensTaken = 0;
+  if (scan.whensRead < scan.whenRoom) {
+    scan.whens[scan.whensRead] = days;
+  } else {
+    ++scan.whensPastRoom;  // past the table's fixes: only counted
+  }
+  ++scan.whensRead;
+}
+
+// The next word of a coord's text (blanks or commas between), into value; false at its end.
+bool NextCoordWord(const char*& at, const char* end, GpxValueText& value) {
+  while (at < end && (IsBlank(*at) || *at == ',')) ++at;
+  const char* start = at;
+  while (at < end && !IsBlank(*at) && *at != ',') ++at;
+  ClearValue(value);
+  if (at == start) return false;
+  value.length = static_cast<std::size_t>(at - start);
+  std::memmove(value.bytes, start, value.length);
+  return true;
+}
+
+// A KML gx:coord read whole: longitude, latitude and altitude, at the time of the when in its
+// turn, handed over as a track point is. An empty one, as a phone writes at a pause, starts the
+// walk anew.
+void EndCoord(GpxScan& scan) {
+  GpxPoint& point = scan.point;
+  const bool timed = scan.whensTaken < scan.whensRead;
+  double days = std::nan("");  // a when past the room: the table is full by then
+  if (timed) {
+    const std::size_t turn = scan.whensTaken++;
+    if (turn < scan.whenRoom) days = scan.whens[turn];
+  }
+  char text[sizeof scan.coord.bytes];
+  const std::size_t length = std::min(scan.coord.length, sizeof text);
+  std::memcpy(text, scan.coord.bytes, length);
+  const char* at = text;
+  const char* const end = text + length;
+  if (!NextCoordWord(at, end, scan.longitude)) {
+    scan.restartPending = true;
+    return;
+  }
+  scan.pointHasLongitude = ReadNumber(scan.longitude, &point.longitudeDeg, &point.longitudeText);
+  scan.pointHasLatitude = NextCoordWord(at, end, scan.latitude) &&
+                          ReadNumber(scan.latitude, &point.latitudeDeg, &point.latitudeText);
+  point.hasAltitude = NextCoordWord(at, end, scan.altitude) &&
+                      ReadNumber(scan.altitude, &point.altitudeM, &point.altitudeText);
+  if (!point.hasAltitude) point.altitudeM = 0;
+  scan.pointHasPosition = true;
+  scan.pointHasTime = timed;
+  point.dateDays = days;
+  scan.pointDepth = scan.depth;
+  EndPoint(scan);
 }
 
 // A point read whole: handed over, or left out without a place on the earth or a time.
@@ -458,7 +532,7 @@ void NoteTrack(GpxScan& scan, const char* before, std::int64_t untimed) {
 
 // A segment, or a TCX track, read to its end: one without a timed point is left out whole.
 void EndSegment(GpxScan& scan) {
-  if (scan.segmentTimed == 0 && scan.segmentUntimed > 0 && !scan.tcx) {
+  if (scan.segmentTimed == 0 && scan.segmentUntimed > 0 && !scan.tcx && !scan.kml) {
     ++scan.untimedSegments;
     scan.untimedSegmentPoints += scan.segmentUntimed;
   } else {
@@ -523,7 +597,14 @@ void EndElement(void* context) {
         SetProblem(scan, kGpxBadPoint, "the time \"%s\" cannot be read", scan.time.bytes);
         return;
       }
-      scan.pointHasTime = true;
+      if (scan.kml) {
+        KeepWhen(scan, point.dateDays);
+      } else {
+        scan.pointHasTime = true;
+      }
+      break;
+    case kGpxCoord:
+      EndCoord(scan);
       break;
     default:
       break;
@@ -534,11 +615,19 @@ void EndElement(void* context) {
 
 const XmlHandlers kGpxHandlers = {StartElement, EndElement, Text};
 
-void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* context) {
+void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* context,
+                  double* whens, std::size_t whenRoom) {
   scan.stream = stream;
   scan.take = take;
   scan.context = context;
   scan.tcx = false;
+  scan.kml = false;
+  scan.whens = whens;
+  scan.whenRoom = whens == nullptr ? 0 : whenRoom;
+  scan.whensRead = scan.whensTaken = 0;
+  scan.whensPastRoom = 0;
+  scan.lineStrings = 0;
+  ClearValue(scan.coord);
   scan.depth = 0;
   scan.pointDepth = 0;
   scan.open[0] = kGpxOther;
@@ -607,8 +696,10 @@ GpxRead FinishGpxScan(GpxScan& scan, XmlState state) {
   }
   read.untimed = read.points - scan.handedOver;
   read.offTheEarth = scan.offTheEarth;
+  read.kml = scan.kml;
   if (scan.handedOver == 0 && !read.endsEarly) {
-    SetReadProblem(read, kGpxNoTimes, read.points > 0 ? "no times" : "no track points");
+    SetReadProblem(read, kGpxNoTimes,
+                   read.points > 0 || scan.lineStrings > 0 ? "no times" : "no track points");
   } else if (scan.handedOver >= 2 && !scan.timeAdvances && read.status == kGpxRead) {
     // Time stands still at every point: no stretch has a duration to give it a speed.
     SetReadProblem(read, kGpxNoTimes, "one time");

@@ -49,6 +49,7 @@ struct GpxRead {
   std::int64_t points;            // track points in the file, up to where reading stopped
   std::int64_t untimed;           // of them, those left out without a time
   std::int64_t offTheEarth;       // track points left out without a place on the earth
+  bool kml;                       // the document was KML
   bool endsEarly;                 // kGpxRead: the bytes ended inside the document, after the
                                   // points handed over
   int line;                       // where the problem is; 0 when it has no place
@@ -84,6 +85,7 @@ enum GpxElement : unsigned char {
   kGpxAltitude,  // GPX ele, TCX AltitudeMeters
   kGpxTime,
   kGpxTrackName,  // GPX trk's name
+  kGpxCoord,      // KML gx:coord: longitude, latitude and altitude, of the when in its turn
 };
 
 // The date, hour and minute of the time read last, found to exist: a time of the same minute
@@ -101,7 +103,15 @@ struct GpxScan {
   GpxPointTaker take;
   void* context;
   bool tcx;
+  bool kml;       // KML: gx:Track's whens and gx:coords, a gx:Track a segment
   int lapTracks;  // TCX: the Tracks opened in the lap under way
+  // KML: the times of a gx:Track's whens, waiting for their coords (whens may all come first):
+  // room for whenRoom of them, given by the reader; whens past it are counted only.
+  double* whens;
+  std::size_t whenRoom;
+  std::size_t whensRead, whensTaken;  // whens read into whens, and taken by their coords
+  std::int64_t whensPastRoom;
+  std::int64_t lineStrings;  // KML LineStrings: places without times
   int depth;
   int pointDepth;  // the depth of the point being read; 0 outside a point
   GpxElement open[kMaxXmlDepth + 1];
@@ -113,7 +123,7 @@ struct GpxScan {
   double firstTime;   // of the first point handed over
   bool timeAdvances;  // a point handed over has another time than the first
   IsoMinute lastMinute;
-  GpxValueText latitude, longitude, altitude, time, trackName;
+  GpxValueText latitude, longitude, altitude, time, trackName, coord;
   // Points without a time: of the segment and the GPX track being read, the segments of that
   // track that had no other, and the others of the file.
   std::int64_t segmentTimed, segmentUntimed;
@@ -130,7 +140,9 @@ struct GpxScan {
 extern const XmlHandlers kGpxHandlers;
 
 // Makes scan ready to read a document from stream (started with kGpxHandlers and &scan).
-void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* context);
+// whens, of whenRoom doubles, holds a KML gx:Track's times until their coords come.
+void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* context,
+                  double* whens = nullptr, std::size_t whenRoom = 0);
 
 // What the document was, once the stream is in state (anything but kXmlGoing).
 GpxRead FinishGpxScan(GpxScan& scan, XmlState state);

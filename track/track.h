@@ -78,6 +78,8 @@ struct LoadRoom {
   std::size_t traceLength = 0;
   bool keepingTrace = false;  // the trace under way is kept
   XmlRoom xml;
+  // A KML gx:Track's times until their coordinates come: made at the first XML file, kept.
+  GrowingBytes whens;
 };
 
 struct Track {

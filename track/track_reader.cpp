@@ -489,8 +489,17 @@ void StartXmlScan(TrackScan& scan) {
   XmlRoom& xml = scan.track->room.xml;
   const char* reason = nullptr;
   if (xml.stream == nullptr) xml.stream = NewXmlStream(&reason);
+  // Room for the times of as many fixes as the table holds, and one more.
+  GrowingBytes& whens = scan.track->room.whens;
+  constexpr std::size_t kWhenRoom = kMaxTrackPoints + 1;
+  if (xml.stream != nullptr && !GrowBytes(whens, kWhenRoom * sizeof(double))) {
+    reason = "not enough memory";
+    FreeXmlStream(xml.stream);
+    xml.stream = nullptr;
+  }
   if (xml.stream != nullptr) {
-    StartGpxScan(scan.gpx, xml.stream, TakeGpxPoint, &scan);
+    StartGpxScan(scan.gpx, xml.stream, TakeGpxPoint, &scan, reinterpret_cast<double*>(whens.data),
+                 kWhenRoom);
     if (StartXml(xml.stream, kGpxHandlers, &scan.gpx, &reason)) return;
   }
   scan.noXmlReader = reason;
@@ -729,6 +738,7 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
   if (status == kTrackReadFailed) return load;
   const GpxRead read = FinishGpxScan(scan.gpx, scan.xmlState);
   static_assert(sizeof scan.track->leftOut == sizeof read.notes);
+  if (read.kml) load.format = kFormatKml;
   switch (read.status) {
     case kGpxRead:
       std::memcpy(scan.track->leftOut, read.notes, sizeof read.notes);
@@ -742,7 +752,7 @@ TrackLoad XmlResult(TrackScan& scan, TrackLoadStatus status, int error, bool byt
       return load;
     case kGpxNotGpx:
       load.status = kTrackOtherFormat;
-      load.format = std::strcmp(read.problem, "kml") == 0 ? kFormatKml : kFormatOtherXml;
+      load.format = kFormatOtherXml;
       break;
     case kGpxNoReader:
       load.status = kTrackNoXmlReader;

@@ -39,8 +39,8 @@ enum TrackLoadStatus {
   kTrackOpenFailed,   // the file cannot be opened: nothing read, count 0
   kTrackNotRegular,   // a FIFO, a device, a directory: refused without reading, count 0
   kTrackReadFailed,   // a read error ended reading; the fixes before it are stored
-  kTrackOtherFormat,  // a track in a format that gpsbabel converts (KML, NMEA, other XML):
-                      // format says which
+  kTrackOtherFormat,  // a track in a format that gpsbabel converts (NMEA, other XML): format
+                      // says which
   kTrackNotATrack,    // fewer than half of the data lines (blank ones aside) begin with a number
                       // in both the latitude and the longitude column, a line that ends reading
                       // where no text file ends counted among the others: a README, a picture,
@@ -73,7 +73,7 @@ inline constexpr std::size_t kTrackNotesSize = 400;
 enum TrackFormat {
   kFormatOtherXml,  // XML whose root is neither gpx, TrainingCenterDatabase nor kml: problem
                     // names the root
-  kFormatKml,       // XML whose root is kml
+  kFormatKml,       // XML whose root is kml, read for its gx:Tracks
   kFormatFit,       // a FIT file (".FIT" at bytes 8 to 11), read by the FIT reader
   kFormatNmea,      // no track, and at least half of its lines are NMEA sentences ($...)
 };

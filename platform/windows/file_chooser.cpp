@@ -13,7 +13,9 @@ ChooserAnswer ChooseTrackFile(std::string* path) {
   std::vector<wchar_t> name(32768, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.lpstrFilter = L"Tracks (*.gpx, *.tcx, *.fit, *.plt)\0*.gpx;*.tcx;*.fit;*.plt\0All files\0*.*\0";
+  dialog.lpstrFilter =
+      L"Tracks (*.gpx, *.tcx, *.fit, *.kml, *.plt)\0*.gpx;*.tcx;*.fit;*.kml;*.plt\0All "
+      L"files\0*.*\0";
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());

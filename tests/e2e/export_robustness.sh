@@ -84,14 +84,14 @@ mkdir gpx-trace && cp walk.gpx gpx-trace/plt.plt
 [ "$(cat gpx-trace/trace.txt)" = "$(printf '\n point 1  40.00000000   116.30000000   0.00000000   40534.37500000 \n point 2  40.01000000   116.30000000   0.00000000   40534.41666667 ')" ] ||
   fail "the trace of a GPX file: $(cat gpx-trace/trace.txt)"
 printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > walk.kml
-said="trackchart-export: walk.kml: KML, not read here: convert it with gpsbabel -t -i kml -f walk.kml -o gpx -F walk.gpx"
+said="trackchart-export: walk.kml: a KML file without a track (gx:Track)"
 status=0
 "$tool" --stats full.plt walk.kml > kml.csv 2> errors.txt || status=$?
 [ "$status" = 1 ] && [ "$(cat errors.txt)" = "$said" ] || fail "a KML file: status $status, $(cat errors.txt)"
 if command -v gpsbabel > /dev/null; then
-  # The walk as KML (with its times, as Google's gx:Track holds them) and NMEA (as a logger
-  # writes it): each named with the command that converts it, which gives the walk back. As FIT
-  # (as gpsbabel writes it from the GPX, named as anything) it is read as it is.
+  # The walk as NMEA (as a logger writes it): named with the command that converts it, which
+  # gives the walk back. As KML (with its times, as Google's gx:Track holds them) and as FIT (as
+  # gpsbabel writes it from the GPX, named as anything) it is read as it is.
   mkdir formats
   cp walk.gpx formats/walk.gpx
   (
@@ -117,6 +117,7 @@ KML
       sentence "GPRMC,100000.000,A,4000.6000,N,11618.0000,E,0.00,0.00,221210,,,A"
       sentence "GPGGA,100000.000,4000.6000,N,11618.0000,E,1,08,1.0,50.0,M,0.0,M,,"
     } > walk.nmea
+    "$tool" --stats walk.kml > kml.csv 2> errors.txt || fail "KML: $(cat errors.txt)"
     "$tool" --stats walk.dat > fit.csv 2> errors.txt || fail "FIT: $(cat errors.txt)"
     "$tool" --stats walk.gpx > gpx.csv 2> errors.txt || fail "GPX: $(cat errors.txt)"
     # The same fixes, start and hours; the km within what semicircles round a degree to (9 mm).
@@ -124,8 +125,9 @@ KML
       awk -F, -v gpx="$(sed -n 2p gpx.csv | cut -d, -f5)" 'NR == 2 { d = $5 - gpx
         exit !(d < 1e-5 && d > -1e-5) }' fit.csv ||
       fail "FIT: $(cat fit.csv) against the GPX's $(cat gpx.csv)"
-    for kind in "walk.kml:KML, not read here: convert it with" \
-      "walk.nmea:NMEA sentences, not read here: convert them with"; do
+    [ "$(sed -n 2p kml.csv | cut -d, -f2-24)" = "$(sed -n 2p gpx.csv | cut -d, -f2-24)" ] ||
+      fail "KML: $(cat kml.csv) against the GPX's $(cat gpx.csv)"
+    for kind in "walk.nmea:NMEA sentences, not read here: convert them with"; do
       name=${kind%%:*}
       status=0
       "$tool" --stats "$name" > /dev/null 2> errors.txt || status=$?
@@ -139,7 +141,7 @@ KML
         fail "$name converted: $(cat converted.csv)"
     done
   )
-  echo "KML and NMEA named with the gpsbabel commands that convert them, each tried; FIT read"
+  echo "NMEA named with the gpsbabel command that converts it, tried; KML and FIT read as the GPX"
 fi
 printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22</time></trkpt>\n</trkseg></trk></gpx>\n' > date-only.gpx
 printf '<gpx>\n<trk><trkseg>\n<trkpt lat="1" lon="2"><time>2010-12-22T09:00:00Z</time>\n</trkseg></trk></gpx>\n' > broken.gpx
@@ -162,7 +164,7 @@ status=0
 [ "$status" = 0 ] && [ "$(cat errors.txt)" = "trackchart-export: stopped.gpx: ends early after 1 point" ] &&
   grep -q '^stopped.gpx,1,2010-12-22T09:00:00Z,' stopped.csv ||
   fail "a GPX that ends early: status $status, $(cat errors.txt), $(cat stopped.csv)"
-echo "GPX: read, charted and traced; KML named with its conversion; bad times and XML named with their place; one cut short charted and said"
+echo "GPX: read, charted and traced; KML without a track named; bad times and XML named with their place; one cut short charted and said"
 
 echo "== what has no time or no place is left out of a GPX, and said"
 {

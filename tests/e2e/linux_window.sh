@@ -643,7 +643,7 @@ CHOOSER_ANSWER="" XDG_CURRENT_DESKTOP=GNOME PATH="$work/choosers:$PATH" timeout 
 [ "$status" = 0 ] && [ ! -s "$work/stderr.txt" ] ||
   fail "a cancelled chooser: status $status, $(cat "$work/stderr.txt")"
 grep -qx -- "--file-selection" "$CHOOSER_LOG" &&
-  grep -qx -- "--file-filter=Tracks (\*.gpx, \*.tcx, \*.fit, \*.plt) | \*.gpx \*.GPX \*.tcx \*.TCX \*.fit \*.FIT \*.plt \*.PLT" "$CHOOSER_LOG" ||
+  grep -qx -- "--file-filter=Tracks (\*.gpx, \*.tcx, \*.fit, \*.kml, \*.plt) | \*.gpx \*.GPX \*.tcx \*.TCX \*.fit \*.FIT \*.kml \*.KML \*.plt \*.PLT" "$CHOOSER_LOG" ||
   fail "the chooser was not asked for a track: $(cat "$CHOOSER_LOG" 2>&1)"
 
 echo "== a chooser that fails is named, in the box"

@@ -22,15 +22,18 @@ const char* const kZenity[] = {
     "zenity",
     "--file-selection",
     "--title=Open a walk",
-    "--file-filter=Tracks (*.gpx, *.tcx, *.fit, *.plt) | *.gpx *.GPX *.tcx *.TCX *.fit *.FIT "
-    "*.plt *.PLT",
+    "--file-filter=Tracks (*.gpx, *.tcx, *.fit, *.kml, *.plt) | *.gpx *.GPX *.tcx *.TCX *.fit "
+    "*.FIT *.kml *.KML *.plt *.PLT",
     "--file-filter=All files | *",
     nullptr};
 const char* const kKdialog[] = {
-    "kdialog", "--title",
-    kTitle,    "--getopenfilename",
+    "kdialog",
+    "--title",
+    kTitle,
+    "--getopenfilename",
     ".",
-    "*.gpx *.GPX *.tcx *.TCX *.fit *.FIT *.plt *.PLT|Tracks (*.gpx, *.tcx, *.fit, *.plt)\n*|All files",
+    "*.gpx *.GPX *.tcx *.TCX *.fit *.FIT *.kml *.KML *.plt *.PLT|Tracks (*.gpx, *.tcx, *.fit, "
+    "*.kml, *.plt)\n*|All files",
     nullptr};
 
 enum RunResult { kRunChose, kRunCancelled, kRunMissing, kRunFailed };
