@@ -356,13 +356,16 @@ else
   write_rough_track far.plt far
   tracks+=(spikes.plt far.plt)
 fi
+# The first walk of each, which the window shows first (far.plt holds two).
 for track in "${tracks[@]}"; do
-  "$wine" "$win_export" -o windows.png "$track" || fail "$track: no PNG from trackchart-export.exe"
-  "$wine" "$win_export" -o windows.svg "$track" || fail "$track: no SVG from trackchart-export.exe"
+  "$wine" "$win_export" --walk 1 -o windows.png "$track" ||
+    fail "$track: no PNG from trackchart-export.exe"
+  "$wine" "$win_export" --walk 1 -o windows.svg "$track" ||
+    fail "$track: no SVG from trackchart-export.exe"
   # The Chinese face that stands in for the system font is drawn without anti-aliasing.
   colours=$(convert windows.png -format '%k' info:)
   [ "$colours" = 3 ] || fail "$track: the Windows PNG has $colours colours"
-  "$export_tool" -o linux.svg "$track"
+  "$export_tool" --walk 1 -o linux.svg "$track"
   if ! cmp -s windows.svg linux.svg; then
     [ "$track" = sample.plt ] || [ "$track" = spikes.plt ] || [ "$track" = far.plt ] ||
       close_curves windows.svg linux.svg ||
