@@ -423,7 +423,9 @@ mkdir folder.plt
 sed -i '1s/^\xEF\xBB\xBF//' windows.csv
 tr -d '\r' < windows-errors.txt | cmp -s - linux-errors.txt ||
   fail "the messages differ: $(cat windows-errors.txt) and $(cat linux-errors.txt)"
-[ "$(wc -l < windows.csv)" = "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
+# A row a walk: as many as Linux writes, and one for each track at least.
+[ "$(wc -l < windows.csv)" = "$(wc -l < linux.csv)" ] &&
+  [ "$(wc -l < windows.csv)" -ge "$((${#tracks[@]} + 1))" ] || fail "statistics: $(cat windows.csv)"
 same_figures windows.csv linux.csv || fail "the statistics differ from Linux's"
 echo "statistics of ${#tracks[@]} tracks as on Linux; the same messages:"
 tr -d '\r' < windows-errors.txt | tail -n 2
@@ -580,13 +582,16 @@ echo "== trackchart-export.exe: a batch into a folder, its progress on a console
   fail "a missing track in a batch gave status 0"
 grep -q "missing.plt: cannot open: No such file or directory" errors.txt ||
   fail "the missing track is not named: $(cat errors.txt)"
+# A chart a track, or a chart a walk where it holds several (the generated far walk: two).
 for track in "${tracks[@]}"; do
-  [ "$(identify -format '%wx%h' "charts/${track%.plt}.png")" = 800x600 ] ||
-    fail "the batch wrote no chart of $track"
+  chart="charts/${track%.plt}.png"
+  [ -e "$chart" ] || chart="charts/${track%.plt}-1.png"
+  [ "$(identify -format '%wx%h' "$chart")" = 800x600 ] || fail "the batch wrote no chart of $track"
 done
-# The console leaves wildcards to the program.
+# The console leaves wildcards to the program: a row for each walk of the tracks.
 rows=$("$wine" "$win_export" --stats '*.plt' | wc -l)
-[ "$rows" = "$((${#tracks[@]} + 1))" ] || fail "*.plt gave $rows lines of statistics"
+[ "$rows" = "$("$export_tool" --stats "${tracks[@]}" | wc -l)" ] ||
+  fail "*.plt gave $rows lines of statistics"
 mkdir many
 for i in $(seq 60); do cp sample.plt "many/walk$i.plt"; done
 mv many/walk30.plt many/walk30-missing.plt.gone
