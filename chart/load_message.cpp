@@ -1,7 +1,6 @@
 #include "chart/load_message.h"
 
 #include <cstdint>
-
 #include <cstring>
 
 #include "platform/tool_files.h"

@@ -334,7 +334,6 @@ LRESULT AnswerSizes(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void KeepWalkShown(ShownWalk& walk) {
   const int walks = walk.track->walkCount;
   if (walk.walkIndex >= walks) walk.walkIndex = walks > 0 ? walks - 1 : 0;
-  if (walk.walkIndex < 0) walk.walkIndex = 0;
 }
 
 // Page Down and the right arrow show the next walk of the file, Page Up and the left arrow the

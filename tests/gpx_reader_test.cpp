@@ -547,6 +547,25 @@ TEST(TcxReader, ReadsTheTrackpointsOfEveryLap) {
   EXPECT_FALSE(taken.points[1].hasAltitude);
 }
 
+// The first walk's figures of a file read in pieces of piece bytes (all at once for 0), which
+// must load count fixes: hours, km, moving hours, band hours, and each fix's altitude and
+// segment code. Empty where the load is not as it must be (and said).
+std::vector<double> FiguresOfWalk(Track& track, const std::string& file, std::size_t piece,
+                                  int count, const char* name) {
+  const TrackLoad load = RunTrackPipeline(track, TrackBytes(file.data(), file.size(), piece));
+  EXPECT_EQ(load.status, kTrackLoaded) << name << ": " << load.problem;
+  EXPECT_EQ(load.count, count) << name;
+  if (load.status != kTrackLoaded || load.count != count) return {};
+  const WalkTotals totals = TotalsOfWalk(track, WalkOfTrack(track, 0));
+  std::vector<double> values = {totals.hours, totals.km, totals.movingHours};
+  values.insert(values.end(), totals.bandHours, totals.bandHours + kSpeedBandCount);
+  for (int i = 0; i < load.count; ++i) {
+    values.push_back(track.table[i].altitudeM);
+    values.push_back(track.table[i].segmentCode);
+  }
+  return values;
+}
+
 // A watch's laps are splits of one walk: a TCX of two laps has the figures of the GPX of one
 // segment, and one of two tracks in a lap (the timer paused) those of two segments.
 TEST(TcxReader, ALapIsNoRestartATrackIs) {
@@ -580,17 +599,8 @@ TEST(TcxReader, ALapIsNoRestartATrackIs) {
        gpx(true)},
   };
   for (const Case& c : cases) {
-    std::vector<std::vector<double>> figures;
-    for (const std::string* file : {&c.tcx, &c.gpx}) {
-      const TrackLoad load = RunTrackPipeline(track, TrackBytes(file->data(), file->size()));
-      ASSERT_EQ(load.status, kTrackLoaded) << c.name << ": " << load.problem;
-      ASSERT_EQ(load.count, 5) << c.name;
-      const WalkTotals totals = TotalsOfWalk(track, WalkOfTrack(track, 0));
-      std::vector<double> values = {totals.hours, totals.km, totals.movingHours};
-      values.insert(values.end(), totals.bandHours, totals.bandHours + kSpeedBandCount);
-      figures.push_back(values);
-    }
-    EXPECT_EQ(figures[0], figures[1]) << c.name;
+    EXPECT_EQ(FiguresOfWalk(track, c.tcx, 0, 5, c.name), FiguresOfWalk(track, c.gpx, 0, 5, c.name))
+        << c.name;
   }
 }
 
@@ -646,25 +656,9 @@ TEST(KmlReader, ReadsGxTracksAsTheirGpxIsRead) {
       {"a multi-track", kml(multi + "</gx:Track></gx:MultiTrack>"), gpx({3}, {}), 6},
   };
   for (const Case& c : cases) {
-    std::vector<std::vector<double>> figures;
-    for (const std::string* file : {&c.kml, &c.gpx}) {
-      for (std::size_t piece : {std::size_t{0}, std::size_t{5}}) {
-        const TrackLoad load =
-            RunTrackPipeline(track, TrackBytes(file->data(), file->size(), piece));
-        ASSERT_EQ(load.status, kTrackLoaded) << c.name << ": " << load.problem;
-        ASSERT_EQ(load.count, c.count) << c.name;
-        const WalkTotals totals = TotalsOfWalk(track, WalkOfTrack(track, 0));
-        std::vector<double> values = {totals.hours, totals.km, totals.movingHours};
-        values.insert(values.end(), totals.bandHours, totals.bandHours + kSpeedBandCount);
-        for (int i = 0; i < load.count; ++i) {
-          values.push_back(track.table[i].altitudeM);
-          values.push_back(track.table[i].segmentCode);
-        }
-        figures.push_back(values);
-      }
-    }
-    EXPECT_EQ(figures[0], figures[2]) << c.name;
-    EXPECT_EQ(figures[1], figures[2]) << c.name << ", in pieces";
+    const std::vector<double> fromGpx = FiguresOfWalk(track, c.gpx, 0, c.count, c.name);
+    EXPECT_EQ(FiguresOfWalk(track, c.kml, 0, c.count, c.name), fromGpx) << c.name;
+    EXPECT_EQ(FiguresOfWalk(track, c.kml, 5, c.count, c.name), fromGpx) << c.name << ", in pieces";
   }
 }
 

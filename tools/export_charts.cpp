@@ -34,11 +34,18 @@ std::string WalkChartPath(const std::string& path, int k) {
   return path.substr(0, dot) + '-' + std::to_string(k + 1) + path.substr(dot);
 }
 
+// The names of the run's tracks as NameKey gives them.
+std::set<std::string> TrackKeys(const Options& options) {
+  std::set<std::string> keys;
+  for (const std::string& track : options.tracks) keys.insert(NameKey(track));
+  return keys;
+}
+
 // The charts of the track's walks the run writes: at path, for a file of one walk or the walk
 // --walk names; otherwise one a walk, NAME-K.EXT. A walk's chart that would be named as a
-// track of the run is not written.
+// track of the run (trackKeys) is not written.
 bool WriteWalkCharts(const std::string& name, const std::string& path, const Options& options,
-                     bool svg, Track& track) {
+                     bool svg, Track& track, const std::set<std::string>& trackKeys) {
   int first = 0;
   int last = 0;
   if (!WalksToWrite(track, name, options, &first, &last)) return false;
@@ -48,11 +55,7 @@ bool WriteWalkCharts(const std::string& name, const std::string& path, const Opt
   bool written = true;
   for (int k = first; k <= last; ++k) {
     const std::string walkPath = WalkChartPath(path, k);
-    bool isTrack = false;
-    for (const std::string& other : options.tracks) {
-      isTrack = isTrack || NameKey(other) == NameKey(walkPath);
-    }
-    if (isTrack) {
+    if (trackKeys.count(NameKey(walkPath)) > 0) {
       Report(name,
              ("the chart of walk " + std::to_string(k + 1) + " would replace the track " +
               walkPath + ": not written")
@@ -89,7 +92,7 @@ int WriteOneChart(const Options& options, const std::string& out, bool svg) {
     }
     return WriteChart(name, out, options, svg, *track, WalkOfTrack(*track, first)) ? 0 : 1;
   }
-  return WriteWalkCharts(name, out, options, svg, *track) ? 0 : 1;
+  return WriteWalkCharts(name, out, options, svg, *track, TrackKeys(options)) ? 0 : 1;
 }
 
 // The track's file name without its folders and its last extension.
@@ -182,6 +185,7 @@ int WriteCharts(const Options& options) {
   // Fonts are loaded before the workers start: a missing one is then said first, whichever
   // worker draws first.
   if (!options.svg) LoadPictureTexts();
+  const std::set<std::string> trackKeys = TrackKeys(options);  // read alike by every worker
   return RunBatchWork(
       options,
       [&](std::size_t item, Track& track) {
@@ -193,7 +197,7 @@ int WriteCharts(const Options& options) {
         }
         TrackLoad load{};
         return LoadForBatch(track, name, options, &load) &&
-               WriteWalkCharts(name, paths[item], options, options.svg, track);
+               WriteWalkCharts(name, paths[item], options, options.svg, track, trackKeys);
       },
       {});
 }

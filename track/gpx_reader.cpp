@@ -385,11 +385,7 @@ void EndPoint(GpxScan& scan);
 // starts the room again: whens and coords that take turns need no more than one.
 void KeepWhen(GpxScan& scan, double days) {
   if (scan.whensTaken == scan.whensRead) scan.whensRead = scan.whensTaken = 0;
-  if (scan.whensRead < scan.whenRoom) {
-    scan.whens[scan.whensRead] = days;
-  } else {
-    ++scan.whensPastRoom;  // past the table's fixes: only counted
-  }
+  if (scan.whensRead < scan.whenRoom) scan.whens[scan.whensRead] = days;
   ++scan.whensRead;
 }
 
@@ -416,11 +412,9 @@ void EndCoord(GpxScan& scan) {
     const std::size_t turn = scan.whensTaken++;
     if (turn < scan.whenRoom) days = scan.whens[turn];
   }
-  char text[sizeof scan.coord.bytes];
-  const std::size_t length = std::min(scan.coord.length, sizeof text);
-  std::memcpy(text, scan.coord.bytes, length);
-  const char* at = text;
-  const char* const end = text + length;
+  // The words go to the values of their own: the coord's text stays as it is.
+  const char* at = scan.coord.bytes;
+  const char* const end = at + scan.coord.length;
   if (!NextCoordWord(at, end, scan.longitude)) {
     scan.restartPending = true;
     return;
@@ -434,7 +428,6 @@ void EndCoord(GpxScan& scan) {
   scan.pointHasPosition = true;
   scan.pointHasTime = timed;
   point.dateDays = days;
-  scan.pointDepth = scan.depth;
   EndPoint(scan);
 }
 
@@ -625,7 +618,6 @@ void StartGpxScan(GpxScan& scan, XmlStream* stream, GpxPointTaker take, void* co
   scan.whens = whens;
   scan.whenRoom = whens == nullptr ? 0 : whenRoom;
   scan.whensRead = scan.whensTaken = 0;
-  scan.whensPastRoom = 0;
   scan.lineStrings = 0;
   ClearValue(scan.coord);
   scan.depth = 0;

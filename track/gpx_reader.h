@@ -106,12 +106,12 @@ struct GpxScan {
   bool kml;       // KML: gx:Track's whens and gx:coords, a gx:Track a segment
   int lapTracks;  // TCX: the Tracks opened in the lap under way
   // KML: the times of a gx:Track's whens, waiting for their coords (whens may all come first):
-  // room for whenRoom of them, given by the reader; whens past it are counted only.
+  // room for whenRoom of them, given by the reader; whens past it belong to fixes past the
+  // table's limit, and only their count matters.
   double* whens;
   std::size_t whenRoom;
-  std::size_t whensRead, whensTaken;  // whens read into whens, and taken by their coords
-  std::int64_t whensPastRoom;
-  std::int64_t lineStrings;  // KML LineStrings: places without times
+  std::size_t whensRead, whensTaken;  // whens read (past the room, only counted), and taken
+  std::int64_t lineStrings;           // KML LineStrings: places without times
   int depth;
   int pointDepth;  // the depth of the point being read; 0 outside a point
   GpxElement open[kMaxXmlDepth + 1];

@@ -2,15 +2,9 @@
 # trackchart-export and the walks of a file: a chart and a CSV row per walk, --walk, --walk-gap,
 # each walk counted in the period where it starts, and files whose time tells no walk.
 # usage: walks.sh TRACKCHART_EXPORT
-set -euo pipefail
+source "$(dirname "$0")/x_session.sh"  # the work folder and fail; no display is started
 tool=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 header=$(printf 'OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n0,2,255,Test,0,0,2,8421376\r\n0\r\n')
 
 # Three days of two hours each, at 3, 4 and 5 km/h, from 09:00 UTC, a fix a minute; with a lone
